@@ -1,0 +1,43 @@
+#include "platform/arena.h"
+
+#include <cstdint>
+
+namespace plist {
+
+namespace {
+char* alignUp(char* p, std::size_t align) {
+  auto address = reinterpret_cast<std::uintptr_t>(p);
+  return reinterpret_cast<char*>((address + align - 1) & ~(std::uintptr_t{align} - 1));
+}
+}  // namespace
+
+void* Arena::allocate(std::size_t bytes, std::size_t align) {
+  if (next_ != nullptr) {
+    char* start = alignUp(next_, align);
+    if (start <= limit_ && static_cast<std::size_t>(limit_ - start) >= bytes) {
+      next_ = start + bytes;
+      last_ = start;
+      return start;
+    }
+  }
+  std::size_t size = bytes + align;
+  if (size > kChunkBytes / 4) {
+    // A large block gets a chunk of its own; the current chunk stays in use.
+    chunks_.emplace_back(new char[size]);
+    return alignUp(chunks_.back().get(), align);
+  }
+  chunks_.emplace_back(new char[kChunkBytes]);
+  char* base = chunks_.back().get();
+  char* start = alignUp(base, align);
+  next_ = start + bytes;
+  limit_ = base + kChunkBytes;
+  last_ = start;
+  return start;
+}
+
+void Arena::shrinkLast(void* block, std::size_t keep) {
+  char* p = static_cast<char*>(block);
+  if (p == last_ && p + keep <= next_) next_ = p + keep;
+}
+
+}  // namespace plist

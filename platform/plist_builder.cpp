@@ -1,0 +1,193 @@
+#include "platform/plist_builder.h"
+
+#include <cstring>
+
+namespace plist {
+
+using detail::Node;
+
+namespace {
+constexpr std::uint32_t kDropped = ~std::uint32_t{0};
+
+Node makeNode(Kind kind) {
+  Node node;
+  node.tag = static_cast<std::uint32_t>(kind);
+  node.size = 0;
+  node.integer = 0;
+  return node;
+}
+}  // namespace
+
+DocumentBuilder::DocumentBuilder() : document_(new Document) {
+  document_->keys_.emplace_back();  // id 0: no key
+  document_->keySlots_.assign(1024, 0);
+}
+
+void DocumentBuilder::push(Node node) {
+  node.tag |= nextKey_ << Node::kKeyShift;
+  nextKey_ = 0;
+  if (frames_.empty()) {
+    auto* root = static_cast<Node*>(document_->arena_.allocate(sizeof(Node), alignof(Node)));
+    *root = node;
+    document_->root_ = root;
+    return;
+  }
+  pending_.push_back(node);
+}
+
+void DocumentBuilder::beginDictionary() {
+  frames_.push_back(Frame{pending_.size(), nextKey_, true});
+  nextKey_ = 0;
+}
+
+void DocumentBuilder::beginArray() {
+  frames_.push_back(Frame{pending_.size(), nextKey_, false});
+  nextKey_ = 0;
+}
+
+void DocumentBuilder::endContainer() {
+  Frame frame = frames_.back();
+  frames_.pop_back();
+  if (frame.dictionary) dropRepeatedKeys(frame.firstPending);
+  std::size_t count = pending_.size() - frame.firstPending;
+  Node node = makeNode(frame.dictionary ? Kind::Dictionary : Kind::Array);
+  node.size = static_cast<std::uint32_t>(count);
+  node.children = nullptr;
+  if (count > 0) {
+    auto* children = static_cast<Node*>(document_->arena_.allocate(count * sizeof(Node), alignof(Node)));
+    std::memcpy(children, pending_.data() + frame.firstPending, count * sizeof(Node));
+    node.children = children;
+  }
+  pending_.resize(frame.firstPending);
+  nextKey_ = frame.key;
+  push(node);
+}
+
+void DocumentBuilder::dropRepeatedKeys(std::size_t first) {
+  std::uint32_t serial = ++dictionaryCount_;
+  if (keySeenIn_.size() < document_->keys_.size()) {
+    keySeenIn_.resize(document_->keys_.size() * 2, 0);
+    keySeenAt_.resize(keySeenIn_.size(), 0);
+  }
+  bool repeated = false;
+  for (std::size_t i = first; i < pending_.size(); ++i) {
+    std::uint32_t id = pending_[i].key();
+    if (keySeenIn_[id] == serial) {
+      // The later value wins; the key keeps its first place.
+      pending_[keySeenAt_[id]] = pending_[i];
+      pending_[i].tag = kDropped;
+      repeated = true;
+    } else {
+      keySeenIn_[id] = serial;
+      keySeenAt_[id] = static_cast<std::uint32_t>(i);
+    }
+  }
+  if (!repeated) return;
+  std::size_t kept = first;
+  for (std::size_t i = first; i < pending_.size(); ++i) {
+    if (pending_[i].tag != kDropped) pending_[kept++] = pending_[i];
+  }
+  pending_.resize(kept);
+}
+
+bool DocumentBuilder::key(std::string_view text) {
+  std::uint32_t id = intern(text);
+  if (id > Node::kMaxKeyId) return false;
+  nextKey_ = id;
+  return true;
+}
+
+std::uint32_t DocumentBuilder::intern(std::string_view text) {
+  Document& doc = *document_;
+  std::size_t mask = doc.keySlots_.size() - 1;
+  std::size_t slot = detail::hashKey(text) & mask;
+  for (;; slot = (slot + 1) & mask) {
+    std::uint32_t id = doc.keySlots_[slot];
+    if (id == 0) break;
+    if (doc.keys_[id] == text) return id;
+  }
+  if (doc.keys_.size() > Node::kMaxKeyId) return Node::kMaxKeyId + 1;
+  char* copy = static_cast<char*>(doc.arena_.allocate(text.size(), 1));
+  if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+  auto id = static_cast<std::uint32_t>(doc.keys_.size());
+  doc.keys_.emplace_back(copy, text.size());
+  doc.keySlots_[slot] = id;
+  if (doc.keys_.size() * 2 > doc.keySlots_.size()) growKeySlots();
+  return id;
+}
+
+void DocumentBuilder::growKeySlots() {
+  Document& doc = *document_;
+  doc.keySlots_.assign(doc.keySlots_.size() * 2, 0);
+  std::size_t mask = doc.keySlots_.size() - 1;
+  for (std::uint32_t id = 1; id < doc.keys_.size(); ++id) {
+    std::size_t slot = detail::hashKey(doc.keys_[id]) & mask;
+    while (doc.keySlots_[slot] != 0) slot = (slot + 1) & mask;
+    doc.keySlots_[slot] = id;
+  }
+}
+
+void DocumentBuilder::text(std::string_view bytes) {
+  char* copy = reserveText(bytes.size());
+  if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
+  commitText(copy, bytes.size());
+}
+
+char* DocumentBuilder::reserveText(std::size_t capacity) {
+  return static_cast<char*>(document_->arena_.allocate(capacity, 1));
+}
+
+void DocumentBuilder::commitText(char* bytes, std::size_t length) {
+  document_->arena_.shrinkLast(bytes, length);
+  Node node = makeNode(Kind::Text);
+  node.size = static_cast<std::uint32_t>(length);
+  node.bytes = bytes;
+  push(node);
+}
+
+void DocumentBuilder::commitData(char* bytes, std::size_t length) {
+  document_->arena_.shrinkLast(bytes, length);
+  Node node = makeNode(Kind::Data);
+  node.size = static_cast<std::uint32_t>(length);
+  node.bytes = bytes;
+  push(node);
+}
+
+void DocumentBuilder::data(std::string_view bytes) {
+  char* copy = reserveData(bytes.size());
+  if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
+  commitData(copy, bytes.size());
+}
+
+void DocumentBuilder::integer(std::int64_t value) {
+  Node node = makeNode(Kind::Integer);
+  node.integer = value;
+  push(node);
+}
+
+void DocumentBuilder::unsignedInteger(std::uint64_t value) {
+  Node node = makeNode(Kind::Integer);
+  node.integer = static_cast<std::int64_t>(value);
+  if (value > static_cast<std::uint64_t>(INT64_MAX)) node.tag |= Node::kUnsignedFlag;
+  push(node);
+}
+
+void DocumentBuilder::real(double value) {
+  Node node = makeNode(Kind::Real);
+  node.real = value;
+  push(node);
+}
+
+void DocumentBuilder::boolean(bool value) {
+  Node node = makeNode(Kind::Boolean);
+  node.boolean = value;
+  push(node);
+}
+
+void DocumentBuilder::date() { push(makeNode(Kind::Date)); }
+
+std::shared_ptr<const Document> DocumentBuilder::finish() {
+  return std::shared_ptr<const Document>(document_.release());
+}
+
+}  // namespace plist

@@ -1,0 +1,69 @@
+// Builds a document from a stream of values, as a reader meets them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/plist_value.h"
+
+namespace plist {
+
+// The reader keeps the structure valid: inside a dictionary every value is
+// preceded by key(), inside an array none is, and every container is ended.
+class DocumentBuilder {
+ public:
+  DocumentBuilder();
+
+  void beginDictionary();
+  void beginArray();
+  void endContainer();
+  std::size_t depth() const { return frames_.size(); }
+
+  // The key of the next value; false when the document has more distinct keys
+  // than a node can name.
+  bool key(std::string_view text);
+
+  void text(std::string_view bytes);
+  // Room for a text of at most `capacity` bytes that the reader decodes in
+  // place; commitText() then files its first `length` bytes as the next value.
+  char* reserveText(std::size_t capacity);
+  void commitText(char* bytes, std::size_t length);
+
+  void integer(std::int64_t value);
+  void unsignedInteger(std::uint64_t value);
+  void real(double value);
+  void boolean(bool value);
+  void date();
+  void data(std::string_view bytes);
+  char* reserveData(std::size_t capacity) { return reserveText(capacity); }
+  void commitData(char* bytes, std::size_t length);
+
+  // The finished document; the builder is spent afterwards.
+  std::shared_ptr<const Document> finish();
+
+ private:
+  struct Frame {
+    std::size_t firstPending;
+    std::uint32_t key;  // the container's own key in its parent
+    bool dictionary;
+  };
+
+  void push(detail::Node node);
+  std::uint32_t intern(std::string_view text);
+  void growKeySlots();
+  void dropRepeatedKeys(std::size_t first);
+
+  std::unique_ptr<Document> document_;
+  std::vector<detail::Node> pending_;  // children of the open containers
+  std::vector<Frame> frames_;
+  std::uint32_t nextKey_ = 0;
+  // For dropping repeated keys: the dictionary that last used each key, and where.
+  std::vector<std::uint32_t> keySeenIn_;
+  std::vector<std::uint32_t> keySeenAt_;
+  std::uint32_t dictionaryCount_ = 0;
+};
+
+}  // namespace plist

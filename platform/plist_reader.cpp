@@ -1,0 +1,154 @@
+#include "platform/plist_reader.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/plist_xml_reader.h"
+
+namespace plist {
+
+const char* errorMessage(ReadError error) {
+  switch (error) {
+    case ReadError::None: return "no error";
+    case ReadError::System: return "cannot read the file";
+    case ReadError::EmptyDocument: return "empty document";
+    case ReadError::NoValue: return "no value in the document";
+    case ReadError::UnexpectedEnd: return "unexpected end of the document";
+    case ReadError::UnexpectedText: return "text outside a value";
+    case ReadError::MalformedMarkup: return "malformed markup";
+    case ReadError::MalformedDoctype: return "malformed DOCTYPE";
+    case ReadError::UnsupportedEncoding: return "unsupported encoding";
+    case ReadError::UnknownElement: return "unknown element";
+    case ReadError::MismatchedTag: return "closing tag does not match";
+    case ReadError::MisplacedPlist: return "plist element inside a value";
+    case ReadError::EmptyPlist: return "plist element holds no value";
+    case ReadError::ExtraValue: return "plist element holds more than one value";
+    case ReadError::ValueWithoutKey: return "dictionary value without a key";
+    case ReadError::KeyWithoutValue: return "dictionary key without a value";
+    case ReadError::KeyOutsideDictionary: return "key outside a dictionary";
+    case ReadError::ElementInText: return "element inside a text value";
+    case ReadError::MalformedEntity: return "malformed entity reference";
+    case ReadError::UnknownEntity: return "unknown entity";
+    case ReadError::InvalidCharacterReference: return "invalid character reference";
+    case ReadError::NulCharacter: return "NUL character in the document";
+    case ReadError::MalformedInteger: return "malformed integer";
+    case ReadError::IntegerOutOfRange: return "integer out of range";
+    case ReadError::MalformedReal: return "malformed real";
+    case ReadError::MalformedDate: return "malformed date";
+    case ReadError::MalformedData: return "malformed base64 data";
+    case ReadError::NonEmptyBoolean: return "true or false with content";
+    case ReadError::ContentAfterRoot: return "content after the root value";
+    case ReadError::TooManyKeys: return "too many distinct dictionary keys";
+    case ReadError::TooLarge: return "value too large";
+  }
+  return "unknown error";
+}
+
+std::string ReadResult::describe() const {
+  if (error == ReadError::System) return std::strerror(systemError);
+  return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + errorMessage(error);
+}
+
+namespace {
+
+ReadResult systemFailure(int error) {
+  ReadResult result;
+  result.error = ReadError::System;
+  result.systemError = error;
+  return result;
+}
+
+// Line and column (in characters, for UTF-8 text) of a byte offset.
+void locate(std::string_view bytes, std::size_t offset, ReadResult& result) {
+  std::size_t lineStart = 0;
+  std::uint32_t line = 1;
+  for (std::size_t i = 0; i < offset && i < bytes.size(); ++i) {
+    if (bytes[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  std::uint32_t column = 1;
+  for (std::size_t i = lineStart; i < offset && i < bytes.size(); ++i) {
+    if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) ++column;
+  }
+  result.line = line;
+  result.column = column;
+}
+
+ReadResult parse(std::string_view bytes, const ConsumedHook& consumed) {
+  ParseOutcome outcome = readXml(bytes, false, consumed);
+  ReadResult result;
+  if (outcome.error == ReadError::None) {
+    result.document = std::move(outcome.document);
+    return result;
+  }
+  result.error = outcome.error;
+  locate(bytes, outcome.offset, result);
+  return result;
+}
+
+// Closes the descriptor whatever way the read ends.
+struct FileDescriptor {
+  int fd;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+ReadResult readStream(int fd) {
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return systemFailure(errno);
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  return parse(bytes, nullptr);
+}
+
+}  // namespace
+
+ReadResult readBytes(std::string_view bytes) { return parse(bytes, nullptr); }
+
+ReadResult readFile(const char* path) {
+  FileDescriptor file{::open(path, O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) return systemFailure(errno);
+  struct stat info;
+  if (::fstat(file.fd, &info) != 0) return systemFailure(errno);
+  if (S_ISDIR(info.st_mode)) return systemFailure(EISDIR);
+  if (!S_ISREG(info.st_mode) || info.st_size == 0) return readStream(file.fd);
+
+  auto size = static_cast<std::size_t>(info.st_size);
+  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.fd, 0);
+  if (mapped == MAP_FAILED) return readStream(file.fd);
+  const char* base = static_cast<const char*>(mapped);
+  ::madvise(mapped, size, MADV_SEQUENTIAL);
+
+  // The reader copies what it keeps, so the pages behind it can go: the file's
+  // bytes need not all be resident at once.
+  const long page = ::sysconf(_SC_PAGESIZE);
+  const char* releasedTo = base;
+  auto release = [&](const char* upTo) {
+    auto end = reinterpret_cast<std::uintptr_t>(upTo) & ~static_cast<std::uintptr_t>(page - 1);
+    auto start = reinterpret_cast<std::uintptr_t>(releasedTo);
+    if (end <= start) return;
+    ::madvise(const_cast<char*>(releasedTo), end - start, MADV_DONTNEED);
+    releasedTo = reinterpret_cast<const char*>(end);
+  };
+  ReadResult result = parse(std::string_view(base, size), release);
+  ::munmap(mapped, size);
+  return result;
+}
+
+}  // namespace plist

@@ -1,0 +1,125 @@
+#include "platform/plist_value.h"
+
+#include <cstring>
+#include <limits>
+
+#include "platform/text_conversions.h"
+
+namespace plist {
+
+namespace detail {
+std::uint64_t hashKey(std::string_view key) {
+  // FNV-1a over 8-byte words: keys are short, and this runs once per key read.
+  std::uint64_t h = 0xcbf29ce484222325ull ^ key.size();
+  std::size_t i = 0;
+  for (; i + 8 <= key.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, key.data() + i, 8);
+    h = (h ^ word) * 0x100000001b3ull;
+    h ^= h >> 29;
+  }
+  std::uint64_t tail = 0;
+  if (i < key.size()) std::memcpy(&tail, key.data() + i, key.size() - i);
+  h = (h ^ tail) * 0x9e3779b97f4a7c15ull;
+  return h ^ (h >> 32);
+}
+}  // namespace detail
+
+std::optional<Kind> Value::kind() const {
+  if (node_ == nullptr) return std::nullopt;
+  return node_->kind();
+}
+
+std::optional<std::string_view> Value::text() const {
+  if (!is(Kind::Text)) return std::nullopt;
+  return std::string_view(node_->bytes, node_->size);
+}
+
+std::string_view Value::data() const {
+  if (!is(Kind::Data)) return {};
+  return std::string_view(node_->bytes, node_->size);
+}
+
+std::int32_t Value::intValue() const {
+  if (node_ == nullptr) return 0;
+  switch (node_->kind()) {
+    case Kind::Integer:
+      return isUnsigned() ? std::numeric_limits<std::int32_t>::max() : clampToInt32(node_->integer);
+    case Kind::Real: {
+      double r = node_->real;
+      if (r != r) return 0;
+      if (r >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
+      if (r <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
+      return static_cast<std::int32_t>(r);
+    }
+    case Kind::Boolean:
+      return node_->boolean ? 1 : 0;
+    case Kind::Text:
+      return textIntValue(*text());
+    default:
+      return 0;
+  }
+}
+
+bool Value::boolValue() const {
+  if (node_ == nullptr) return false;
+  switch (node_->kind()) {
+    case Kind::Boolean:
+      return node_->boolean;
+    case Kind::Integer:
+      return node_->integer != 0;
+    case Kind::Real:
+      return node_->real != 0.0;
+    case Kind::Text:
+      return textBoolValue(*text());
+    default:
+      return false;
+  }
+}
+
+std::size_t Value::count() const {
+  if (is(Kind::Dictionary) || is(Kind::Array)) return node_->size;
+  return 0;
+}
+
+Value Value::objectAtIndex(std::size_t index) const {
+  if (!is(Kind::Array) || index >= node_->size) return {};
+  return Value(document_, node_->children + index);
+}
+
+Value Value::objectForKey(std::string_view key) const {
+  if (!is(Kind::Dictionary)) return {};
+  std::uint32_t id = document_->findKey(key);
+  if (id == 0) return {};
+  const detail::Node* child = node_->children;
+  for (const detail::Node* stop = child + node_->size; child != stop; ++child) {
+    if (child->key() == id) return Value(document_, child);
+  }
+  return {};
+}
+
+Value::EntryIterator Value::begin() const {
+  if (!is(Kind::Dictionary) && !is(Kind::Array)) return EntryIterator(document_, nullptr);
+  return EntryIterator(document_, node_->children);
+}
+
+Value::EntryIterator Value::end() const {
+  if (!is(Kind::Dictionary) && !is(Kind::Array)) return EntryIterator(document_, nullptr);
+  return EntryIterator(document_, node_->children + node_->size);
+}
+
+Value::Entry Value::EntryIterator::operator*() const {
+  return Entry{document_->keyText(node_->key()), Value(document_, node_)};
+}
+
+std::uint32_t Document::findKey(std::string_view key) const {
+  if (keySlots_.empty()) return 0;
+  std::size_t mask = keySlots_.size() - 1;
+  for (std::size_t slot = detail::hashKey(key) & mask;; slot = (slot + 1) & mask) {
+    std::uint32_t id = keySlots_[slot];
+    if (id == 0) return 0;
+    if (keys_[id] == key) return id;
+  }
+}
+
+}  // namespace plist

@@ -1,0 +1,138 @@
+// Property-list values: an immutable document and cheap views into it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/arena.h"
+
+namespace plist {
+
+enum class Kind : std::uint8_t { Dictionary, Array, Text, Integer, Real, Boolean, Date, Data };
+
+namespace detail {
+
+// One value of a document, 16 bytes. A container's children are contiguous;
+// a dictionary's children carry their key's id, an array's carry none.
+struct Node {
+  static constexpr std::uint32_t kKindBits = 4;
+  static constexpr std::uint32_t kUnsignedFlag = 1u << kKindBits;  // integer above INT64_MAX
+  static constexpr std::uint32_t kKeyShift = kKindBits + 1;
+  static constexpr std::uint32_t kMaxKeyId = (1u << (32 - kKeyShift)) - 1;
+
+  std::uint32_t tag;   // kind, flags, key id
+  std::uint32_t size;  // bytes of text or data, children of a container
+  union {
+    std::int64_t integer;
+    double real;
+    bool boolean;
+    const char* bytes;
+    const Node* children;
+  };
+
+  Kind kind() const { return static_cast<Kind>(tag & ((1u << kKindBits) - 1)); }
+  std::uint32_t key() const { return tag >> kKeyShift; }
+};
+static_assert(sizeof(Node) == 16);
+
+// Hash of a dictionary key, for the document's key table.
+std::uint64_t hashKey(std::string_view key);
+
+}  // namespace detail
+
+class Document;
+
+// A view of one value of a document, valid while the document lives. The
+// default view is nothing: every operation on it gives nothing, 0 or false.
+class Value {
+ public:
+  Value() = default;
+
+  bool isNothing() const { return node_ == nullptr; }
+  explicit operator bool() const { return node_ != nullptr; }
+  bool is(Kind kind) const { return node_ != nullptr && node_->kind() == kind; }
+  std::optional<Kind> kind() const;
+
+  // The text of a Text value; empty for any other value.
+  std::optional<std::string_view> text() const;
+  // The decoded bytes of a Data value.
+  std::string_view data() const;
+  // Integer as stored; `isUnsigned` tells that it lies above INT64_MAX and
+  // reads as uint64_t.
+  std::int64_t integer() const { return is(Kind::Integer) ? node_->integer : 0; }
+  bool isUnsigned() const { return is(Kind::Integer) && (node_->tag & detail::Node::kUnsignedFlag); }
+  double real() const { return is(Kind::Real) ? node_->real : 0.0; }
+
+  // Conversions every value kind answers (see text_conversions.h for texts).
+  std::int32_t intValue() const;
+  bool boolValue() const;
+
+  // Collections: entries of a dictionary or elements of an array; 0 otherwise.
+  std::size_t count() const;
+  Value objectAtIndex(std::size_t index) const;  // arrays; nothing out of range
+  Value objectForKey(std::string_view key) const;  // dictionaries, exact text
+
+  struct Entry;
+  class EntryIterator;
+  // Dictionary entries in document order (a repeated key stands at its first
+  // place, with its last value); array elements in order, with empty keys.
+  EntryIterator begin() const;
+  EntryIterator end() const;
+
+ private:
+  friend class Document;
+  Value(const Document* document, const detail::Node* node) : document_(document), node_(node) {}
+  const Document* document_ = nullptr;
+  const detail::Node* node_ = nullptr;
+};
+
+struct Value::Entry {
+  std::string_view key;
+  Value value;
+};
+
+class Value::EntryIterator {
+ public:
+  EntryIterator(const Document* document, const detail::Node* node) : document_(document), node_(node) {}
+  Entry operator*() const;
+  EntryIterator& operator++() {
+    ++node_;
+    return *this;
+  }
+  bool operator==(const EntryIterator& other) const { return node_ == other.node_; }
+
+ private:
+  const Document* document_;
+  const detail::Node* node_;
+};
+
+// A parsed property list. Immutable once built; shared by every holder of one
+// of its values.
+class Document {
+ public:
+  Value root() const { return Value(this, root_); }
+  std::string_view keyText(std::uint32_t id) const { return keys_[id]; }
+  // The id of a key that some dictionary of the document uses, or 0.
+  std::uint32_t findKey(std::string_view key) const;
+
+ private:
+  friend class DocumentBuilder;
+  Document() = default;
+
+  Arena arena_;
+  const detail::Node* root_ = nullptr;
+  std::vector<std::string_view> keys_;  // by id; id 0 is no key
+  std::vector<std::uint32_t> keySlots_;  // open addressing over keys_, 0 is empty
+};
+
+// A value together with a share of its document.
+struct SharedValue {
+  std::shared_ptr<const Document> document;
+  Value value;
+};
+
+}  // namespace plist

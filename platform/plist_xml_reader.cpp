@@ -1,0 +1,729 @@
+#include "platform/plist_xml_reader.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/plist_builder.h"
+
+namespace plist {
+
+namespace {
+
+enum class Element : std::uint8_t { Plist, Dict, Array, Key, String, Integer, Real, True, False, Date, Data, Unknown };
+
+Element elementNamed(std::string_view name) {
+  switch (name.size()) {
+    case 3:
+      if (name == "key") return Element::Key;
+      break;
+    case 4:
+      if (name == "dict") return Element::Dict;
+      if (name == "real") return Element::Real;
+      if (name == "true") return Element::True;
+      if (name == "date") return Element::Date;
+      if (name == "data") return Element::Data;
+      break;
+    case 5:
+      if (name == "plist") return Element::Plist;
+      if (name == "array") return Element::Array;
+      if (name == "false") return Element::False;
+      break;
+    case 6:
+      if (name == "string") return Element::String;
+      break;
+    case 7:
+      if (name == "integer") return Element::Integer;
+      break;
+  }
+  return Element::Unknown;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool startsWith(const char* p, const char* end, std::string_view prefix) {
+  return static_cast<std::size_t>(end - p) >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
+}
+
+// The first occurrence of `needle` in [p, end), or end.
+const char* find(const char* p, const char* end, std::string_view needle) {
+  std::string_view hay(p, static_cast<std::size_t>(end - p));
+  std::size_t at = hay.find(needle);
+  return at == std::string_view::npos ? end : p + at;
+}
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+char* putUtf8(char* out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    *out++ = static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+  }
+  return out;
+}
+
+int digitValue(char c, int base) {
+  int v = -1;
+  if (c >= '0' && c <= '9') v = c - '0';
+  else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+  return v < base ? v : -1;
+}
+
+// Parsed scalar contents; each returns the error it found, or None.
+
+ReadError parseInteger(std::string_view text, DocumentBuilder& out) {
+  text = trim(text);
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  int base = 10;
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) return ReadError::MalformedInteger;
+  std::uint64_t magnitude = 0;
+  bool overflow = false;
+  for (char c : text) {
+    int d = digitValue(c, base);
+    if (d < 0) return ReadError::MalformedInteger;
+    if (magnitude > (std::numeric_limits<std::uint64_t>::max() - static_cast<unsigned>(d)) / static_cast<unsigned>(base)) overflow = true;
+    magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(d);
+  }
+  if (overflow) return ReadError::IntegerOutOfRange;
+  if (negative) {
+    if (magnitude > std::uint64_t{1} << 63) return ReadError::IntegerOutOfRange;
+    out.integer(static_cast<std::int64_t>(0 - magnitude));
+  } else {
+    out.unsignedInteger(magnitude);
+  }
+  return ReadError::None;
+}
+
+ReadError parseReal(std::string_view text, std::string& scratch, DocumentBuilder& out) {
+  text = trim(text);
+  if (text.empty()) return ReadError::MalformedReal;
+  scratch.assign(text);
+  char* stop = nullptr;
+  errno = 0;
+  double value = std::strtod(scratch.c_str(), &stop);
+  if (stop != scratch.c_str() + scratch.size()) return ReadError::MalformedReal;
+  out.real(value);
+  return ReadError::None;
+}
+
+// YYYY-MM-DDTHH:MM:SSZ, or a shorter form that stops after any field: YYYY[-MM[-DD[THH[:MM[:SS]]]]]Z.
+ReadError parseDate(std::string_view text, DocumentBuilder& out) {
+  text = trim(text);
+  if (text.empty() || text.back() != 'Z') return ReadError::MalformedDate;
+  text.remove_suffix(1);
+  auto number = [&text](std::size_t digits, int& value) {
+    if (text.size() < digits) return false;
+    value = 0;
+    for (std::size_t i = 0; i < digits; ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      value = value * 10 + (text[i] - '0');
+    }
+    text.remove_prefix(digits);
+    return true;
+  };
+  int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  if (!number(4, year)) return ReadError::MalformedDate;
+  const char separators[] = {'-', '-', 'T', ':', ':'};
+  int* fields[] = {&month, &day, &hour, &minute, &second};
+  for (int i = 0; i < 5 && !text.empty(); ++i) {
+    if (text[0] != separators[i]) return ReadError::MalformedDate;
+    text.remove_prefix(1);
+    if (!number(2, *fields[i])) return ReadError::MalformedDate;
+  }
+  if (!text.empty()) return ReadError::MalformedDate;
+  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1] || (month == 2 && day == 29 && !leap) ||
+      hour > 23 || minute > 59 || second > 59) {
+    return ReadError::MalformedDate;
+  }
+  out.date();
+  return ReadError::None;
+}
+
+ReadError parseData(std::string_view text, DocumentBuilder& out) {
+  char* bytes = out.reserveData(text.size() / 4 * 3 + 3);
+  std::size_t length = 0;
+  std::uint32_t bits = 0;
+  int pendingBits = 0;
+  std::size_t symbols = 0;
+  bool padding = false;
+  for (char c : text) {
+    if (isSpace(c)) continue;
+    int v;
+    if (c >= 'A' && c <= 'Z') v = c - 'A';
+    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9') v = c - '0' + 52;
+    else if (c == '+') v = 62;
+    else if (c == '/') v = 63;
+    else if (c == '=') {
+      padding = true;
+      continue;
+    } else {
+      return ReadError::MalformedData;
+    }
+    if (padding) return ReadError::MalformedData;
+    ++symbols;
+    bits = (bits << 6) | static_cast<std::uint32_t>(v);
+    pendingBits += 6;
+    if (pendingBits >= 8) {
+      pendingBits -= 8;
+      bytes[length++] = static_cast<char>((bits >> pendingBits) & 0xFF);
+    }
+  }
+  if (symbols % 4 == 1) return ReadError::MalformedData;
+  out.commitData(bytes, length);
+  return ReadError::None;
+}
+
+class XmlReader {
+ public:
+  XmlReader(std::string_view bytes, bool transcoded, const ConsumedHook& consumed)
+      : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), transcoded_(transcoded), consumed_(consumed) {}
+
+  ParseOutcome run() {
+    if (document()) return ParseOutcome{builder_.finish(), ReadError::None, 0};
+    return ParseOutcome{nullptr, error_, static_cast<std::size_t>(errorAt_ - begin_)};
+  }
+
+ private:
+  static constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
+
+  struct Open {
+    Element element;
+    bool keyPending;  // a dict has read a key and waits for its value
+    bool hasValue;    // a plist holds its value
+  };
+
+  bool fail(ReadError error, const char* at) {
+    error_ = error;
+    errorAt_ = at;
+    return false;
+  }
+
+  bool document() {
+    if (startsWith(p_, end_, "\xEF\xBB\xBF")) p_ += 3;
+    if (p_ == end_) return fail(ReadError::EmptyDocument, p_);
+    if (!prolog()) return false;
+    if (!values()) return false;
+    return epilogue();
+  }
+
+  void skipSpace() {
+    while (p_ != end_ && isSpace(*p_)) ++p_;
+  }
+
+  bool skipComment() {
+    const char* close = find(p_ + 4, end_, "-->");
+    if (close == end_) return fail(ReadError::MalformedMarkup, p_);
+    p_ = close + 3;
+    return true;
+  }
+
+  bool skipProcessingInstruction() {
+    const char* close = find(p_ + 2, end_, "?>");
+    if (close == end_) return fail(ReadError::MalformedMarkup, p_);
+    p_ = close + 2;
+    return true;
+  }
+
+  bool xmlDeclaration() {
+    const char* start = p_;
+    if (!skipProcessingInstruction()) return false;
+    std::string_view decl(start, static_cast<std::size_t>(p_ - start));
+    std::size_t at = decl.find("encoding");
+    if (at == std::string_view::npos) return true;
+    std::size_t i = at + 8;
+    while (i < decl.size() && isSpace(decl[i])) ++i;
+    if (i >= decl.size() || decl[i] != '=') return fail(ReadError::MalformedMarkup, start + at);
+    ++i;
+    while (i < decl.size() && isSpace(decl[i])) ++i;
+    if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return fail(ReadError::MalformedMarkup, start + at);
+    std::size_t close = decl.find(decl[i], i + 1);
+    if (close == std::string_view::npos) return fail(ReadError::MalformedMarkup, start + at);
+    std::string name(decl.substr(i + 1, close - i - 1));
+    for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    bool utf8 = name == "UTF-8" || name == "UTF8" || name == "US-ASCII" || name == "ASCII";
+    bool utf16 = name == "UTF-16" || name == "UTF-16LE" || name == "UTF-16BE";
+    if (utf8 || (transcoded_ && utf16)) return true;
+    return fail(ReadError::UnsupportedEncoding, start + i + 1);
+  }
+
+  bool skipDoctype() {
+    const char* start = p_;
+    p_ += 9;  // <!DOCTYPE
+    bool subset = false;
+    while (p_ != end_) {
+      char c = *p_;
+      if (c == '"' || c == '\'') {
+        const char* close = static_cast<const char*>(std::memchr(p_ + 1, c, static_cast<std::size_t>(end_ - p_ - 1)));
+        if (close == nullptr) break;
+        p_ = close + 1;
+      } else if (subset && startsWith(p_, end_, "<!--")) {
+        if (!skipComment()) return fail(ReadError::MalformedDoctype, start);
+      } else if (c == '[' && !subset) {
+        subset = true;
+        ++p_;
+      } else if (c == ']' && subset) {
+        subset = false;
+        ++p_;
+      } else if (c == '>' && !subset) {
+        ++p_;
+        return true;
+      } else {
+        ++p_;
+      }
+    }
+    return fail(ReadError::MalformedDoctype, start);
+  }
+
+  bool prolog() {
+    skipSpace();
+    if (startsWith(p_, end_, "<?xml") && p_ + 5 < end_ && isSpace(p_[5])) {
+      if (!xmlDeclaration()) return false;
+    }
+    bool doctype = false;
+    for (;;) {
+      skipSpace();
+      if (startsWith(p_, end_, "<!--")) {
+        if (!skipComment()) return false;
+      } else if (startsWith(p_, end_, "<?")) {
+        if (!skipProcessingInstruction()) return false;
+      } else if (!doctype && startsWith(p_, end_, "<!DOCTYPE")) {
+        if (!skipDoctype()) return false;
+        doctype = true;
+      } else {
+        break;
+      }
+    }
+    if (p_ == end_) return fail(ReadError::NoValue, p_);
+    if (*p_ != '<') return fail(ReadError::UnexpectedText, p_);
+    return true;
+  }
+
+  // White space, comments and processing instructions between elements.
+  bool skipBetweenElements(ReadError onText) {
+    for (;;) {
+      skipSpace();
+      if (p_ == end_) return true;
+      if (*p_ != '<') return fail(onText, p_);
+      if (startsWith(p_, end_, "<!--")) {
+        if (!skipComment()) return false;
+      } else if (startsWith(p_, end_, "<?")) {
+        if (!skipProcessingInstruction()) return false;
+      } else if (startsWith(p_, end_, "<!")) {
+        return fail(onText == ReadError::UnexpectedText ? ReadError::MalformedMarkup : onText, p_);
+      } else {
+        return true;
+      }
+    }
+  }
+
+  bool epilogue() {
+    if (!skipBetweenElements(ReadError::ContentAfterRoot)) return false;
+    if (p_ != end_) return fail(ReadError::ContentAfterRoot, p_);
+    return true;
+  }
+
+  // Reads a tag name at p_ and moves past it.
+  std::string_view tagName() {
+    const char* start = p_;
+    while (p_ != end_ && !isSpace(*p_) && *p_ != '>' && *p_ != '/') ++p_;
+    return std::string_view(start, static_cast<std::size_t>(p_ - start));
+  }
+
+  // After the name of a start tag: attributes, read and ignored, then '>' or '/>'.
+  bool tagEnd(const char* tagStart, bool& selfClosing) {
+    for (;;) {
+      skipSpace();
+      if (p_ == end_) return fail(ReadError::UnexpectedEnd, tagStart);
+      if (*p_ == '>') {
+        ++p_;
+        selfClosing = false;
+        return true;
+      }
+      if (*p_ == '/') {
+        if (p_ + 1 == end_ || p_[1] != '>') return fail(ReadError::MalformedMarkup, p_);
+        p_ += 2;
+        selfClosing = true;
+        return true;
+      }
+      // name = "value"
+      const char* nameStart = p_;
+      while (p_ != end_ && !isSpace(*p_) && *p_ != '=' && *p_ != '>' && *p_ != '/') ++p_;
+      if (p_ == nameStart) return fail(ReadError::MalformedMarkup, p_);
+      skipSpace();
+      if (p_ == end_ || *p_ != '=') return fail(ReadError::MalformedMarkup, p_);
+      ++p_;
+      skipSpace();
+      if (p_ == end_ || (*p_ != '"' && *p_ != '\'')) return fail(ReadError::MalformedMarkup, p_);
+      const char* close = static_cast<const char*>(std::memchr(p_ + 1, *p_, static_cast<std::size_t>(end_ - p_ - 1)));
+      if (close == nullptr) return fail(ReadError::MalformedMarkup, p_);
+      p_ = close + 1;
+    }
+  }
+
+  // The character data of a leaf element, up to and past its closing tag.
+  // Plain content (no references, markup or carriage returns) comes back as
+  // a view of the input; other content is decoded by decodeText().
+  struct Content {
+    std::string_view raw;
+    bool plain;
+  };
+
+  bool leafContent(std::string_view name, const char* tagStart, Content& content) {
+    const char* start = p_;
+    const char* scan = p_;
+    bool plain = true;
+    for (;;) {
+      const char* lt = static_cast<const char*>(std::memchr(scan, '<', static_cast<std::size_t>(end_ - scan)));
+      if (lt == nullptr) return fail(ReadError::UnexpectedEnd, tagStart);
+      if (lt + 1 < end_ && lt[1] == '/') {
+        p_ = lt + 2;
+        std::string_view closeName = tagName();
+        skipSpace();
+        if (closeName != name || p_ == end_ || *p_ != '>') {
+          return fail(p_ == end_ ? ReadError::UnexpectedEnd : ReadError::MismatchedTag, lt);
+        }
+        ++p_;
+        content.raw = std::string_view(start, static_cast<std::size_t>(lt - start));
+        break;
+      }
+      plain = false;
+      const char* close = nullptr;
+      if (startsWith(lt, end_, "<![CDATA[")) {
+        close = find(lt + 9, end_, "]]>");
+        if (close != end_) close += 3;
+      } else if (startsWith(lt, end_, "<!--")) {
+        close = find(lt + 4, end_, "-->");
+        if (close != end_) close += 3;
+      } else if (startsWith(lt, end_, "<?")) {
+        close = find(lt + 2, end_, "?>");
+        if (close != end_) close += 2;
+      } else {
+        return fail(ReadError::ElementInText, lt);
+      }
+      if (close == end_) return fail(ReadError::MalformedMarkup, lt);
+      scan = close;
+    }
+    const char* data = content.raw.data();
+    std::size_t size = content.raw.size();
+    if (const void* nul = std::memchr(data, '\0', size)) return fail(ReadError::NulCharacter, static_cast<const char*>(nul));
+    plain = plain && std::memchr(data, '&', size) == nullptr && std::memchr(data, '\r', size) == nullptr;
+    content.plain = plain;
+    return true;
+  }
+
+  // Decodes `raw` into `out`, which has room for raw.size() bytes (decoding
+  // never lengthens), and returns the end of what it wrote.
+  char* decodeText(std::string_view raw, char* out) {
+    const char* p = raw.data();
+    const char* end = p + raw.size();
+    std::uint32_t highSurrogate = 0;
+    auto flushSurrogate = [&] {
+      if (highSurrogate != 0) out = putUtf8(out, 0xFFFD);
+      highSurrogate = 0;
+    };
+    while (p != end) {
+      char c = *p;
+      if (c == '&') {
+        const char* semi = static_cast<const char*>(std::memchr(p, ';', static_cast<std::size_t>(end - p)));
+        if (semi == nullptr || semi == p + 1) return fail(ReadError::MalformedEntity, p), nullptr;
+        std::string_view name(p + 1, static_cast<std::size_t>(semi - p - 1));
+        if (name[0] == '#') {
+          std::uint32_t cp = 0;
+          if (!characterReference(name.substr(1), cp)) return fail(ReadError::InvalidCharacterReference, p), nullptr;
+          if (cp >= 0xDC00 && cp <= 0xDFFF && highSurrogate != 0) {
+            out = putUtf8(out, 0x10000 + ((highSurrogate - 0xD800) << 10) + (cp - 0xDC00));
+            highSurrogate = 0;
+          } else {
+            flushSurrogate();
+            if (cp >= 0xD800 && cp <= 0xDBFF) highSurrogate = cp;
+            else out = putUtf8(out, cp >= 0xDC00 && cp <= 0xDFFF ? 0xFFFD : cp);
+          }
+          p = semi + 1;
+          continue;
+        }
+        flushSurrogate();
+        char decoded;
+        if (name == "amp") decoded = '&';
+        else if (name == "lt") decoded = '<';
+        else if (name == "gt") decoded = '>';
+        else if (name == "quot") decoded = '"';
+        else if (name == "apos") decoded = '\'';
+        else return fail(name.find_first_of(" \t\n\r<&") != std::string_view::npos ? ReadError::MalformedEntity : ReadError::UnknownEntity, p), nullptr;
+        *out++ = decoded;
+        p = semi + 1;
+        continue;
+      }
+      flushSurrogate();
+      if (c == '<') {
+        // Only CDATA, comments and processing instructions reach here.
+        if (startsWith(p, end, "<![CDATA[")) {
+          const char* close = find(p + 9, end, "]]>");
+          out = copyNormalisingNewlines(p + 9, close, out);
+          p = close + 3;
+        } else if (startsWith(p, end, "<!--")) {
+          p = find(p + 4, end, "-->") + 3;
+        } else {
+          p = find(p + 2, end, "?>") + 2;
+        }
+        continue;
+      }
+      if (c == '\r') {
+        *out++ = '\n';
+        ++p;
+        if (p != end && *p == '\n') ++p;
+        continue;
+      }
+      *out++ = c;
+      ++p;
+    }
+    flushSurrogate();
+    return out;
+  }
+
+  static char* copyNormalisingNewlines(const char* p, const char* end, char* out) {
+    while (p != end) {
+      if (*p == '\r') {
+        *out++ = '\n';
+        ++p;
+        if (p != end && *p == '\n') ++p;
+      } else {
+        *out++ = *p++;
+      }
+    }
+    return out;
+  }
+
+  static bool characterReference(std::string_view digits, std::uint32_t& cp) {
+    int base = 10;
+    if (!digits.empty() && digits[0] == 'x') {
+      base = 16;
+      digits.remove_prefix(1);
+    }
+    if (digits.empty()) return false;
+    std::uint64_t value = 0;
+    for (char c : digits) {
+      int d = digitValue(c, base);
+      if (d < 0) return false;
+      value = value * static_cast<unsigned>(base) + static_cast<unsigned>(d);
+      if (value > 0x10FFFF) return false;
+    }
+    if (value == 0) return false;
+    cp = static_cast<std::uint32_t>(value);
+    return true;
+  }
+
+  // Content as text: a view of the input when plain, else decoded into scratch_.
+  bool contentText(const Content& content, std::string_view& text) {
+    if (content.plain) {
+      text = content.raw;
+      return true;
+    }
+    scratch_.resize(content.raw.size());
+    char* stop = decodeText(content.raw, scratch_.data());
+    if (stop == nullptr) return false;
+    text = std::string_view(scratch_.data(), static_cast<std::size_t>(stop - scratch_.data()));
+    return true;
+  }
+
+  bool stringValue(const Content& content, const char* tagStart) {
+    if (content.raw.size() > std::numeric_limits<std::uint32_t>::max()) return fail(ReadError::TooLarge, tagStart);
+    if (content.plain) {
+      builder_.text(content.raw);
+      return true;
+    }
+    char* bytes = builder_.reserveText(content.raw.size());
+    char* stop = decodeText(content.raw, bytes);
+    if (stop == nullptr) return false;
+    builder_.commitText(bytes, static_cast<std::size_t>(stop - bytes));
+    return true;
+  }
+
+  bool scalarValue(Element element, const Content& content, const char* tagStart) {
+    std::string_view text;
+    if (!contentText(content, text)) return false;
+    if (text.size() > std::numeric_limits<std::uint32_t>::max()) return fail(ReadError::TooLarge, tagStart);
+    ReadError error = ReadError::None;
+    switch (element) {
+      case Element::Integer:
+        error = parseInteger(text, builder_);
+        break;
+      case Element::Real:
+        error = parseReal(text, number_, builder_);
+        break;
+      case Element::Date:
+        error = parseDate(text, builder_);
+        break;
+      case Element::Data:
+        error = parseData(text, builder_);
+        break;
+      case Element::True:
+      case Element::False:
+        if (!trim(text).empty()) error = ReadError::NonEmptyBoolean;
+        else builder_.boolean(element == Element::True);
+        break;
+      default:
+        break;
+    }
+    if (error != ReadError::None) return fail(error, tagStart);
+    return true;
+  }
+
+  // A value has been filed; true when it was the root.
+  bool valueDone() {
+    if (open_.empty()) return true;
+    Open& top = open_.back();
+    if (top.element == Element::Plist) top.hasValue = true;
+    return false;
+  }
+
+  bool values() {
+    for (;;) {
+      if (!skipBetweenElements(ReadError::UnexpectedText)) return false;
+      if (p_ == end_) return fail(ReadError::UnexpectedEnd, p_);
+      if (static_cast<std::size_t>(p_ - released_) >= kReleaseStep && consumed_) {
+        consumed_(p_);
+        released_ = p_;
+      }
+      const char* tagStart = p_;
+      if (p_ + 1 < end_ && p_[1] == '/') {
+        if (!closeContainer(tagStart)) return false;
+        if (valueDone()) return true;
+        continue;
+      }
+      ++p_;
+      std::string_view name = tagName();
+      Element element = elementNamed(name);
+      if (element == Element::Unknown) return fail(name.empty() ? ReadError::MalformedMarkup : ReadError::UnknownElement, tagStart);
+      bool selfClosing = false;
+      if (!tagEnd(tagStart, selfClosing)) return false;
+      if (!placeValue(element, tagStart)) return false;
+
+      if (element == Element::Dict || element == Element::Array || element == Element::Plist) {
+        if (selfClosing) {
+          if (element == Element::Plist) return fail(ReadError::EmptyPlist, tagStart);
+          element == Element::Dict ? builder_.beginDictionary() : builder_.beginArray();
+          builder_.endContainer();
+          if (valueDone()) return true;
+          continue;
+        }
+        if (element == Element::Dict) builder_.beginDictionary();
+        if (element == Element::Array) builder_.beginArray();
+        open_.push_back(Open{element, false, false});
+        continue;
+      }
+
+      Content content{std::string_view(), true};
+      if (!selfClosing && !leafContent(name, tagStart, content)) return false;
+      if (element == Element::Key) {
+        std::string_view text;
+        if (!contentText(content, text)) return false;
+        if (!builder_.key(text)) return fail(ReadError::TooManyKeys, tagStart);
+        open_.back().keyPending = true;
+        continue;
+      }
+      if (element == Element::String ? !stringValue(content, tagStart) : !scalarValue(element, content, tagStart)) return false;
+      if (valueDone()) return true;
+    }
+  }
+
+  // Checks that a value (or key) may stand here, and updates the dict's state.
+  bool placeValue(Element element, const char* tagStart) {
+    if (element == Element::Plist) {
+      if (!open_.empty() || rootSeen_) return fail(ReadError::MisplacedPlist, tagStart);
+      rootSeen_ = true;
+      return true;
+    }
+    rootSeen_ = true;
+    if (open_.empty()) {
+      if (element == Element::Key) return fail(ReadError::KeyOutsideDictionary, tagStart);
+      return true;
+    }
+    Open& top = open_.back();
+    switch (top.element) {
+      case Element::Plist:
+        if (element == Element::Key) return fail(ReadError::KeyOutsideDictionary, tagStart);
+        if (top.hasValue) return fail(ReadError::ExtraValue, tagStart);
+        return true;
+      case Element::Array:
+        if (element == Element::Key) return fail(ReadError::KeyOutsideDictionary, tagStart);
+        return true;
+      default:  // Dict
+        if (element == Element::Key) {
+          if (top.keyPending) return fail(ReadError::KeyWithoutValue, tagStart);
+          return true;
+        }
+        if (!top.keyPending) return fail(ReadError::ValueWithoutKey, tagStart);
+        top.keyPending = false;
+        return true;
+    }
+  }
+
+  bool closeContainer(const char* tagStart) {
+    p_ += 2;
+    std::string_view name = tagName();
+    skipSpace();
+    if (p_ == end_) return fail(ReadError::UnexpectedEnd, tagStart);
+    if (*p_ != '>') return fail(ReadError::MalformedMarkup, p_);
+    ++p_;
+    if (open_.empty() || elementNamed(name) != open_.back().element) return fail(ReadError::MismatchedTag, tagStart);
+    Open top = open_.back();
+    if (top.element == Element::Dict && top.keyPending) return fail(ReadError::KeyWithoutValue, tagStart);
+    if (top.element == Element::Plist && !top.hasValue) return fail(ReadError::EmptyPlist, tagStart);
+    open_.pop_back();
+    if (top.element != Element::Plist) builder_.endContainer();
+    return true;
+  }
+
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+  const char* released_ = begin_;
+  bool transcoded_;
+  bool rootSeen_ = false;
+  const ConsumedHook& consumed_;
+  DocumentBuilder builder_;
+  std::vector<Open> open_;
+  std::string scratch_;
+  std::string number_;
+  ReadError error_ = ReadError::None;
+  const char* errorAt_ = nullptr;
+};
+
+}  // namespace
+
+ParseOutcome readXml(std::string_view bytes, bool transcoded, const ConsumedHook& consumed) {
+  return XmlReader(bytes, transcoded, consumed).run();
+}
+
+}  // namespace plist
