@@ -107,8 +107,9 @@ std::uint32_t DocumentBuilder::intern(std::string_view text) {
     if (doc.keys_[id] == text) return id;
   }
   if (doc.keys_.size() > Node::kMaxKeyId) return Node::kMaxKeyId + 1;
-  char* copy = static_cast<char*>(doc.arena_.allocate(text.size(), 1));
+  char* copy = static_cast<char*>(doc.arena_.allocate(text.size() + 1, 1));
   if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
   auto id = static_cast<std::uint32_t>(doc.keys_.size());
   doc.keys_.emplace_back(copy, text.size());
   doc.keySlots_[slot] = id;
@@ -134,11 +135,12 @@ void DocumentBuilder::text(std::string_view bytes) {
 }
 
 char* DocumentBuilder::reserveText(std::size_t capacity) {
-  return static_cast<char*>(document_->arena_.allocate(capacity, 1));
+  return static_cast<char*>(document_->arena_.allocate(capacity + 1, 1));
 }
 
 void DocumentBuilder::commitText(char* bytes, std::size_t length) {
-  document_->arena_.shrinkLast(bytes, length);
+  bytes[length] = '\0';
+  document_->arena_.shrinkLast(bytes, length + 1);
   Node node = makeNode(Kind::Text);
   node.size = static_cast<std::uint32_t>(length);
   node.bytes = bytes;
@@ -146,7 +148,8 @@ void DocumentBuilder::commitText(char* bytes, std::size_t length) {
 }
 
 void DocumentBuilder::commitData(char* bytes, std::size_t length) {
-  document_->arena_.shrinkLast(bytes, length);
+  bytes[length] = '\0';
+  document_->arena_.shrinkLast(bytes, length + 1);
   Node node = makeNode(Kind::Data);
   node.size = static_cast<std::uint32_t>(length);
   node.bytes = bytes;

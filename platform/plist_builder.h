@@ -29,6 +29,7 @@ class DocumentBuilder {
   void text(std::string_view bytes);
   // Room for a text of at most `capacity` bytes that the reader decodes in
   // place; commitText() then files its first `length` bytes as the next value.
+  // Every text, key and data block is stored with a NUL after its bytes.
   char* reserveText(std::size_t capacity);
   void commitText(char* bytes, std::size_t length);
 

@@ -57,7 +57,8 @@ class Value {
   bool is(Kind kind) const { return node_ != nullptr && node_->kind() == kind; }
   std::optional<Kind> kind() const;
 
-  // The text of a Text value; empty for any other value.
+  // The text of a Text value; nothing for any other value. The bytes are
+  // followed by a NUL, so text()->data() is also a C string.
   std::optional<std::string_view> text() const;
   // The decoded bytes of a Data value.
   std::string_view data() const;
