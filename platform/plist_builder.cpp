@@ -156,6 +156,20 @@ void DocumentBuilder::commitData(char* bytes, std::size_t length) {
   push(node);
 }
 
+void DocumentBuilder::sharedText(std::string_view stored) {
+  Node node = makeNode(Kind::Text);
+  node.size = static_cast<std::uint32_t>(stored.size());
+  node.bytes = stored.data();
+  push(node);
+}
+
+void DocumentBuilder::sharedData(std::string_view stored) {
+  Node node = makeNode(Kind::Data);
+  node.size = static_cast<std::uint32_t>(stored.size());
+  node.bytes = stored.data();
+  push(node);
+}
+
 void DocumentBuilder::data(std::string_view bytes) {
   char* copy = reserveData(bytes.size());
   if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());

@@ -41,6 +41,10 @@ class DocumentBuilder {
   void data(std::string_view bytes);
   char* reserveData(std::size_t capacity) { return reserveText(capacity); }
   void commitData(char* bytes, std::size_t length);
+  // Files again a text or data block whose bytes an earlier commitText() or
+  // commitData() stored; the new value shares them.
+  void sharedText(std::string_view stored);
+  void sharedData(std::string_view stored);
 
   // The finished document; the builder is spent afterwards.
   std::shared_ptr<const Document> finish();

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/plist_binary_reader.h"
 #include "platform/plist_xml_reader.h"
+#include "platform/utf16.h"
 
 namespace plist {
 
@@ -46,12 +48,27 @@ const char* errorMessage(ReadError error) {
     case ReadError::ContentAfterRoot: return "content after the root value";
     case ReadError::TooManyKeys: return "too many distinct dictionary keys";
     case ReadError::TooLarge: return "value too large";
+    case ReadError::UnsupportedBinaryVersion: return "unsupported binary property list version";
+    case ReadError::BinaryTooShort: return "binary property list too short for its trailer";
+    case ReadError::MalformedTrailer: return "malformed binary trailer";
+    case ReadError::BadOffsetSize: return "offset size is not 1 to 8 bytes";
+    case ReadError::BadReferenceSize: return "object reference size is not 1 to 8 bytes";
+    case ReadError::OffsetOutOfRange: return "object offset out of range";
+    case ReadError::ReferenceOutOfRange: return "object reference out of range";
+    case ReadError::ObjectOverrun: return "object runs past the object data";
+    case ReadError::CountOutOfRange: return "object count out of range";
+    case ReadError::MalformedCount: return "malformed object count";
+    case ReadError::UnknownObject: return "unknown object type";
+    case ReadError::NonTextKey: return "dictionary key is not a text";
+    case ReadError::ContainerCycle: return "container contains itself";
+    case ReadError::ExpansionTooLarge: return "shared objects expand the document too far";
   }
   return "unknown error";
 }
 
 std::string ReadResult::describe() const {
   if (error == ReadError::System) return std::strerror(systemError);
+  if (line == 0) return "offset " + std::to_string(offset) + ": " + errorMessage(error);
   return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + errorMessage(error);
 }
 
@@ -82,15 +99,49 @@ void locate(std::string_view bytes, std::size_t offset, ReadResult& result) {
   result.column = column;
 }
 
-ReadResult parse(std::string_view bytes, const ConsumedHook& consumed) {
-  ParseOutcome outcome = readXml(bytes, false, consumed);
+ReadResult textResult(std::string_view text, ParseOutcome outcome) {
   ReadResult result;
   if (outcome.error == ReadError::None) {
     result.document = std::move(outcome.document);
     return result;
   }
   result.error = outcome.error;
-  locate(bytes, outcome.offset, result);
+  locate(text, outcome.offset, result);
+  return result;
+}
+
+enum class Form { Xml, Utf16LittleEndian, Utf16BigEndian, Binary };
+
+// UTF-16 is told by its byte order mark, or by the start of the XML
+// declaration that must then name the encoding.
+Form formOf(std::string_view bytes) {
+  using namespace std::string_view_literals;
+  if (looksBinary(bytes)) return Form::Binary;
+  std::string_view start = bytes.substr(0, 4);
+  if (start.substr(0, 2) == "\xFF\xFE"sv || start == "<\0?\0"sv) return Form::Utf16LittleEndian;
+  if (start.substr(0, 2) == "\xFE\xFF"sv || start == "\0<\0?"sv) return Form::Utf16BigEndian;
+  return Form::Xml;
+}
+
+ReadResult parse(std::string_view bytes, const ConsumedHook& consumed) {
+  switch (formOf(bytes)) {
+    case Form::Xml:
+      return textResult(bytes, readXml(bytes, false, consumed));
+    case Form::Utf16LittleEndian:
+    case Form::Utf16BigEndian: {
+      // Positions are found in the UTF-8 text, whose characters and lines are
+      // those of the original.
+      std::string text = utf16ToUtf8(bytes, formOf(bytes) == Form::Utf16BigEndian);
+      return textResult(text, readXml(text, true, nullptr));
+    }
+    case Form::Binary:
+      break;
+  }
+  ParseOutcome outcome = readBinary(bytes);
+  ReadResult result;
+  result.document = std::move(outcome.document);
+  result.error = outcome.error;
+  result.offset = outcome.offset;
   return result;
 }
 

@@ -42,6 +42,21 @@ enum class ReadError : std::uint8_t {
   ContentAfterRoot,
   TooManyKeys,
   TooLarge,
+  // The binary form.
+  UnsupportedBinaryVersion,
+  BinaryTooShort,
+  MalformedTrailer,
+  BadOffsetSize,
+  BadReferenceSize,
+  OffsetOutOfRange,
+  ReferenceOutOfRange,
+  ObjectOverrun,
+  CountOutOfRange,
+  MalformedCount,
+  UnknownObject,
+  NonTextKey,
+  ContainerCycle,
+  ExpansionTooLarge,
 };
 
 // A short fixed text for each error.
@@ -51,11 +66,14 @@ struct ReadResult {
   std::shared_ptr<const Document> document;  // set exactly when error is None
   ReadError error = ReadError::None;
   int systemError = 0;  // errno, for ReadError::System
-  std::uint32_t line = 0;  // where a read error was found, counted from 1
-  std::uint32_t column = 0;  // in characters, counted from 1
+  // Where a read error was found: line and column (in characters, counted
+  // from 1) in a text document; a byte offset in a binary one, where line is 0.
+  std::uint32_t line = 0;
+  std::uint32_t column = 0;
+  std::uint64_t offset = 0;
 
   explicit operator bool() const { return error == ReadError::None; }
-  // "line L, column C: message", or the system's reason.
+  // "line L, column C: message", "offset N: message", or the system's reason.
   std::string describe() const;
 };
 

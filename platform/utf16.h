@@ -1,0 +1,19 @@
+// UTF-16 to UTF-8, for UTF-16 documents and the strings of binary property lists.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace plist {
+
+// Converts `count` UTF-16 code units at `units` (big or little endian) and
+// returns the end of what it wrote to `out`, which has room for 3 bytes per
+// unit. A surrogate pair becomes one character; a lone surrogate becomes
+// U+FFFD. U+0000 is converted like any other character.
+char* utf16ToUtf8(const unsigned char* units, std::size_t count, bool bigEndian, char* out);
+
+// The same for a whole UTF-16 document; an odd last byte becomes U+FFFD.
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian);
+
+}  // namespace plist
