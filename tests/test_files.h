@@ -1,0 +1,26 @@
+// Paths of test data, and a read result in a form that compares well.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/plist_json.h"
+#include "platform/plist_reader.h"
+
+inline std::string dataPath(const std::string& relative) { return std::string(TESTDATA_DIR) + "/" + relative; }
+inline std::string sharedPath(const std::string& relative) { return std::string(SHARED_TESTDATA_DIR) + "/" + relative; }
+
+inline std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << "cannot open " << path;
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The document as JSON, or "error: " and the description.
+inline std::string dumped(const plist::ReadResult& result) {
+  if (!result) return "error: " + result.describe();
+  return plist::toJson(result.document->root());
+}
