@@ -1,0 +1,17 @@
+#!/bin/sh
+# make-seeds.sh ROOT DIR: fills DIR with seed inputs from the shared test data
+# beside the checkout and from the project's own test data. The seeds live in
+# the build directory only, as some of them may not be copied into the project.
+set -eu
+root=$1
+dir=$2
+mkdir -p "$dir"
+find "$root/../shared/testdata/plist-vectors" "$root/../shared/testdata/real-libraries" "$root/tests/data" \
+  -type f ! -name '*.md' ! -name '.*' | sort | {
+  n=0
+  while IFS= read -r file; do
+    n=$((n + 1))
+    cp "$file" "$dir/seed-$n"
+  done
+  echo "make-seeds: $n seeds in $dir"
+}
