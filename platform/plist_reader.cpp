@@ -124,18 +124,13 @@ Form formOf(std::string_view bytes) {
 }
 
 ReadResult parse(std::string_view bytes, const ConsumedHook& consumed) {
-  switch (formOf(bytes)) {
-    case Form::Xml:
-      return textResult(bytes, readXml(bytes, false, consumed));
-    case Form::Utf16LittleEndian:
-    case Form::Utf16BigEndian: {
-      // Positions are found in the UTF-8 text, whose characters and lines are
-      // those of the original.
-      std::string text = utf16ToUtf8(bytes, formOf(bytes) == Form::Utf16BigEndian);
-      return textResult(text, readXml(text, true, nullptr));
-    }
-    case Form::Binary:
-      break;
+  Form form = formOf(bytes);
+  if (form == Form::Xml) return textResult(bytes, readXml(bytes, false, consumed));
+  if (form != Form::Binary) {
+    // Places are found in the UTF-8 text, whose lines and characters are
+    // those of the original.
+    std::string text = utf16ToUtf8(bytes, form == Form::Utf16BigEndian);
+    return textResult(text, readXml(text, true, nullptr));
   }
   ParseOutcome outcome = readBinary(bytes);
   ReadResult result;
