@@ -129,7 +129,7 @@ ReadResult parse(std::string_view bytes, const ConsumedHook& consumed) {
   if (form != Form::Binary) {
     // Places are found in the UTF-8 text, whose lines and characters are
     // those of the original.
-    std::string text = utf16ToUtf8(bytes, form == Form::Utf16BigEndian);
+    std::string text = utf16ToUtf8(bytes, form == Form::Utf16BigEndian, consumed);
     return textResult(text, readXml(text, true, nullptr));
   }
   ParseOutcome outcome = readBinary(bytes);

@@ -47,14 +47,16 @@ char* utf16ToUtf8(const unsigned char* units, std::size_t count, bool bigEndian,
   return out;
 }
 
-std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian, const std::function<void(const char* upTo)>& consumed) {
   // Converted a piece at a time, so the text needs no room for the worst case.
   constexpr std::size_t kPieceUnits = 1 << 12;
+  constexpr std::size_t kReportUnits = std::size_t{4} << 20;
   const auto* units = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t count = bytes.size() / 2;
   std::string text;
   text.reserve(count + count / 8 + 3);
   char piece[3 * kPieceUnits];
+  std::size_t reported = 0;
   for (std::size_t i = 0; i < count;) {
     std::size_t n = count - i < kPieceUnits ? count - i : kPieceUnits;
     if (i + n < count) {
@@ -66,6 +68,10 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     char* end = utf16ToUtf8(units + 2 * i, n, bigEndian, piece);
     text.append(piece, static_cast<std::size_t>(end - piece));
     i += n;
+    if (consumed && i - reported >= kReportUnits) {
+      consumed(bytes.data() + 2 * i);
+      reported = i;
+    }
   }
   if (bytes.size() % 2 != 0) text += "\xEF\xBF\xBD";
   return text;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,8 @@ namespace plist {
 char* utf16ToUtf8(const unsigned char* units, std::size_t count, bool bigEndian, char* out);
 
 // The same for a whole UTF-16 document; an odd last byte becomes U+FFFD.
-std::string utf16ToUtf8(std::string_view bytes, bool bigEndian);
+// `consumed`, when set, is told now and then how far the bytes have been read.
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian,
+                        const std::function<void(const char* upTo)>& consumed = nullptr);
 
 }  // namespace plist
