@@ -70,6 +70,13 @@ TEST(Utf16Reader, ConvertsEveryCharacter) {
   ASSERT_TRUE(result) << result.describe();
   EXPECT_EQ(*result.document->root().text(), "\xEF\xBF\xBD" "a");
 
+  // Long enough that pairs straddle the pieces it is converted in.
+  std::string emoji;
+  for (int i = 0; i < 5000; ++i) emoji += "\xF0\x9F\x98\x80";
+  result = plist::readBytes(withBom(toUtf16("<plist><string>" + emoji + "</string></plist>", true), true));
+  ASSERT_TRUE(result) << result.describe();
+  EXPECT_EQ(*result.document->root().text(), emoji);
+
   // U+0000 is refused as in UTF-8, and a stray last byte stands after the root.
   EXPECT_EQ(plist::readBytes(withBom(toUtf16(head, true) + std::string("\0\0", 2) + toUtf16(tail, true), true)).error,
             plist::ReadError::NulCharacter);
