@@ -70,8 +70,8 @@ TEST(Utf16Reader, ConvertsEveryCharacter) {
   ASSERT_TRUE(result) << result.describe();
   EXPECT_EQ(*result.document->root().text(), "\xEF\xBF\xBD" "a");
 
-  // Long enough that pairs straddle the pieces it is converted in.
-  std::string emoji;
+  // Long enough, and at odd units, so that pairs straddle the pieces it is converted in.
+  std::string emoji = "x";
   for (int i = 0; i < 5000; ++i) emoji += "\xF0\x9F\x98\x80";
   result = plist::readBytes(withBom(toUtf16("<plist><string>" + emoji + "</string></plist>", true), true));
   ASSERT_TRUE(result) << result.describe();
