@@ -2,8 +2,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
+PREFIX ?= /usr/local
 
-.PHONY: all configure test demo clean
+.PHONY: all configure test demo install package clean
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -16,6 +17,14 @@ test: all
 
 demo: all
 	HOME=examples/home $(BUILD)/trelmix --list
+
+# DESTDIR, when set, stages the install below another root.
+install: all
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# A .tar.gz and a .deb in $(BUILD)/, holding what install installs.
+package: all
+	cd $(BUILD) && cpack
 
 clean:
 	rm -rf $(BUILD)
