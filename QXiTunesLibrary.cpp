@@ -86,7 +86,8 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromFile(const
   if (trackEntries.is(plist::Kind::Dictionary)) {
     tracks->reserve(trackEntries.count());
     for (const auto& entry : trackEntries) {
-      if (auto track = QXiTunesTrack::initWithDictionary({read.document, entry.value})) tracks->push_back(std::move(track));
+      if (auto track = QXiTunesTrack::initWithDictionary({read.document, entry.value}))
+        tracks->push_back(std::move(track));
     }
   }
   tracks_ = std::move(tracks);
@@ -113,7 +114,8 @@ bool QXiTunesLibrary::stringMatchesPattern(const char* str, const char* pattern)
 std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::resultsWithParameters(
     const QXiTunesListingParameters& params) {
   std::optional<std::string> home = homeDirectory();
-  if (!home) return QXiTunesLoadFailure{"home directory", "HOME is unset and the password database has no entry for the user"};
+  if (!home)
+    return QXiTunesLoadFailure{"home directory", "HOME is unset and the password database has no entry for the user"};
 
   QXiTunesLibrary lib;
   if (auto failure = lib.loadEverythingFromFile(*home + kLibraryFileInHome)) return std::move(*failure);
@@ -124,7 +126,8 @@ std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::
   return results;
 }
 
-std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(const QXiTunesListingParameters& params) {
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
+    const QXiTunesListingParameters& params) {
   auto results = resultsWithParameters(params);
   if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
   writeLines(std::get<TrackArray>(results));
