@@ -16,6 +16,7 @@ test: all
 
 demo: all
 	HOME=examples/home $(BUILD)/trelmix --list
+	HOME=examples/home $(BUILD)/trelmix --list -genre jazz
 
 clean:
 	rm -rf $(BUILD)
