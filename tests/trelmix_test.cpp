@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -278,6 +279,20 @@ TEST(Trelmix, LeavesTheLibraryFileAsItWas) {
   EXPECT_EQ(contents(library), bytes);
   EXPECT_EQ(after.st_mtime, before.st_mtime);
   EXPECT_EQ(after.st_size, before.st_size);
+}
+
+TEST(Trelmix, ListsTheSampleLibrary) {
+  const std::vector<std::string> sampleHome = {"HOME=" EXAMPLES_DIR "/home"};
+  ProgramRun all = run({"--list"}, sampleHome);
+  EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 21);
+  EXPECT_EQ(all.err, "");
+  ProgramRun jazz = run({"--list", "-genre", "jazz"}, sampleHome);
+  EXPECT_EQ(jazz.out, kHeader +
+                          "(2105)\t Caf\xc3\xa9 du Matin - Les Trois Chats \n"
+                          "(2121)\t Blue Hour - Mara Quinn \n"
+                          "(2123)\t Blue Hour (Live) - Mara Quinn \n"
+                          "(2125)\t Rain on Tin - Mara Quinn \n");
+  EXPECT_EQ(jazz.status, 0);
 }
 
 TEST(Trelmix, ListsRealExports) {
