@@ -58,8 +58,8 @@ bool writeBlock(std::string& block) {
   return written;
 }
 
-// Hands the lines to stdout in large blocks: one formatted write per line
-// would cost more than the whole query.
+// The lines go to stdout in large blocks: a formatted write per line would
+// cost more than the query itself.
 void writeLines(const QXiTunesLibrary::TrackArray& tracks) {
   constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
   std::string block;
@@ -114,8 +114,9 @@ bool QXiTunesLibrary::stringMatchesPattern(const char* str, const char* pattern)
 std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::resultsWithParameters(
     const QXiTunesListingParameters& params) {
   std::optional<std::string> home = homeDirectory();
-  if (!home)
+  if (!home) {
     return QXiTunesLoadFailure{"home directory", "HOME is unset and the password database has no entry for the user"};
+  }
 
   QXiTunesLibrary lib;
   if (auto failure = lib.loadEverythingFromFile(*home + kLibraryFileInHome)) return std::move(*failure);

@@ -47,11 +47,13 @@ class QXiTunesLibrary {
   // case ignored, each byte one character.
   static bool stringMatchesPattern(const char* str, const char* pattern);
 
-  // The tracks of the user's library file that pass `params`, in library order.
+  // The tracks of the user's library file that pass `params`, in library
+  // order, or why that file could not be loaded.
   static std::variant<TrackArray, QXiTunesLoadFailure> resultsWithParameters(const QXiTunesListingParameters& params);
 
-  // Writes one line per result to standard output. A failed write ends the
-  // listing and is left on stdout's error indicator for the caller.
+  // Writes one line per result to standard output, or gives the load failure
+  // and writes nothing. A failed write ends the listing and is left on
+  // stdout's error indicator for the caller.
   static std::optional<QXiTunesLoadFailure> listContentsWithParameters(const QXiTunesListingParameters& params);
 
  private:

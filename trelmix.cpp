@@ -71,7 +71,7 @@ bool finishStandardOutput() {
   return false;
 }
 
-int listContents(const OptionDictionary& options) {
+int runListCommand(const OptionDictionary& options) {
   if (const char* key = patternGivenAsFlag(options)) {
     std::fprintf(stderr, "trelmix: -%s needs a pattern\n", key);
     return kStatusMisuse;
@@ -115,6 +115,6 @@ int main(int argc, char** argv) {
     printUsage(argc > 0 && argv[0] != nullptr ? argv[0] : "trelmix");
     return 0;
   }
-  if (listRequested(*options)) return listContents(*options);
+  if (listRequested(*options)) return runListCommand(*options);
   return 0;
 }
