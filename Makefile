@@ -17,6 +17,7 @@ test: all
 
 demo: all
 	HOME=examples/home $(BUILD)/trelmix --list
+	HOME=examples/home $(BUILD)/trelmix --list -genre jazz
 
 # DESTDIR, when set, stages the install below another root.
 install: all
