@@ -21,6 +21,7 @@ Node makeNode(Kind kind) {
 DocumentBuilder::DocumentBuilder() : document_(new Document) {
   document_->keys_.emplace_back();  // id 0: no key
   document_->keySlots_.assign(1024, 0);
+  followingKey_.assign(1024, 0);
 }
 
 void DocumentBuilder::push(Node node) {
@@ -36,12 +37,12 @@ void DocumentBuilder::push(Node node) {
 }
 
 void DocumentBuilder::beginDictionary() {
-  frames_.push_back(Frame{pending_.size(), nextKey_, true});
+  frames_.push_back(Frame{pending_.size(), nextKey_, 0, true});
   nextKey_ = 0;
 }
 
 void DocumentBuilder::beginArray() {
-  frames_.push_back(Frame{pending_.size(), nextKey_, false});
+  frames_.push_back(Frame{pending_.size(), nextKey_, 0, false});
   nextKey_ = 0;
 }
 
@@ -91,8 +92,15 @@ void DocumentBuilder::dropRepeatedKeys(std::size_t first) {
 }
 
 bool DocumentBuilder::key(std::string_view text) {
-  std::uint32_t id = intern(text);
-  if (id > Node::kMaxKeyId) return false;
+  std::uint32_t& previous = frames_.back().lastKey;
+  std::uint32_t id = followingKey_[previous];
+  if (id == 0 || document_->keys_[id] != text) {
+    id = intern(text);
+    if (id > Node::kMaxKeyId) return false;
+    if (followingKey_.size() < document_->keys_.size()) followingKey_.resize(document_->keys_.size() * 2, 0);
+    followingKey_[previous] = id;
+  }
+  previous = id;
   nextKey_ = id;
   return true;
 }

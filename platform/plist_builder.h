@@ -49,6 +49,7 @@ class DocumentBuilder {
   struct Frame {
     std::size_t firstPending;
     std::uint32_t key;  // the container's own key in its parent
+    std::uint32_t lastKey;  // the latest key read inside this dictionary
     bool dictionary;
   };
 
@@ -65,6 +66,9 @@ class DocumentBuilder {
   std::vector<std::uint32_t> keySeenIn_;
   std::vector<std::uint32_t> keySeenAt_;
   std::uint32_t dictionaryCount_ = 0;
+  // The key that followed each key last time: dictionaries of one kind list
+  // their keys in the same order, so most keys are found without hashing.
+  std::vector<std::uint32_t> followingKey_;
 };
 
 }  // namespace plist

@@ -1,5 +1,7 @@
 #include "platform/plist_xml_reader.h"
 
+#include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -44,6 +46,61 @@ Element elementNamed(std::string_view name) {
 }
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// How character data treats each byte: '<' ends a run, '&' and CR need decoding.
+// In markup, white space and the bytes that end a name.
+enum : std::uint8_t { kPlainByte = 0, kMarkup = 1, kNeedsDecoding = 2, kNul = 4, kSpace = 8, kNameEnd = 16 };
+constexpr auto kByteClass = [] {
+  std::array<std::uint8_t, 256> table{};
+  table['<'] = kMarkup;
+  table['&'] = kNeedsDecoding;
+  table['\r'] = kNeedsDecoding | kSpace | kNameEnd;
+  table[0] = kNul;
+  table[' '] = table['\t'] = table['\n'] = kSpace | kNameEnd;
+  table['>'] = table['/'] = kNameEnd;
+  return table;
+}();
+
+bool hasClass(char c, std::uint8_t byteClass) { return (kByteClass[static_cast<unsigned char>(c)] & byteClass) != 0; }
+
+// The first byte in [p, end) that is '<', '&', CR or NUL, or end. Looks at
+// eight bytes at a time: character data runs are long and rarely special.
+const char* findSpecialByte(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    auto matches = [](std::uint64_t word, unsigned char byte) {
+      std::uint64_t x = word ^ (kOnes * byte);
+      return (x - kOnes) & ~x & kHighs;
+    };
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      // The lowest flagged byte is exact; flags above it may be spurious.
+      // Bytes below 14 cover CR and NUL; tab and line feed also trip it and
+      // are passed over by the byte loop below.
+      std::uint64_t low = (word - kOnes * 14) & ~word & kHighs;
+      std::uint64_t found = matches(word, '<') | matches(word, '&') | low;
+      if (found != 0) return p + (std::countr_zero(found) >> 3);
+    }
+  }
+  while (p != end && (kByteClass[static_cast<unsigned char>(*p)] & (kMarkup | kNeedsDecoding | kNul)) == 0) ++p;
+  return p;
+}
+
+// Short byte runs compare faster inline than through memcmp.
+bool sameBytes(const char* a, const char* b, std::size_t n) {
+  for (; n >= 8; a += 8, b += 8, n -= 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    if (x != y) return false;
+  }
+  for (; n > 0; ++a, ++b, --n) {
+    if (*a != *b) return false;
+  }
+  return true;
+}
 
 bool startsWith(const char* p, const char* end, std::string_view prefix) {
   return static_cast<std::size_t>(end - p) >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
@@ -238,7 +295,7 @@ class XmlReader {
   }
 
   void skipSpace() {
-    while (p_ != end_ && isSpace(*p_)) ++p_;
+    while (p_ != end_ && hasClass(*p_, kSpace)) ++p_;
   }
 
   bool skipComment() {
@@ -335,6 +392,7 @@ class XmlReader {
       skipSpace();
       if (p_ == end_) return true;
       if (*p_ != '<') return fail(onText, p_);
+      if (p_ + 1 != end_ && p_[1] != '!' && p_[1] != '?') return true;
       if (startsWith(p_, end_, "<!--")) {
         if (!skipComment()) return false;
       } else if (startsWith(p_, end_, "<?")) {
@@ -356,7 +414,7 @@ class XmlReader {
   // Reads a tag name at p_ and moves past it.
   std::string_view tagName() {
     const char* start = p_;
-    while (p_ != end_ && !isSpace(*p_) && *p_ != '>' && *p_ != '/') ++p_;
+    while (p_ != end_ && !hasClass(*p_, kNameEnd)) ++p_;
     return std::string_view(start, static_cast<std::size_t>(p_ - start));
   }
 
@@ -401,12 +459,23 @@ class XmlReader {
 
   bool leafContent(std::string_view name, const char* tagStart, Content& content) {
     const char* start = p_;
-    const char* scan = p_;
-    bool plain = true;
+    const char* s = p_;
+    unsigned seen = 0;
     for (;;) {
-      const char* lt = static_cast<const char*>(std::memchr(scan, '<', static_cast<std::size_t>(end_ - scan)));
-      if (lt == nullptr) return fail(ReadError::UnexpectedEnd, tagStart);
+      s = findSpecialByte(s, end_);
+      while (s != end_ && *s != '<') {
+        seen |= kByteClass[static_cast<unsigned char>(*s)];
+        s = findSpecialByte(s + 1, end_);
+      }
+      if (s == end_) return fail(ReadError::UnexpectedEnd, tagStart);
+      const char* lt = s;
       if (lt + 1 < end_ && lt[1] == '/') {
+        content.raw = std::string_view(start, static_cast<std::size_t>(lt - start));
+        std::size_t rest = static_cast<std::size_t>(end_ - lt);
+        if (rest >= name.size() + 3 && sameBytes(lt + 2, name.data(), name.size()) && lt[2 + name.size()] == '>') {
+          p_ = lt + 3 + name.size();
+          break;
+        }
         p_ = lt + 2;
         std::string_view closeName = tagName();
         skipSpace();
@@ -414,10 +483,9 @@ class XmlReader {
           return fail(p_ == end_ ? ReadError::UnexpectedEnd : ReadError::MismatchedTag, lt);
         }
         ++p_;
-        content.raw = std::string_view(start, static_cast<std::size_t>(lt - start));
         break;
       }
-      plain = false;
+      seen |= kNeedsDecoding;
       const char* close = nullptr;
       if (startsWith(lt, end_, "<![CDATA[")) {
         close = find(lt + 9, end_, "]]>");
@@ -432,13 +500,14 @@ class XmlReader {
         return fail(ReadError::ElementInText, lt);
       }
       if (close == end_) return fail(ReadError::MalformedMarkup, lt);
-      scan = close;
+      if (std::memchr(lt, '\0', static_cast<std::size_t>(close - lt)) != nullptr) seen |= kNul;
+      s = close;
     }
-    const char* data = content.raw.data();
-    std::size_t size = content.raw.size();
-    if (const void* nul = std::memchr(data, '\0', size)) return fail(ReadError::NulCharacter, static_cast<const char*>(nul));
-    plain = plain && std::memchr(data, '&', size) == nullptr && std::memchr(data, '\r', size) == nullptr;
-    content.plain = plain;
+    if (seen & kNul) {
+      const void* nul = std::memchr(content.raw.data(), '\0', content.raw.size());
+      return fail(ReadError::NulCharacter, static_cast<const char*>(nul));
+    }
+    content.plain = (seen & kNeedsDecoding) == 0;
     return true;
   }
 

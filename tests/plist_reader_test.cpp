@@ -1,9 +1,293 @@
+// The XML property-list reader: values, refusals with their place, and the
+// documents of other readers' test suites.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/plist_json.h"
 #include "platform/plist_reader.h"
 
-TEST(Reader, ReadsSimpleDocument) {
-  auto result = plist::readBytes("<plist><dict><key>a</key><integer>5</integer></dict></plist>");
-  ASSERT_TRUE(result) << result.describe();
-  EXPECT_EQ(result.document->root().objectForKey("a").intValue(), 5);
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
+
+// The value as JSON, or the error as "line:column: message".
+std::string outcome(std::string_view xml) {
+  plist::ReadResult result = plist::readBytes(xml);
+  if (!result) return result.describe();
+  return plist::toJson(result.document->root());
+}
+
+struct Case {
+  const char* document;
+  const char* expected;
+};
+
+class ValidDocument : public testing::TestWithParam<Case> {};
+
+TEST_P(ValidDocument, GivesItsValue) { EXPECT_EQ(outcome(GetParam().document), GetParam().expected); }
+
+INSTANTIATE_TEST_SUITE_P(Reader, ValidDocument, testing::Values(
+    // Document structure.
+    Case{"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n<plist version=\"1.0\">\n<dict/>\n</plist>\n",
+         "{}"},
+    Case{"\xEF\xBB\xBF<plist><array/></plist>", "[]"},
+    Case{"<string>bare root</string>", "\"bare root\""},
+    Case{"<!-- a --><?pi x?><plist><!-- b --><true/><?pi?></plist><!-- c -->\n", "true"},
+    Case{"<!DOCTYPE plist [ <!ENTITY e \"x]>\"> <!-- ] --> ]><plist><false /></plist>", "false"},
+    Case{"<plist><dict><key>a</key><dict><key>b</key><array><integer>1</integer><array/></array></dict></dict></plist>",
+         "{\"a\":{\"b\":[1,[]]}}"},
+    // Text is kept exactly: white space, line breaks, control characters, raw UTF-8.
+    Case{"<plist><string> two\n\tlines </string></plist>", "\" two\\n\\tlines \""},
+    Case{"<plist><string>a\x01\x1f" "b</string></plist>", "\"a\\u0001\\u001fb\""},
+    Case{"<plist><string>Caf\xC3\xA9 \xE2\x96\xBB</string></plist>", "\"Caf\xC3\xA9 \xE2\x96\xBB\""},
+    Case{"<plist><string>cr\r\nlf\rx</string></plist>", "\"cr\\nlf\\nx\""},
+    Case{"<plist><string/></plist>", "\"\""},
+    // References, CDATA, comments inside text.
+    Case{"<plist><string>&amp;&lt;&gt;&quot;&apos;&#38;&#x26;</string></plist>", "\"&<>\\\"'&&\""},
+    Case{"<plist><string>&#xD83C;&#xDFB5;|&#xD83C;|&#xDFB5;|&#1;</string></plist>",
+         "\"\xF0\x9F\x8E\xB5|\xEF\xBF\xBD|\xEF\xBF\xBD|\\u0001\""},
+    Case{"<plist><string>a<![CDATA[<b>&amp;]]>c<!-- no -->d<?pi?>e</string></plist>", "\"a<b>&amp;cde\""},
+    Case{"<plist><dict><key>k<![CDATA[&]]></key><string>v</string></dict></plist>", "{\"k&\":\"v\"}"},
+    // Scalars.
+    Case{"<plist><array><integer>0</integer><integer> -17 </integer><integer>+5</integer><integer>0x1F</integer>"
+         "<integer>-0x2a</integer><integer>0123</integer><integer>9223372036854775807</integer>"
+         "<integer>-9223372036854775808</integer><integer>18446744073709551615</integer></array></plist>",
+         "[0,-17,5,31,-42,123,9223372036854775807,-9223372036854775808,18446744073709551615]"},
+    Case{"<plist><array><real>1.5</real><real>-0.25e2</real><real>1e4</real><real>inf</real><real>-inf</real></array></plist>",
+         "[{\"real\":\"1.5\"},{\"real\":\"-25\"},{\"real\":\"10000\"},{\"real\":\"inf\"},{\"real\":\"-inf\"}]"},
+    Case{"<plist><array><date>2020-09-09T12:00:59Z</date><date>1904-01-01T00:00:00Z</date><date>2024-02-29Z</date>"
+         "<date>2040Z</date></array></plist>",
+         "[{\"date\":null},{\"date\":null},{\"date\":null},{\"date\":null}]"},
+    Case{"<plist><array><data>\n\tAAEC\n\t/w==\n</data><data></data><data>AAAAvgAAAA</data></array></plist>",
+         "[{\"data\":\"AAEC/w==\"},{\"data\":\"\"},{\"data\":\"AAAAvgAAAA==\"}]"},
+    // A repeated key keeps its first place and takes its last value.
+    Case{"<plist><dict><key>a</key><integer>1</integer><key>b</key><integer>2</integer>"
+         "<key>a</key><integer>3</integer></dict></plist>",
+         "{\"a\":3,\"b\":2}"},
+    // Attributes are read and ignored, also where they hold '>'.
+    Case{"<plist version='1.0'><dict><key q=\">\">k</key><string x=\"1\" >v</string ></dict></plist >", "{\"k\":\"v\"}"}));
+
+struct ErrorCase {
+  const char* document;
+  plist::ReadError error;
+  std::uint32_t line;
+  std::uint32_t column;
+};
+
+class InvalidDocument : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(InvalidDocument, SaysWhatAndWhere) {
+  const ErrorCase& c = GetParam();
+  plist::ReadResult result = plist::readBytes(c.document);
+  ASSERT_FALSE(result) << c.document;
+  EXPECT_EQ(result.document, nullptr);
+  EXPECT_EQ(errorMessage(result.error), std::string(errorMessage(c.error))) << c.document;
+  EXPECT_EQ(result.line, c.line) << c.document;
+  EXPECT_EQ(result.column, c.column) << c.document;
+}
+
+using E = plist::ReadError;
+INSTANTIATE_TEST_SUITE_P(Reader, InvalidDocument, testing::Values(
+    ErrorCase{"", E::EmptyDocument, 1, 1},
+    ErrorCase{"\xEF\xBB\xBF", E::EmptyDocument, 1, 2},
+    ErrorCase{"<?xml version=\"1.0\"?>\n", E::NoValue, 2, 1},
+    ErrorCase{"junk", E::UnexpectedText, 1, 1},
+    ErrorCase{"<plist>", E::UnexpectedEnd, 1, 8},
+    ErrorCase{"<plist><dict>\n<key>a</key>\n<string>b", E::UnexpectedEnd, 3, 1},
+    ErrorCase{"<plist><dict></array></plist>", E::MismatchedTag, 1, 14},
+    ErrorCase{"<plist><string>a</str></plist>", E::MismatchedTag, 1, 17},
+    ErrorCase{"<plist><null/></plist>", E::UnknownElement, 1, 8},
+    ErrorCase{"<plist><array>\n  <plist/></array></plist>", E::MisplacedPlist, 2, 3},
+    ErrorCase{"<plist/>", E::EmptyPlist, 1, 1},
+    ErrorCase{"<plist></plist>", E::EmptyPlist, 1, 8},
+    ErrorCase{"<plist><true/><false/></plist>", E::ExtraValue, 1, 15},
+    ErrorCase{"<plist><dict><string>x</string></dict></plist>", E::ValueWithoutKey, 1, 14},
+    ErrorCase{"<plist><dict><key>a</key></dict></plist>", E::KeyWithoutValue, 1, 26},
+    ErrorCase{"<plist><dict><key>a</key><key>b</key></dict></plist>", E::KeyWithoutValue, 1, 26},
+    ErrorCase{"<plist><array><key>a</key></array></plist>", E::KeyOutsideDictionary, 1, 15},
+    ErrorCase{"<plist><dict>text</dict></plist>", E::UnexpectedText, 1, 14},
+    ErrorCase{"<plist><string>a<b/></string></plist>", E::ElementInText, 1, 17},
+    ErrorCase{"<plist><string>&amp</string></plist>", E::MalformedEntity, 1, 16},
+    ErrorCase{"<plist><string>&nbsp;</string></plist>", E::UnknownEntity, 1, 16},
+    ErrorCase{"<plist><string>&#0;</string></plist>", E::InvalidCharacterReference, 1, 16},
+    ErrorCase{"<plist><string>&#x110000;</string></plist>", E::InvalidCharacterReference, 1, 16},
+    ErrorCase{"<plist><string>&#12a;</string></plist>", E::InvalidCharacterReference, 1, 16},
+    ErrorCase{"<!DOCTYPE p [<!ENTITY e \"x\">]><plist><string>&e;</string></plist>", E::UnknownEntity, 1, 46},
+    ErrorCase{"<plist><integer></integer></plist>", E::MalformedInteger, 1, 8},
+    ErrorCase{"<plist><integer>0x</integer></plist>", E::MalformedInteger, 1, 8},
+    ErrorCase{"<plist><integer>1.5</integer></plist>", E::MalformedInteger, 1, 8},
+    ErrorCase{"<plist><integer/></plist>", E::MalformedInteger, 1, 8},
+    ErrorCase{"<plist><integer>18446744073709551616</integer></plist>", E::IntegerOutOfRange, 1, 8},
+    ErrorCase{"<plist><integer>-9223372036854775809</integer></plist>", E::IntegerOutOfRange, 1, 8},
+    ErrorCase{"<plist><real>1.2.3</real></plist>", E::MalformedReal, 1, 8},
+    ErrorCase{"<plist><real></real></plist>", E::MalformedReal, 1, 8},
+    ErrorCase{"<plist><date>2020-13-01T00:00:00Z</date></plist>", E::MalformedDate, 1, 8},
+    ErrorCase{"<plist><date>2023-02-29T00:00:00Z</date></plist>", E::MalformedDate, 1, 8},
+    ErrorCase{"<plist><date>2020-01-01T00:00:00</date></plist>", E::MalformedDate, 1, 8},
+    ErrorCase{"<plist><data>*@&amp;%#helo</data></plist>", E::MalformedData, 1, 8},
+    ErrorCase{"<plist><data>QQ=A</data></plist>", E::MalformedData, 1, 8},
+    ErrorCase{"<plist><data>QUJDR</data></plist>", E::MalformedData, 1, 8},
+    ErrorCase{"<plist><true>yes</true></plist>", E::NonEmptyBoolean, 1, 8},
+    ErrorCase{"<plist><true/></plist>\n<plist><true/></plist>", E::ContentAfterRoot, 2, 1},
+    ErrorCase{"<plist><true/></plist>x", E::ContentAfterRoot, 1, 23},
+    ErrorCase{"<?xml version=\"1.0\" encoding=\"Bogus\"?><plist/>", E::UnsupportedEncoding, 1, 31},
+    ErrorCase{"<!DOCTYPE plist \"unclosed>", E::MalformedDoctype, 1, 1},
+    ErrorCase{"<plist><!-- open</plist>", E::MalformedMarkup, 1, 8},
+    ErrorCase{"<plist><string a=\"1></string></plist>", E::MalformedMarkup, 1, 18},
+    ErrorCase{"<plist><string><![CDATA[x</string></plist>", E::MalformedMarkup, 1, 16},
+    // Columns count characters, not bytes.
+    ErrorCase{"<plist><string>\xC3\xA9\xC3\xA9&bad;</string></plist>", E::UnknownEntity, 1, 18}));
+
+TEST(Reader, RefusesNulWhereItStands) {
+  std::string document("<plist><string>a\0b</string></plist>", 35);
+  plist::ReadResult result = plist::readBytes(document);
+  EXPECT_EQ(result.error, plist::ReadError::NulCharacter);
+  EXPECT_EQ(result.column, 17u);
+  document = std::string("<plist><string><![CDATA[\0]]></string></plist>", 45);
+  EXPECT_EQ(plist::readBytes(document).error, plist::ReadError::NulCharacter);
+}
+
+TEST(Reader, DescribesErrors) {
+  EXPECT_EQ(plist::readBytes("<plist>\n<dict>\n  <key>a</key>\n</dict></plist>").describe(),
+            "line 4, column 1: dictionary key without a value");
+  plist::ReadResult missing = plist::readFile("/nonexistent/library.xml");
+  EXPECT_EQ(missing.error, plist::ReadError::System);
+  EXPECT_EQ(missing.systemError, ENOENT);
+  EXPECT_EQ(missing.describe(), std::strerror(ENOENT));
+  EXPECT_EQ(plist::readFile(TESTDATA_DIR).systemError, EISDIR);
+}
+
+TEST(Reader, ReadsFilesLikeMemory) {
+  std::string path = std::string(TESTDATA_DIR) + "/plist-vectors/cpython/TESTDATA_FMT_XML.plist";
+  plist::ReadResult fromFile = plist::readFile(path.c_str());
+  ASSERT_TRUE(fromFile) << fromFile.describe();
+  EXPECT_EQ(plist::toJson(fromFile.document->root()), outcome(slurp(path)));
+}
+
+// Every document of the other suites that this reader accepts gives the value
+// recorded beside it; every other one is refused.
+TEST(Reader, OtherSuitesVectors) {
+  std::string base = std::string(TESTDATA_DIR) + "/plist-vectors/";
+  std::ifstream manifest(base + "MANIFEST");
+  std::string line;
+  int checked = 0;
+  while (std::getline(manifest, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    std::string file, expected;
+    fields >> file >> expected;
+    plist::ReadResult result = plist::readFile((base + file).c_str());
+    if (expected == "valid") {
+      ASSERT_TRUE(result) << file << ": " << result.describe();
+      EXPECT_EQ(plist::toJson(result.document->root()) + "\n", slurp(base + file + ".json")) << file;
+    } else {
+      EXPECT_FALSE(result) << file;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 100);
+}
+
+// A library cut short anywhere before its end is refused, never misread.
+TEST(Reader, EveryTruncationOfALibraryIsRefused) {
+  std::string library = slurp(std::string(SHARED_TESTDATA_DIR) + "/real-libraries/tracklist-music-1.0.6.xml");
+  ASSERT_FALSE(library.empty());
+  std::size_t end = library.rfind("</plist>");
+  ASSERT_NE(end, std::string::npos);
+  ASSERT_TRUE(plist::readBytes(library));
+  for (std::size_t length = 0; length < end + 8; ++length) {
+    plist::ReadResult result = plist::readBytes(std::string_view(library).substr(0, length));
+    ASSERT_FALSE(result) << "prefix of " << length << " bytes";
+    ASSERT_GE(result.line, 1u);
+  }
+}
+
+struct ConversionCase {
+  const char* value;  // a property-list element
+  std::int32_t intValue;
+  bool boolValue;
+};
+
+class Conversion : public testing::TestWithParam<ConversionCase> {};
+
+TEST_P(Conversion, IntegerAndBooleanValue) {
+  const ConversionCase& c = GetParam();
+  plist::ReadResult result = plist::readBytes(c.value);
+  ASSERT_TRUE(result) << c.value;
+  EXPECT_EQ(result.document->root().intValue(), c.intValue) << c.value;
+  EXPECT_EQ(result.document->root().boolValue(), c.boolValue) << c.value;
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, Conversion, testing::Values(
+    ConversionCase{"<integer>42</integer>", 42, true},
+    ConversionCase{"<integer>0</integer>", 0, false},
+    ConversionCase{"<integer>-7</integer>", -7, true},
+    ConversionCase{"<integer>4294967296</integer>", 2147483647, true},
+    ConversionCase{"<integer>-4294967296</integer>", -2147483647 - 1, true},
+    ConversionCase{"<integer>18446744073709551615</integer>", 2147483647, true},
+    ConversionCase{"<real>2.9</real>", 2, true},
+    ConversionCase{"<real>0.0</real>", 0, false},
+    ConversionCase{"<true/>", 1, true},
+    ConversionCase{"<false/>", 0, false},
+    ConversionCase{"<string>  -12abc</string>", -12, true},
+    ConversionCase{"<string>+7</string>", 7, true},
+    ConversionCase{"<string>abc</string>", 0, false},
+    ConversionCase{"<string></string>", 0, false},
+    ConversionCase{"<string>99999999999</string>", 2147483647, true},
+    ConversionCase{"<string>-99999999999</string>", -2147483647 - 1, true},
+    ConversionCase{"<string>YES</string>", 0, true},
+    ConversionCase{"<string>true</string>", 0, true},
+    ConversionCase{"<string> -007</string>", -7, true},
+    ConversionCase{"<string>000</string>", 0, false},
+    ConversionCase{"<string>no</string>", 0, false},
+    ConversionCase{"<string>Fine</string>", 0, false},
+    ConversionCase{"<date>2020-01-01T00:00:00Z</date>", 0, false},
+    ConversionCase{"<dict/>", 0, false}));
+
+TEST(Values, NothingAnswersEverything) {
+  plist::Value nothing;
+  EXPECT_TRUE(nothing.isNothing());
+  EXPECT_EQ(nothing.intValue(), 0);
+  EXPECT_FALSE(nothing.boolValue());
+  EXPECT_EQ(nothing.count(), 0u);
+  EXPECT_TRUE(nothing.objectForKey("a").isNothing());
+  EXPECT_TRUE(nothing.objectAtIndex(0).isNothing());
+  EXPECT_FALSE(nothing.text());
+  EXPECT_TRUE(nothing.begin() == nothing.end());
+}
+
+TEST(Values, CollectionsAnswerByKeyAndIndex) {
+  plist::ReadResult result = plist::readBytes(
+      "<dict><key>a</key><array><string>x</string><integer>2</integer></array><key>b</key><string>y</string></dict>");
+  ASSERT_TRUE(result);
+  plist::Value root = result.document->root();
+  EXPECT_EQ(root.count(), 2u);
+  EXPECT_TRUE(root.objectForKey("A").isNothing());
+  EXPECT_TRUE(root.objectForKey("c").isNothing());
+  EXPECT_TRUE(root.objectAtIndex(0).isNothing());
+  plist::Value array = root.objectForKey("a");
+  EXPECT_EQ(array.count(), 2u);
+  EXPECT_EQ(*array.objectAtIndex(0).text(), "x");
+  EXPECT_EQ(array.objectAtIndex(1).intValue(), 2);
+  EXPECT_TRUE(array.objectAtIndex(2).isNothing());
+  EXPECT_TRUE(array.objectForKey("a").isNothing());
+  // Texts end in a NUL, so they can go to C functions as they are.
+  EXPECT_EQ(root.objectForKey("b").text()->data()[1], '\0');
+  std::string keys;
+  for (auto [key, value] : root) keys += std::string(key) + ";";
+  EXPECT_EQ(keys, "a;b;");
+}
+
+}  // namespace
