@@ -16,6 +16,7 @@ test: all
 
 demo: all
 	HOME=examples/home $(BUILD)/trelmix --list
+	HOME=examples/home $(BUILD)/trelmix --list -genre jazz
 
 # Synthetic libraries, made once into $(BUILD)/bench/ and remade when the generator changes.
 BENCH_SIZES ?= 10000 100000 300000
