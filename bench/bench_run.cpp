@@ -167,10 +167,22 @@ std::string firstLine(const char* shellCommand) {
 }
 
 std::string cpuModel() {
-  std::string model = firstLine("grep -m1 '^model name' /proc/cpuinfo 2>/dev/null");
-  const std::size_t colon = model.find(':');
-  if (colon != std::string::npos) return model.substr(model.find_first_not_of(' ', colon + 1));
-  model = firstLine("sysctl -n machdep.cpu.brand_string 2>/dev/null");
+  if (std::FILE* info = std::fopen("/proc/cpuinfo", "r")) {
+    char line[512];
+    std::string model;
+    while (model.empty() && std::fgets(line, sizeof line, info) != nullptr) {
+      const std::string_view text = line;
+      const std::size_t colon = text.find(':');
+      if (text.rfind("model name", 0) == 0 && colon != std::string_view::npos) {
+        model = text.substr(colon + 1);
+        model.erase(0, model.find_first_not_of(' '));
+        while (!model.empty() && model.back() == '\n') model.pop_back();
+      }
+    }
+    std::fclose(info);
+    if (!model.empty()) return model;
+  }
+  const std::string model = firstLine("sysctl -n machdep.cpu.brand_string 2>/dev/null");  // macOS
   return model.empty() ? "unknown CPU" : model;
 }
 
