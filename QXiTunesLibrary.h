@@ -1,1 +1,62 @@
+// The library: the track and playlist records of one library file, and the
+// query that lists the user's tracks.
 #pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "QXiTunesPlaylist.h"
+#include "QXiTunesTrack.h"
+
+// What a listing selects. The defaults apply no test.
+struct QXiTunesListingParameters {
+  std::string name = "*";  // shell patterns, letter case ignored
+  std::string genre = "*";
+  std::string artist = "*";
+  std::int32_t purchased = -1;  // -1 any track, 0 those not bought, 1 those bought
+  std::int32_t tid = -1;  // -1 any track, else the one track ID
+};
+
+// Why a library file could not be loaded: the file, and the reason.
+struct QXiTunesLoadFailure {
+  std::string file;
+  std::string reason;
+};
+
+class QXiTunesLibrary {
+ public:
+  using TrackArray = std::vector<std::shared_ptr<QXiTunesTrack>>;
+  using PlaylistArray = std::vector<std::shared_ptr<QXiTunesPlaylist>>;
+
+  // Fills tracks and playlists from the library file at `filePath`. When the
+  // file cannot be read, is no property list or holds no dictionary at its top
+  // level, says so and leaves both fields as they were.
+  std::optional<QXiTunesLoadFailure> loadEverythingFromFile(const std::string& filePath);
+
+  // Null until a load succeeds.
+  const std::shared_ptr<TrackArray>& tracks() const { return tracks_; }
+  void setTracks(std::shared_ptr<TrackArray> tracks) { tracks_ = std::move(tracks); }
+  const std::shared_ptr<PlaylistArray>& playlists() const { return playlists_; }
+  void setPlaylists(std::shared_ptr<PlaylistArray> playlists) { playlists_ = std::move(playlists); }
+
+  // Whether `str` matches the shell pattern `pattern` as a whole, ASCII letter
+  // case ignored, each byte one character.
+  static bool stringMatchesPattern(const char* str, const char* pattern);
+
+  // The tracks of the user's library file that pass `params`, in library
+  // order, or why that file could not be loaded.
+  static std::variant<TrackArray, QXiTunesLoadFailure> resultsWithParameters(const QXiTunesListingParameters& params);
+
+  // Writes one line per result to standard output, or gives the load failure
+  // and writes nothing. A failed write ends the listing and is left on
+  // stdout's error indicator for the caller.
+  static std::optional<QXiTunesLoadFailure> listContentsWithParameters(const QXiTunesListingParameters& params);
+
+ private:
+  std::shared_ptr<TrackArray> tracks_;
+  std::shared_ptr<PlaylistArray> playlists_;
+};

@@ -1,1 +1,55 @@
+// The record of one track of the library file.
 #pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "platform/plist_value.h"
+
+enum eQXiTunesTrackType : std::int32_t { kQXiTunesTrackTypeVideo = 1, kQXiTunesTrackTypeAudio = 2 };
+using QXiTunesTrackType = eQXiTunesTrackType;
+
+class QXiTunesTrack {
+ public:
+  // A text of the record, or nothing. Texts are views into the record's own
+  // entry (or literals), so they stay valid while the record lives and each is
+  // followed by a NUL: data() is also a C string.
+  using Text = std::optional<std::string_view>;
+
+  // The record of a track entry, or null when the entry has no text under
+  // "Name" or "Location" or is no dictionary. The record keeps a share of the
+  // entry's document.
+  static std::shared_ptr<QXiTunesTrack> initWithDictionary(const plist::SharedValue& dictionary);
+
+  std::int32_t trackID() const { return trackID_; }
+  void setTrackID(std::int32_t trackID) { trackID_ = trackID; }
+  Text trackName() const { return trackName_; }
+  void setTrackName(Text trackName) { trackName_ = trackName; }
+  Text trackArtist() const { return trackArtist_; }
+  void setTrackArtist(Text trackArtist) { trackArtist_ = trackArtist; }
+  Text trackGenre() const { return trackGenre_; }
+  void setTrackGenre(Text trackGenre) { trackGenre_ = trackGenre; }
+  QXiTunesTrackType trackType() const { return trackType_; }
+  void setTrackType(QXiTunesTrackType trackType) { trackType_ = trackType; }
+  std::int32_t trackPlayCount() const { return trackPlayCount_; }
+  void setTrackPlayCount(std::int32_t trackPlayCount) { trackPlayCount_ = trackPlayCount; }
+  bool trackPurchased() const { return trackPurchased_; }
+  void setTrackPurchased(bool trackPurchased) { trackPurchased_ = trackPurchased; }
+  Text trackPathURL() const { return trackPathURL_; }
+  void setTrackPathURL(Text trackPathURL) { trackPathURL_ = trackPathURL; }
+
+ private:
+  QXiTunesTrack() = default;
+
+  std::int32_t trackID_ = 0;
+  Text trackName_;
+  Text trackArtist_;
+  Text trackGenre_;
+  QXiTunesTrackType trackType_ = kQXiTunesTrackTypeAudio;
+  std::int32_t trackPlayCount_ = 0;
+  bool trackPurchased_ = false;
+  Text trackPathURL_;
+  plist::SharedValue loadedDictionary_;  // keeps the texts above alive
+};

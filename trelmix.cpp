@@ -1,1 +1,120 @@
-int main() { return 0; }
+// trelmix: lists the tracks of the user's music library that pass the filters
+// on the command line.
+#include "trelmix.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "QXiTunesLibrary.h"
+#include "platform/text_conversions.h"
+
+namespace {
+
+constexpr int kStatusFailure = 1;
+constexpr int kStatusMisuse = 2;
+
+void printUsage(const char* programName) {
+  static constexpr char kOptionLines[] =
+      "          --list   [-name search] [-genre search]\n"
+      "                   [-artist search] [-tid trackid]\n"
+      "                   [-purchased y|n]\n";
+  std::fprintf(stderr, "Usage: %s\n", programName);
+  std::fwrite(kOptionLines, 1, sizeof kOptionLines - 1, stderr);
+}
+
+const OptionValue* find(const OptionDictionary& options, std::string_view key) {
+  auto it = options.find(key);
+  return it == options.end() ? nullptr : &it->second;
+}
+
+std::int32_t intValue(const OptionValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value)) return plist::textIntValue(*text);
+  return std::get<std::int32_t>(value);
+}
+
+bool listRequested(const OptionDictionary& options) {
+  const OptionValue* list = find(options, "list");
+  return list != nullptr && intValue(*list) == 1;
+}
+
+// The first pattern option given as a flag, which leaves it no pattern.
+const char* patternGivenAsFlag(const OptionDictionary& options) {
+  for (const char* key : {"name", "genre", "artist"}) {
+    const OptionValue* value = find(options, key);
+    if (value != nullptr && !std::holds_alternative<std::string>(*value)) return key;
+  }
+  return nullptr;
+}
+
+QXiTunesListingParameters listingParameters(const OptionDictionary& options) {
+  QXiTunesListingParameters params;
+  if (const OptionValue* name = find(options, "name")) params.name = std::get<std::string>(*name);
+  if (const OptionValue* genre = find(options, "genre")) params.genre = std::get<std::string>(*genre);
+  if (const OptionValue* artist = find(options, "artist")) params.artist = std::get<std::string>(*artist);
+  if (const OptionValue* purchased = find(options, "purchased")) {
+    const auto* text = std::get_if<std::string>(purchased);
+    params.purchased = text != nullptr && *text == "y" ? 1 : 0;
+  }
+  if (const OptionValue* tid = find(options, "tid")) params.tid = intValue(*tid);
+  return params;
+}
+
+// Flushes standard output and reports a failure to write it. A reader that
+// closed the pipe early is no failure.
+bool finishStandardOutput() {
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
+  int error = errno;
+  if (error == EPIPE) return true;
+  std::fprintf(stderr, "trelmix: standard output: %s\n", std::strerror(error));
+  return false;
+}
+
+int runListCommand(const OptionDictionary& options) {
+  if (const char* key = patternGivenAsFlag(options)) {
+    std::fprintf(stderr, "trelmix: -%s needs a pattern\n", key);
+    return kStatusMisuse;
+  }
+  std::puts("Listing contents...");
+  std::optional<QXiTunesLoadFailure> failure = QXiTunesLibrary::listContentsWithParameters(listingParameters(options));
+  // Flushed first, so the header comes before the diagnostic where both
+  // streams share one file.
+  bool written = finishStandardOutput();
+  if (failure) {
+    std::fprintf(stderr, "trelmix: %s: %s\n", failure->file.c_str(), failure->reason.c_str());
+    return kStatusFailure;
+  }
+  return written ? 0 : kStatusFailure;
+}
+
+}  // namespace
+
+std::optional<OptionDictionary> processCommandArguments(int argc, char** argv) {
+  if (argc <= 1) return std::nullopt;
+  OptionDictionary options;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view word = argv[i];
+    if (word.starts_with("--")) {
+      options.insert_or_assign(std::string(word.substr(2)), OptionValue(1));
+    } else if (word.starts_with("-")) {
+      std::string key(word.substr(1));
+      if (i + 1 < argc) {
+        options.insert_or_assign(std::move(key), OptionValue(std::string(argv[++i])));
+      } else {
+        options.insert_or_assign(std::move(key), OptionValue(1));
+      }
+    }
+  }
+  return options;
+}
+
+int main(int argc, char** argv) {
+  std::optional<OptionDictionary> options = processCommandArguments(argc, argv);
+  if (!options || options->contains("help")) {
+    printUsage(argc > 0 && argv[0] != nullptr ? argv[0] : "trelmix");
+    return 0;
+  }
+  if (listRequested(*options)) return runListCommand(*options);
+  return 0;
+}

@@ -1,6 +1,9 @@
 #include "platform/arena.h"
 
+#include <sys/mman.h>
+
 #include <cstdint>
+#include <new>
 
 namespace plist {
 
@@ -23,17 +26,27 @@ void* Arena::allocate(std::size_t bytes, std::size_t align) {
   std::size_t size = bytes + align;
   if (size > kChunkBytes / 4) {
     // A large block gets a chunk of its own; the current chunk stays in use.
-    chunks_.emplace_back(new char[size]);
-    return alignUp(chunks_.back().get(), align);
+    return alignUp(newChunk(size), align);
   }
-  chunks_.emplace_back(new char[kChunkBytes]);
-  char* base = chunks_.back().get();
+  char* base = newChunk(kChunkBytes);
   char* start = alignUp(base, align);
   next_ = start + bytes;
   limit_ = base + kChunkBytes;
   last_ = start;
   return start;
 }
+
+char* Arena::newChunk(std::size_t size) {
+  void* bytes = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (bytes == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+  ::madvise(bytes, size, MADV_HUGEPAGE);
+#endif
+  chunks_.emplace_back(new Chunk{static_cast<char*>(bytes), size});
+  return static_cast<char*>(bytes);
+}
+
+Arena::Chunk::~Chunk() { ::munmap(bytes, size); }
 
 void Arena::shrinkLast(void* block, std::size_t keep) {
   char* p = static_cast<char*>(block);

@@ -24,8 +24,16 @@ class Arena {
   void shrinkLast(void* block, std::size_t keep);
 
  private:
-  static constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
-  std::vector<std::unique_ptr<char[]>> chunks_;
+  // Chunks are mapped whole and offered to the system as huge pages: a large
+  // document then costs hundreds of page faults rather than tens of thousands.
+  static constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
+  struct Chunk {
+    char* bytes;
+    std::size_t size;
+    ~Chunk();
+  };
+  char* newChunk(std::size_t size);
+  std::vector<std::unique_ptr<Chunk>> chunks_;
   char* next_ = nullptr;
   char* limit_ = nullptr;
   char* last_ = nullptr;  // start of the latest block cut from the current chunk

@@ -1,0 +1,44 @@
+# bash completion for trelmix
+
+_trelmix()
+{
+    local cur words cword
+    if declare -F _init_completion >/dev/null; then
+        # Keeps patterns holding = or : in one word.
+        _init_completion -n =: || return
+    else
+        words=("${COMP_WORDS[@]}")
+        cword=$COMP_CWORD
+        cur=${COMP_WORDS[COMP_CWORD]}
+    fi
+
+    # A single-dash word takes the next word as its value, whatever that
+    # word is, so find out whether the word being completed is such a value.
+    local i owner=
+    for (( i = 1; i < cword; i++ )); do
+        case ${words[i]} in
+            --*) ;;
+            -*)
+                if (( i + 1 == cword )); then
+                    owner=${words[i]}
+                fi
+                (( i++ ))
+                ;;
+        esac
+    done
+
+    COMPREPLY=()
+    case $owner in
+        -purchased) COMPREPLY=($(compgen -W 'y n' -- "$cur")) ;;
+        -list) COMPREPLY=($(compgen -W '1' -- "$cur")) ;;
+        ?*) ;;  # a pattern, a track ID or a word nobody reads
+        *)
+            # -list and -help are left out: before another word they would
+            # take it as their value.
+            if [[ -z $cur || $cur == -* ]]; then
+                COMPREPLY=($(compgen -W '--list --help -name -genre -artist -tid -purchased' -- "$cur"))
+            fi
+            ;;
+    esac
+}
+complete -F _trelmix trelmix

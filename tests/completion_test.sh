@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Checks the bash completion of trelmix: sources the script and asks it to
+# complete command lines, once on its own and once under bash-completion
+# when that is installed.
+# Usage: completion_test.sh path/to/trelmix.bash
+set -u
+script=${1:?usage: completion_test.sh path/to/trelmix.bash}
+
+# Each case: the command line up to the cursor (which sits at its end), a
+# tab, and the words expected in COMPREPLY.
+cases=$(cat <<'CASES'
+trelmix 	--list --help -name -genre -artist -tid -purchased
+trelmix -	--list --help -name -genre -artist -tid -purchased
+trelmix --	--list --help
+trelmix -g	-genre
+trelmix --list -p	-purchased
+trelmix --list -purchased 	y n
+trelmix --list -purchased y	y
+trelmix --list -purchased x	
+trelmix -list 	1
+trelmix -name 	
+trelmix -name -	
+trelmix -tid 	
+trelmix -x 	
+trelmix -name -purchased 	--list --help -name -genre -artist -tid -purchased
+trelmix -name x --list -a	-artist
+trelmix --list -a	-artist
+trelmix --tid -t	-tid
+trelmix ab	
+CASES
+)
+
+run_cases() {
+    local mode=$1 failures=0 line expected got
+    while IFS=$'\t' read -r line expected; do
+        COMP_LINE=$line
+        COMP_POINT=${#line}
+        read -ra COMP_WORDS <<<"$line"
+        [[ $line == *' ' ]] && COMP_WORDS+=('')
+        COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))
+        COMPREPLY=()
+        _trelmix trelmix "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
+        got="${COMPREPLY[*]}"
+        if [[ $got != "$expected" ]]; then
+            echo "FAIL ($mode): '$line' completed to '$got', expected '$expected'"
+            failures=$(( failures + 1 ))
+        fi
+    done <<<"$cases"
+    return $(( failures > 0 ))
+}
+
+status=0
+( source "$script" && run_cases plain ) || status=1
+
+bash_completion=/usr/share/bash-completion/bash_completion
+if [[ -r $bash_completion ]]; then
+    ( source "$bash_completion" && source "$script" && run_cases bash-completion ) || status=1
+else
+    echo "bash-completion not installed: checked the script on its own only"
+fi
+exit $status

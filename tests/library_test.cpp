@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "QXiTunesLibrary.h"
+#include "temp_directory.h"
+
+namespace {
+
+std::string track(const std::string& id, const std::string& name) {
+  return "<dict><key>Track ID</key><integer>" + id + "</integer><key>Name</key><string>" + name +
+         "</string><key>Location</key><string>file:///" + name + "</string></dict>";
+}
+
+struct LoadCase {
+  const char* what;
+  std::string document;
+  std::vector<std::string> trackNames;  // in the order of the records
+  std::vector<std::int32_t> trackIDs;
+  std::size_t playlists;
+};
+
+void expectLoad(const LoadCase& c) {
+  SCOPED_TRACE(c.what);
+  TempDirectory dir;
+  QXiTunesLibrary lib;
+  auto failure = lib.loadEverythingFromFile(dir.write("library.xml", "<plist>" + c.document + "</plist>"));
+  ASSERT_FALSE(failure) << failure->reason;
+  ASSERT_NE(lib.tracks(), nullptr);
+  ASSERT_NE(lib.playlists(), nullptr);
+  std::vector<std::string> names;
+  std::vector<std::int32_t> ids;
+  for (const auto& record : *lib.tracks()) {
+    names.emplace_back(*record->trackName());
+    ids.push_back(record->trackID());
+  }
+  EXPECT_EQ(names, c.trackNames);
+  EXPECT_EQ(ids, c.trackIDs);
+  EXPECT_EQ(lib.playlists()->size(), c.playlists);
+}
+
+TEST(LibraryLoad, BuildsTheRecords) {
+  const LoadCase cases[] = {
+      LoadCase{"neither key", "<dict><key>Other</key><string>x</string></dict>", {}, {}, 0},
+      LoadCase{"both empty", "<dict><key>Tracks</key><dict/><key>Playlists</key><array/></dict>", {}, {}, 0},
+      LoadCase{
+          "tracks in document order, rejected ones dropped",
+          "<dict><key>Tracks</key><dict><key>30</key>" + track("30", "c") +
+              "<key>10</key><dict><key>Track ID</key><integer>10</integer><key>Location</key><string>L</string></dict>"
+              "<key>20</key>" +
+              track("20", "b") + "</dict></dict>",
+          {"c", "b"},
+          {30, 20},
+          0},
+      LoadCase{"the ID comes from the entry, not its key, and may repeat",
+               "<dict><key>Tracks</key><dict><key>1</key>" + track("7", "x") + "<key>2</key>" + track("7", "y") +
+                   "</dict></dict>",
+               {"x", "y"},
+               {7, 7},
+               0},
+      LoadCase{"a repeated key keeps its first place with its last value",
+               "<dict><key>Tracks</key><dict><key>1</key>" + track("1", "first") + "<key>2</key>" + track("2", "two") +
+                   "<key>1</key>" + track("1", "later") + "</dict></dict>",
+               {"later", "two"},
+               {1, 2},
+               0},
+      LoadCase{"entries that are no dictionary are skipped",
+               "<dict><key>Tracks</key><dict><key>1</key><string>x</string><key>2</key>" + track("2", "b") +
+                   "<key>3</key><array/></dict></dict>",
+               {"b"},
+               {2},
+               0},
+      LoadCase{"tracks of another kind count as absent",
+               "<dict><key>Tracks</key><array>" + track("1", "a") + "</array></dict>",
+               {},
+               {},
+               0},
+      LoadCase{"playlists of another kind count as absent",
+               "<dict><key>Playlists</key><dict><key>a</key><dict/></dict></dict>",
+               {},
+               {},
+               0},
+      LoadCase{"every playlist element gives a record",
+               "<dict><key>Playlists</key><array><dict><key>Name</key><string>p</string></dict>"
+               "<string>odd</string><dict/></array></dict>",
+               {},
+               {},
+               3},
+  };
+  for (const LoadCase& c : cases) expectLoad(c);
+}
+
+struct FailureCase {
+  const char* what;
+  const char* bytes;  // nothing: no file at all
+  std::string reason;
+};
+
+TEST(LibraryLoad, ReportsFilesItCannotLoad) {
+  const FailureCase cases[] = {
+      {"missing", nullptr, std::strerror(ENOENT)},
+      {"empty", "", "line 1, column 1: empty document"},
+      {"malformed", "<plist>\n<dict>\n\t<key>Tracks</key>\n\t<dict></array>\n</dict></plist>",
+       "line 4, column 8: closing tag does not match"},
+      {"array at the top", "<plist><array><dict/></array></plist>", "top level is not a dictionary"},
+      {"text at the top", "<plist><string>Tracks</string></plist>", "top level is not a dictionary"},
+  };
+  for (const FailureCase& c : cases) {
+    TempDirectory dir;
+    std::string path = c.bytes ? dir.write("library.xml", c.bytes) : (dir.path() / "library.xml").string();
+    QXiTunesLibrary lib;
+    auto failure = lib.loadEverythingFromFile(path);
+    ASSERT_TRUE(failure) << c.what;
+    EXPECT_EQ(failure->file, path) << c.what;
+    EXPECT_EQ(failure->reason, c.reason) << c.what;
+    EXPECT_EQ(lib.tracks(), nullptr) << c.what;
+    EXPECT_EQ(lib.playlists(), nullptr) << c.what;
+  }
+}
+
+TEST(LibraryLoad, ADirectoryIsNoLibrary) {
+  TempDirectory dir;
+  auto failure = QXiTunesLibrary().loadEverythingFromFile(dir.path().string());
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->reason, std::strerror(EISDIR));
+}
+
+TEST(LibraryLoad, AFailedLoadKeepsWhatWasLoaded) {
+  TempDirectory dir;
+  QXiTunesLibrary lib;
+  ASSERT_FALSE(lib.loadEverythingFromFile(
+      dir.write("library.xml", "<plist><dict><key>Tracks</key><dict><key>1</key>" + track("1", "kept") +
+                                   "</dict><key>Playlists</key><array><dict/></array></dict></plist>")));
+  auto tracks = lib.tracks();
+  auto playlists = lib.playlists();
+  EXPECT_TRUE(lib.loadEverythingFromFile((dir.path() / "missing.xml").string()));
+  EXPECT_EQ(lib.tracks(), tracks);
+  EXPECT_EQ(lib.playlists(), playlists);
+  ASSERT_EQ(lib.tracks()->size(), 1u);
+  EXPECT_EQ(*lib.tracks()->front()->trackName(), "kept");
+}
+
+struct MatchCase {
+  const char* str;
+  const char* pattern;
+  bool matches;
+};
+
+TEST(StringMatchesPattern, IsAWholeStringShellMatchIgnoringAsciiCase) {
+  const MatchCase cases[] = {
+      {"Love", "love", true},
+      {"LOVE", "love", true},
+      {"Love Song", "love", false},
+      {"Love Song", "love*", true},
+      {"Endless Love Song", "*SONG*", true},
+      {"Café", "Caf?", false},  // é is two bytes
+      {"Café", "Caf??", true},
+      {"CAFÉ", "café", false},  // only ASCII letters fold
+      {"CAFé", "café", true},
+      {"AC/DC", "AC?DC", true},  // the slash is an ordinary character
+      {".hidden", "*", true},  // and so is a leading period
+      {".hidden", "?hidden", true},
+      {"", "*", true},
+      {"\xff\xfe", "*", true},
+      {"", "", true},
+      {"a", "", false},
+      {"*", "\\*", true},
+      {"a", "\\*", false},
+      {"Cat", "[bc]at", true},
+      {"cat", "[!c]at", false},
+      {"100% Pure", "*%*", true},
+  };
+  for (const MatchCase& c : cases) {
+    EXPECT_EQ(QXiTunesLibrary::stringMatchesPattern(c.str, c.pattern), c.matches)
+        << '"' << c.str << "\" ~ \"" << c.pattern << '"';
+  }
+}
+
+}  // namespace

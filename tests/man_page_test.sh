@@ -1,0 +1,19 @@
+#!/bin/sh
+# Checks that the manual page renders without a warning and that no rendered
+# line runs past 80 columns. Exits 77 (skipped) without groff.
+# Usage: man_page_test.sh path/to/trelmix.1
+page=${1:?usage: man_page_test.sh path/to/trelmix.1}
+command -v groff >/dev/null 2>&1 || { echo "groff not installed"; exit 77; }
+
+warnings=$(groff -man -ww -z "$page" 2>&1)
+if [ -n "$warnings" ]; then
+    printf '%s\n' "$warnings"
+    exit 1
+fi
+
+long=$(groff -man -Tutf8 -rLL=80n -P-cbou "$page" 2>&1 | LC_ALL=C.UTF-8 grep -n '.\{81,\}')
+if [ -n "$long" ]; then
+    echo "lines longer than 80 columns:"
+    printf '%s\n' "$long"
+    exit 1
+fi

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "QXiTunesTrack.h"
+#include "plist_fixture.h"
+
+namespace {
+
+struct Expected {
+  std::int32_t id = 0;
+  std::optional<std::string> name = std::nullopt;
+  std::optional<std::string> artist = std::nullopt;
+  std::optional<std::string> genre = std::nullopt;
+  QXiTunesTrackType type = kQXiTunesTrackTypeAudio;
+  std::int32_t playCount = 0;
+  bool purchased = false;
+  std::optional<std::string> location = std::nullopt;
+};
+
+struct TrackCase {
+  const char* what;
+  std::string entry;
+  std::optional<Expected> record;  // nothing: the entry is rejected
+};
+
+std::optional<std::string> copy(QXiTunesTrack::Text text) {
+  if (!text) return std::nullopt;
+  return std::string(*text);
+}
+
+const char* const kMinimal = "<key>Name</key><string>N</string><key>Location</key><string>L</string>";
+
+void expectRecord(const TrackCase& c) {
+  SCOPED_TRACE(c.what);
+  std::shared_ptr<QXiTunesTrack> track = QXiTunesTrack::initWithDictionary(readValue(c.entry));
+  if (!c.record) {
+    EXPECT_EQ(track, nullptr);
+    return;
+  }
+  ASSERT_NE(track, nullptr);
+  const Expected& want = *c.record;
+  EXPECT_EQ(track->trackID(), want.id);
+  EXPECT_EQ(copy(track->trackName()), want.name);
+  EXPECT_EQ(copy(track->trackArtist()), want.artist);
+  EXPECT_EQ(copy(track->trackGenre()), want.genre);
+  EXPECT_EQ(track->trackType(), want.type);
+  EXPECT_EQ(track->trackPlayCount(), want.playCount);
+  EXPECT_EQ(track->trackPurchased(), want.purchased);
+  EXPECT_EQ(copy(track->trackPathURL()), want.location);
+}
+
+TEST(TrackRecord, FollowsTheEntry) {
+  const TrackCase cases[] = {
+      TrackCase{"name and location alone", std::string("<dict>") + kMinimal + "</dict>",
+                Expected{.name = "N", .artist = "Unknown", .location = "L"}},
+      TrackCase{"every key read",
+                "<dict><key>Track ID</key><integer>42</integer><key>Name</key><string>Song</string>"
+                "<key>Artist</key><string>Band</string><key>Genre</key><string>Rock</string>"
+                "<key>Has Video</key><true/><key>Play Count</key><integer>7</integer>"
+                "<key>Purchased</key><true/><key>Location</key><string>file:///s.m4v</string>"
+                "<key>Album</key><string>ignored</string></dict>",
+                Expected{42, "Song", "Band", "Rock", kQXiTunesTrackTypeVideo, 7, true, "file:///s.m4v"}},
+      TrackCase{"no name", "<dict><key>Artist</key><string>A</string><key>Location</key><string>L</string></dict>",
+                std::nullopt},
+      TrackCase{"no location", "<dict><key>Name</key><string>N</string><key>Artist</key><string>A</string></dict>",
+                std::nullopt},
+      TrackCase{"name of another kind",
+                "<dict><key>Name</key><integer>3</integer><key>Location</key><string>L</string></dict>", std::nullopt},
+      TrackCase{"location of another kind", "<dict><key>Name</key><string>N</string><key>Location</key><dict/></dict>",
+                std::nullopt},
+      TrackCase{"artist and genre of another kind",
+                "<dict><key>Name</key><string>N</string><key>Artist</key><integer>5</integer>"
+                "<key>Genre</key><true/><key>Location</key><string>L</string></dict>",
+                Expected{.name = "N", .artist = "Unknown", .location = "L"}},
+      TrackCase{"empty texts stay empty",
+                "<dict><key>Name</key><string/><key>Artist</key><string></string>"
+                "<key>Genre</key><string/><key>Location</key><string/></dict>",
+                Expected{.name = "", .artist = "", .genre = "", .location = ""}},
+      TrackCase{"no video",
+                "<dict><key>Name</key><string>N</string><key>Has "
+                "Video</key><false/><key>Location</key><string>L</string></dict>",
+                Expected{.name = "N", .artist = "Unknown", .location = "L"}},
+      TrackCase{"numbers read through their integer and boolean values",
+                "<dict><key>Track ID</key><string> 12abc</string><key>Play Count</key><integer>99999999999</integer>"
+                "<key>Purchased</key><integer>0</integer><key>Has Video</key><string>YES</string>"
+                "<key>Name</key><string>N</string><key>Location</key><string>L</string></dict>",
+                Expected{12, "N", "Unknown", std::nullopt, kQXiTunesTrackTypeVideo,
+                         std::numeric_limits<std::int32_t>::max(), false, "L"}},
+      TrackCase{"an entry that is no dictionary", "<array><string>Name</string><string>Location</string></array>",
+                std::nullopt},
+      TrackCase{"a text entry", "<string>Name</string>", std::nullopt},
+  };
+  for (const TrackCase& c : cases) expectRecord(c);
+}
+
+TEST(TrackRecord, NothingGivesNothing) { EXPECT_EQ(QXiTunesTrack::initWithDictionary(plist::SharedValue{}), nullptr); }
+
+TEST(TrackRecord, KeepsItsEntryAliveAndOnlyWhenAccepted) {
+  plist::SharedValue accepted = readValue(std::string("<dict>") + kMinimal + "</dict>");
+  std::weak_ptr<const plist::Document> document = accepted.document;
+  std::shared_ptr<QXiTunesTrack> track = QXiTunesTrack::initWithDictionary(accepted);
+  accepted = {};
+  ASSERT_FALSE(document.expired());
+  EXPECT_EQ(*track->trackName(), "N");
+  EXPECT_EQ(track->trackName()->data()[1], '\0');
+  track.reset();
+  EXPECT_TRUE(document.expired());
+
+  plist::SharedValue rejected = readValue("<dict><key>Name</key><string>N</string></dict>");
+  EXPECT_EQ(QXiTunesTrack::initWithDictionary(rejected), nullptr);
+  EXPECT_EQ(rejected.document.use_count(), 1);
+}
+
+}  // namespace

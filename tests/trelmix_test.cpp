@@ -1,0 +1,328 @@
+// The built program, run against fixture homes.
+#include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+#include "temp_directory.h"
+
+namespace {
+
+const std::string kProgram = TRELMIX_PATH;
+const std::string kFixtureHome = TESTDATA_DIR "/home";
+const std::string kLibraryInHome = "/Music/iTunes/iTunes Music Library.xml";
+
+const std::string kUsage =
+    "Usage: trelmix\n"
+    "          --list   [-name search] [-genre search]\n"
+    "                   [-artist search] [-tid trackid]\n"
+    "                   [-purchased y|n]\n";
+const std::string kHeader = "Listing contents...\n";
+
+// The fixture's listed tracks, in library order.
+const std::string kLove = "(1)\t Love - The Testers \n";
+const std::string kLOVE = "(2)\t LOVE - Shouters \n";
+const std::string kLoveSong = "(3)\t Love Song - The Testers \n";
+const std::string kCafe = "(4)\t Caf\xc3\xa9 - Bj\xc3\xb6rk \n";
+const std::string kCAFE = "(5)\t CAF\xc3\x89 - Loud Bj\xc3\xb6rk \n";
+const std::string kBackInBlack = "(6)\t Back in Black - AC/DC \n";
+const std::string kHidden = "(7)\t .hidden - Dot \n";
+const std::string kStar = "(8)\t * - Star \n";
+const std::string kNegative = "(-5)\t Negative - Minus \n";
+const std::string kZero = "(0)\t Zero - Unknown \n";
+const std::string kPure = "(11)\t 100%s Pure\tTab - Line\nBreak & Co \n";
+const std::string kOddKinds = "(15)\t Odd Kinds - Unknown \n";
+const std::string kSameID = "(1)\t Same ID - Twin \n";
+const std::string kEmptyArtist = "(17)\t Empty Artist -  \n";
+const std::string kVideoClip = "(19)\t Video Clip - Director \n";
+
+const std::string kBought = kLove + kBackInBlack;
+const std::string kNotBought = kLOVE + kLoveSong + kCafe + kCAFE + kHidden + kStar + kNegative + kZero + kPure +
+                               kOddKinds + kSameID + kEmptyArtist + kVideoClip;
+const std::string kAll = kLove + kLOVE + kLoveSong + kCafe + kCAFE + kBackInBlack + kHidden + kStar + kNegative +
+                         kZero + kPure + kOddKinds + kSameID + kEmptyArtist + kVideoClip;
+const std::string kWithoutGenre = kZero + kOddKinds + kEmptyArtist;
+const std::string kWithGenre = kLove + kLOVE + kLoveSong + kCafe + kCAFE + kBackInBlack + kHidden + kStar + kNegative +
+                               kPure + kSameID + kVideoClip;
+
+ProgramRun run(std::vector<std::string> arguments, std::vector<std::string> environment = {"HOME=" + kFixtureHome},
+               StandardOutput output = StandardOutput::Captured) {
+  arguments.insert(arguments.begin(), "trelmix");
+  return runProgram(kProgram, ProgramSetup{arguments, environment, output});
+}
+
+std::string missingLibrary(const std::string& home) {
+  return "trelmix: " + home + kLibraryInHome + ": " + std::strerror(ENOENT) + "\n";
+}
+
+struct CommandCase {
+  std::vector<std::string> arguments;  // after the program name
+  std::string out;
+  std::string err = "";
+  int status = 0;
+};
+
+TEST(Trelmix, RunsEachCommandLineAsDocumented) {
+  const std::string needsName = "trelmix: -name needs a pattern\n";
+  const CommandCase cases[] = {
+      // Usage
+      {{}, "", kUsage},
+      {{"--help"}, "", kUsage},
+      {{"-help"}, "", kUsage},
+      {{"-help", "0"}, "", kUsage},
+      {{"-help", ""}, "", kUsage},
+      {{"--list", "--help"}, "", kUsage},
+      {{"--help", "--list"}, "", kUsage},
+      {{"--help", "--name"}, "", kUsage},
+      // Runs that do nothing
+      {{"abc"}, ""},
+      {{""}, ""},
+      {{"-x", "5"}, ""},
+      {{"--Help"}, ""},
+      {{"---help"}, ""},
+      {{"-name", "-help"}, ""},
+      {{"--List"}, ""},
+      {{"-list", "yes"}, ""},
+      {{"-list", "0"}, ""},
+      {{"-list", "2"}, ""},
+      {{"--list", "-list", "0"}, ""},
+      {{"-list", "-name", "abc"}, ""},
+      {{"-tid", "--list"}, ""},
+      {{"--name"}, ""},
+      // The list condition
+      {{"--list"}, kHeader + kAll},
+      {{"-list", "1"}, kHeader + kAll},
+      {{"-list", " +01"}, kHeader + kAll},
+      {{"-list"}, kHeader + kAll},
+      {{"-list", "0", "--list"}, kHeader + kAll},
+      // Track ID
+      {{"--list", "-tid", "-1"}, kHeader + kAll},
+      {{"--list", "--tid"}, kHeader + kLove + kSameID},
+      {{"--list", "--tid", "5"}, kHeader + kLove + kSameID},
+      {{"--list", "-tid"}, kHeader + kLove + kSameID},
+      {{"--list", "-tid", "abc"}, kHeader + kZero},
+      {{"--list", "-tid", "0"}, kHeader + kZero},
+      {{"--list", "-tid", "6x"}, kHeader + kBackInBlack},
+      {{"--list", "-tid", "-5"}, kHeader + kNegative},
+      {{"--list", "-tid", "99"}, kHeader},
+      // Purchase
+      {{"--list", "-purchased", "y"}, kHeader + kBought},
+      {{"--list", "-purchased", "n"}, kHeader + kNotBought},
+      {{"--list", "-purchased", "Y"}, kHeader + kNotBought},
+      {{"--list", "-purchased", "yes"}, kHeader + kNotBought},
+      {{"--list", "--purchased"}, kHeader + kNotBought},
+      {{"--list", "-purchased"}, kHeader + kNotBought},
+      // Patterns
+      {{"--list", "-name", "love"}, kHeader + kLove + kLOVE},
+      {{"--list", "-name", "love*"}, kHeader + kLove + kLOVE + kLoveSong},
+      {{"--list", "-name", "*SONG*"}, kHeader + kLoveSong},
+      {{"--list", "-name", "Caf?"}, kHeader},
+      {{"--list", "-name", "Caf??"}, kHeader + kCafe + kCAFE},
+      {{"--list", "-name", "caf\xc3\xa9"}, kHeader + kCafe},
+      {{"--list", "-artist", "AC?DC"}, kHeader + kBackInBlack},
+      {{"--list", "-name", "?hidden"}, kHeader + kHidden},
+      {{"--list", "-name", "\\*"}, kHeader + kStar},
+      {{"--list", "-name", "*%s*"}, kHeader + kPure},
+      {{"--list", "-artist", "line?break*"}, kHeader + kPure},
+      {{"--list", "-artist", "unknown"}, kHeader + kZero + kOddKinds},
+      {{"--list", "-artist", ""}, kHeader + kEmptyArtist},
+      {{"--list", "-genre", "*"}, kHeader + kAll},
+      {{"--list", "-genre", ""}, kHeader + kWithoutGenre},
+      {{"--list", "-genre", "?*"}, kHeader + kWithGenre},
+      {{"--list", "-name", "love", "-name", "zero"}, kHeader + kZero},
+      // Filters together
+      {{"--list", "-genre", "rock", "-purchased", "y"}, kHeader + kBackInBlack},
+      {{"--list", "-genre", "pop", "-artist", "the*", "-tid", "3"}, kHeader + kLoveSong},
+      {{"--list", "-tid", "1", "-name", "same*"}, kHeader + kSameID},
+      {{"--list", "-tid", "1", "-purchased", "n"}, kHeader + kSameID},
+      // A pattern option given as a flag
+      {{"--list", "--name"}, "", needsName, 2},
+      {{"--list", "-name"}, "", needsName, 2},
+      {{"--list", "--artist", "x"}, "", "trelmix: -artist needs a pattern\n", 2},
+      {{"--genre", "--list"}, "", "trelmix: -genre needs a pattern\n", 2},
+      {{"--list", "--artist", "--genre"}, "", "trelmix: -genre needs a pattern\n", 2},
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    ProgramRun result = run(c.arguments);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+  }
+}
+
+TEST(Trelmix, UsageNamesTheProgramAsStarted) {
+  ProgramRun result = runProgram(kProgram, ProgramSetup{{"./some dir/trelmix"}, {}});
+  EXPECT_EQ(result.err, "Usage: ./some dir/trelmix" + kUsage.substr(kUsage.find('\n')));
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(Trelmix, ReportsALibraryItCannotLoad) {
+  struct Case {
+    const char* what;
+    const char* bytes;  // nothing: no library file
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"missing", nullptr, std::strerror(ENOENT)},
+      {"malformed", "<plist>\n<dict>\n\t<key>Tracks</key>\n\t<dict></array>\n</dict></plist>",
+       "line 4, column 8: closing tag does not match"},
+      {"array at the top", "<plist><array/></plist>", "top level is not a dictionary"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDirectory home;
+    if (c.bytes != nullptr) home.write("Music/iTunes/iTunes Music Library.xml", c.bytes);
+    std::string library = home.path().string() + kLibraryInHome;
+    ProgramRun result = run({"--list"}, {"HOME=" + home.path().string()});
+    EXPECT_EQ(result.out, kHeader);
+    EXPECT_EQ(result.err, "trelmix: " + library + ": " + c.reason + "\n");
+    EXPECT_EQ(result.status, 1);
+  }
+}
+
+TEST(Trelmix, ListsNothingFromALibraryWithoutTracks) {
+  for (const char* library : {"<plist><dict/></plist>", "<plist><dict><key>Tracks</key><dict/></dict></plist>",
+                              "<plist><dict><key>Tracks</key><array><dict><key>Name</key><string>N</string>"
+                              "<key>Location</key><string>L</string></dict></array></dict></plist>"}) {
+    SCOPED_TRACE(library);
+    TempDirectory home;
+    home.write("Music/iTunes/iTunes Music Library.xml", library);
+    ProgramRun result = run({"--list", "--name"}, {"HOME=" + home.path().string()});
+    EXPECT_EQ(result.out, "");  // the flag is refused before the library is read
+    EXPECT_EQ(result.status, 2);
+    result = run({"--list"}, {"HOME=" + home.path().string()});
+    EXPECT_EQ(result.out, kHeader);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
+TEST(Trelmix, FindsTheHomeDirectory) {
+  ProgramRun trailing = run({"--list", "-tid", "6"}, {"HOME=" + kFixtureHome + "/"});
+  EXPECT_EQ(trailing.out, kHeader + kBackInBlack);
+  EXPECT_EQ(trailing.err, "");
+
+  const passwd* user = ::getpwuid(::getuid());
+  ASSERT_NE(user, nullptr);
+  std::string home = user->pw_dir;
+  if (std::filesystem::exists(home + kLibraryInHome)) GTEST_SKIP() << "the user has a library of their own";
+  for (const std::vector<std::string>& environment : {std::vector<std::string>{}, std::vector<std::string>{"HOME="}}) {
+    ProgramRun result = run({"--list"}, environment);
+    EXPECT_EQ(result.out, kHeader);
+    EXPECT_EQ(result.err, missingLibrary(home));
+    EXPECT_EQ(result.status, 1);
+  }
+}
+
+TEST(Trelmix, ReportsStandardOutputItCannotWrite) {
+  ProgramRun full = run({"--list"}, {"HOME=" + kFixtureHome}, StandardOutput::DevFull);
+  EXPECT_EQ(full.err, std::string("trelmix: standard output: ") + std::strerror(ENOSPC) + "\n");
+  EXPECT_EQ(full.status, 1);
+
+  ProgramRun closed = run({"--list"}, {"HOME=" + kFixtureHome}, StandardOutput::Closed);
+  EXPECT_EQ(closed.err, std::string("trelmix: standard output: ") + std::strerror(EBADF) + "\n");
+  EXPECT_EQ(closed.status, 1);
+
+  // A failed library is still reported, after the output failure.
+  TempDirectory home;
+  ProgramRun both = run({"--list"}, {"HOME=" + home.path().string()}, StandardOutput::DevFull);
+  EXPECT_EQ(both.err, std::string("trelmix: standard output: ") + std::strerror(ENOSPC) + "\n" +
+                          missingLibrary(home.path().string()));
+  EXPECT_EQ(both.status, 1);
+}
+
+TEST(Trelmix, EndsQuietlyWhenTheReaderHasGone) {
+  ProgramSetup setup{{"trelmix", "--list"}, {"HOME=" + kFixtureHome}, StandardOutput::ClosedPipe};
+  setup.ignoreSigpipe = true;
+  ProgramRun ignored = runProgram(kProgram, setup);
+  EXPECT_EQ(ignored.err, "");
+  EXPECT_EQ(ignored.status, 0);
+
+  setup.ignoreSigpipe = false;
+  ProgramRun killed = runProgram(kProgram, setup);
+  EXPECT_EQ(killed.err, "");
+  EXPECT_EQ(killed.signal, SIGPIPE);
+}
+
+std::string contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(Trelmix, LeavesTheLibraryFileAsItWas) {
+  TempDirectory home;
+  std::string library = home.write("Music/iTunes/iTunes Music Library.xml", contents(kFixtureHome + kLibraryInHome));
+  struct stat before;
+  ASSERT_EQ(::stat(library.c_str(), &before), 0);
+  std::string bytes = contents(library);
+
+  ProgramRun result = run({"--list"}, {"HOME=" + home.path().string()});
+  EXPECT_EQ(result.out, kHeader + kAll);
+
+  struct stat after;
+  ASSERT_EQ(::stat(library.c_str(), &after), 0);
+  EXPECT_EQ(contents(library), bytes);
+  EXPECT_EQ(after.st_mtime, before.st_mtime);
+  EXPECT_EQ(after.st_size, before.st_size);
+}
+
+TEST(Trelmix, ListsTheSampleLibrary) {
+  const std::vector<std::string> sampleHome = {"HOME=" EXAMPLES_DIR "/home"};
+  ProgramRun all = run({"--list"}, sampleHome);
+  EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 21);
+  EXPECT_EQ(all.err, "");
+  ProgramRun jazz = run({"--list", "-genre", "jazz"}, sampleHome);
+  EXPECT_EQ(jazz.out, kHeader +
+                          "(2105)\t Caf\xc3\xa9 du Matin - Les Trois Chats \n"
+                          "(2121)\t Blue Hour - Mara Quinn \n"
+                          "(2123)\t Blue Hour (Live) - Mara Quinn \n"
+                          "(2125)\t Rain on Tin - Mara Quinn \n");
+  EXPECT_EQ(jazz.status, 0);
+}
+
+TEST(Trelmix, ListsRealExports) {
+  struct Export {
+    const char* file;
+    std::size_t listed;  // entries of "Tracks" with a text under both "Name" and "Location"
+  };
+  const Export exports[] = {
+      {"plistjs-itunes-9.0.3-small.xml", 42},
+      {"lastfm-itunes-11.1.3.xml", 161},
+      {"libpytunes-itunes-12.6.xml", 395},
+      {"tracklist-music-1.0.6.xml", 4},
+  };
+  const std::regex line("\\(-?[0-9]+\\)\t [^\n]* - [^\n]* ");
+  for (const Export& e : exports) {
+    SCOPED_TRACE(e.file);
+    TempDirectory home;
+    std::filesystem::create_directories(home.path() / "Music/iTunes");
+    std::filesystem::create_symlink(std::string(TESTDATA_DIR "/real-libraries/") + e.file,
+                                    home.path() / "Music/iTunes/iTunes Music Library.xml");
+    ProgramRun result = run({"--list"}, {"HOME=" + home.path().string()});
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 0);
+    ASSERT_EQ(result.out.rfind(kHeader, 0), 0u);
+    std::size_t lines = 0;
+    std::istringstream out(result.out.substr(kHeader.size()));
+    for (std::string text; std::getline(out, text); ++lines) EXPECT_TRUE(std::regex_match(text, line)) << text;
+    EXPECT_EQ(lines, e.listed);
+  }
+}
+
+}  // namespace
