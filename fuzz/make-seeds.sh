@@ -6,7 +6,7 @@ set -eu
 root=$1
 dir=$2
 mkdir -p "$dir"
-find "$root/../shared/testdata/plist-vectors" "$root/../shared/testdata/real-libraries" "$root/tests/data" \
+find "$root/../shared/testdata/plist-vectors" "$root/../shared/testdata/real-libraries" "$root/tests/data" "$root/examples" \
   -type f ! -name '*.md' ! -name '.*' | sort | {
   n=0
   while IFS= read -r file; do

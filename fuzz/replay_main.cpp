@@ -51,6 +51,6 @@ int main(int argc, char** argv) {
       ++count;
     }
   }
-  std::printf("replayed %zu inputs\n", count);
+  std::fprintf(stderr, "replayed %zu inputs\n", count);
   return 0;
 }
