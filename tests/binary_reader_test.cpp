@@ -211,7 +211,8 @@ TEST(BinaryReader, DumpsAsItsXmlTwin) {
   const std::string lib = sharedPath("plist-vectors/libplist/");
   std::vector<std::pair<std::string, std::string>> twins = {
       {dataPath("plist-vectors/cpython/binary/TESTDATA_FMT_BINARY.bplist"), dataPath("plist-vectors/cpython/TESTDATA_FMT_XML.plist")},
-      {dataPath("libraries/tracklist-music-1.0.6.bplist"), sharedPath("real-libraries/tracklist-music-1.0.6.xml")},
+      {dataPath("libraries/tracklist-music-1.0.6.bplist"), dataPath("real-libraries/tracklist-music-1.0.6.xml")},
+      {dataPath("libraries/plistjs-itunes-9.0.3-small.bplist"), dataPath("real-libraries/plistjs-itunes-9.0.3-small.xml")},
   };
   for (const char* name : {"order", "signed", "unsigned", "signedunsigned"}) {
     twins.emplace_back(lib + "binary/" + name + ".bplist", lib + name + ".plist");
