@@ -137,9 +137,13 @@ void DocumentBuilder::growKeySlots() {
 }
 
 void DocumentBuilder::text(std::string_view bytes) {
-  char* copy = reserveText(bytes.size());
+  char* copy = static_cast<char*>(document_->arena_.allocate(bytes.size() + 1, 1));
   if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
-  commitText(copy, bytes.size());
+  copy[bytes.size()] = '\0';
+  Node node = makeNode(Kind::Text);
+  node.size = static_cast<std::uint32_t>(bytes.size());
+  node.bytes = copy;
+  push(node);
 }
 
 char* DocumentBuilder::reserveText(std::size_t capacity) {
