@@ -8,14 +8,6 @@ using detail::Node;
 
 namespace {
 constexpr std::uint32_t kDropped = ~std::uint32_t{0};
-
-Node makeNode(Kind kind) {
-  Node node;
-  node.tag = static_cast<std::uint32_t>(kind);
-  node.size = 0;
-  node.integer = 0;
-  return node;
-}
 }  // namespace
 
 DocumentBuilder::DocumentBuilder() : document_(new Document) {
@@ -24,16 +16,10 @@ DocumentBuilder::DocumentBuilder() : document_(new Document) {
   followingKey_.assign(1024, 0);
 }
 
-void DocumentBuilder::push(Node node) {
-  node.tag |= nextKey_ << Node::kKeyShift;
-  nextKey_ = 0;
-  if (frames_.empty()) {
-    auto* root = static_cast<Node*>(document_->arena_.allocate(sizeof(Node), alignof(Node)));
-    *root = node;
-    document_->root_ = root;
-    return;
-  }
-  pending_.push_back(node);
+void DocumentBuilder::setRoot(Node node) {
+  auto* root = static_cast<Node*>(document_->arena_.allocate(sizeof(Node), alignof(Node)));
+  *root = node;
+  document_->root_ = root;
 }
 
 void DocumentBuilder::beginDictionary() {
@@ -51,7 +37,7 @@ void DocumentBuilder::endContainer() {
   frames_.pop_back();
   if (frame.dictionary) dropRepeatedKeys(frame.firstPending);
   std::size_t count = pending_.size() - frame.firstPending;
-  Node node = makeNode(frame.dictionary ? Kind::Dictionary : Kind::Array);
+  Node node = newNode(frame.dictionary ? Kind::Dictionary : Kind::Array);
   node.size = static_cast<std::uint32_t>(count);
   node.children = nullptr;
   if (count > 0) {
@@ -91,15 +77,12 @@ void DocumentBuilder::dropRepeatedKeys(std::size_t first) {
   pending_.resize(kept);
 }
 
-bool DocumentBuilder::key(std::string_view text) {
+bool DocumentBuilder::unforeseenKey(std::string_view text) {
   std::uint32_t& previous = frames_.back().lastKey;
-  std::uint32_t id = followingKey_[previous];
-  if (id == 0 || document_->keys_[id] != text) {
-    id = intern(text);
-    if (id > Node::kMaxKeyId) return false;
-    if (followingKey_.size() < document_->keys_.size()) followingKey_.resize(document_->keys_.size() * 2, 0);
-    followingKey_[previous] = id;
-  }
+  std::uint32_t id = intern(text);
+  if (id > Node::kMaxKeyId) return false;
+  if (followingKey_.size() < document_->keys_.size()) followingKey_.resize(document_->keys_.size() * 2, 0);
+  followingKey_[previous] = id;
   previous = id;
   nextKey_ = id;
   return true;
@@ -140,7 +123,7 @@ void DocumentBuilder::text(std::string_view bytes) {
   char* copy = static_cast<char*>(document_->arena_.allocate(bytes.size() + 1, 1));
   if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
   copy[bytes.size()] = '\0';
-  Node node = makeNode(Kind::Text);
+  Node node = newNode(Kind::Text);
   node.size = static_cast<std::uint32_t>(bytes.size());
   node.bytes = copy;
   push(node);
@@ -153,7 +136,7 @@ char* DocumentBuilder::reserveText(std::size_t capacity) {
 void DocumentBuilder::commitText(char* bytes, std::size_t length) {
   bytes[length] = '\0';
   document_->arena_.shrinkLast(bytes, length + 1);
-  Node node = makeNode(Kind::Text);
+  Node node = newNode(Kind::Text);
   node.size = static_cast<std::uint32_t>(length);
   node.bytes = bytes;
   push(node);
@@ -162,7 +145,7 @@ void DocumentBuilder::commitText(char* bytes, std::size_t length) {
 void DocumentBuilder::commitData(char* bytes, std::size_t length) {
   bytes[length] = '\0';
   document_->arena_.shrinkLast(bytes, length + 1);
-  Node node = makeNode(Kind::Data);
+  Node node = newNode(Kind::Data);
   node.size = static_cast<std::uint32_t>(length);
   node.bytes = bytes;
   push(node);
@@ -173,33 +156,6 @@ void DocumentBuilder::data(std::string_view bytes) {
   if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
   commitData(copy, bytes.size());
 }
-
-void DocumentBuilder::integer(std::int64_t value) {
-  Node node = makeNode(Kind::Integer);
-  node.integer = value;
-  push(node);
-}
-
-void DocumentBuilder::unsignedInteger(std::uint64_t value) {
-  Node node = makeNode(Kind::Integer);
-  node.integer = static_cast<std::int64_t>(value);
-  if (value > static_cast<std::uint64_t>(INT64_MAX)) node.tag |= Node::kUnsignedFlag;
-  push(node);
-}
-
-void DocumentBuilder::real(double value) {
-  Node node = makeNode(Kind::Real);
-  node.real = value;
-  push(node);
-}
-
-void DocumentBuilder::boolean(bool value) {
-  Node node = makeNode(Kind::Boolean);
-  node.boolean = value;
-  push(node);
-}
-
-void DocumentBuilder::date() { push(makeNode(Kind::Date)); }
 
 std::shared_ptr<const Document> DocumentBuilder::finish() {
   return std::shared_ptr<const Document>(document_.release());

@@ -226,6 +226,16 @@ int digitValue(char c, int base) {
 
 // Parsed scalar contents; each returns the error it found, or None.
 
+ReadError fileInteger(bool negative, std::uint64_t magnitude, DocumentBuilder& out) {
+  if (negative) {
+    if (magnitude > std::uint64_t{1} << 63) return ReadError::IntegerOutOfRange;
+    out.integer(static_cast<std::int64_t>(0 - magnitude));
+  } else {
+    out.unsignedInteger(magnitude);
+  }
+  return ReadError::None;
+}
+
 ReadError parseInteger(std::string_view text, DocumentBuilder& out) {
   text = trim(text);
   bool negative = false;
@@ -239,12 +249,21 @@ ReadError parseInteger(std::string_view text, DocumentBuilder& out) {
     text.remove_prefix(2);
   }
   if (text.empty()) return ReadError::MalformedInteger;
+  std::uint64_t magnitude = 0;
+  if (base == 10 && text.size() <= 19) {
+    // The common case, and one that cannot overflow: 10^19 - 1 < 2^64.
+    for (char c : text) {
+      auto digit = static_cast<unsigned>(c - '0');
+      if (digit > 9) return ReadError::MalformedInteger;
+      magnitude = magnitude * 10 + digit;
+    }
+    return fileInteger(negative, magnitude, out);
+  }
   // magnitude * base + d overflows exactly when magnitude is above max / base,
   // or equal to it with d above max % base.
   constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
   const std::uint64_t limit = base == 10 ? kMax / 10 : kMax / 16;
   const unsigned lastDigit = base == 10 ? kMax % 10 : kMax % 16;
-  std::uint64_t magnitude = 0;
   bool overflow = false;
   for (char c : text) {
     int d = digitValue(c, base);
@@ -254,13 +273,7 @@ ReadError parseInteger(std::string_view text, DocumentBuilder& out) {
     magnitude = magnitude * static_cast<unsigned>(base) + digit;
   }
   if (overflow) return ReadError::IntegerOutOfRange;
-  if (negative) {
-    if (magnitude > std::uint64_t{1} << 63) return ReadError::IntegerOutOfRange;
-    out.integer(static_cast<std::int64_t>(0 - magnitude));
-  } else {
-    out.unsignedInteger(magnitude);
-  }
-  return ReadError::None;
+  return fileInteger(negative, magnitude, out);
 }
 
 ReadError parseReal(std::string_view text, std::string& scratch, DocumentBuilder& out) {
@@ -381,7 +394,9 @@ class XmlReader {
   }
 
   void skipSpace() {
-    while (p_ != end_ && hasClass(*p_, kSpace)) ++p_;
+    const char* p = p_;
+    while (p != end_ && hasClass(*p, kSpace)) ++p;
+    p_ = p;
   }
 
   bool skipComment() {
