@@ -34,6 +34,21 @@ class DocumentBuilder {
     return true;
   }
 
+  // The key that followed the latest key of the innermost dictionary last
+  // time, when the input spells it as stored (no '<', '&', CR or NUL in it),
+  // or null: the reader may then match the input against it rather than scan
+  // for the end of the key. Valid until the next key.
+  const std::string_view* foreseenKey() const {
+    std::uint32_t id = followingKey_[frames_.back().lastKey];
+    return spelledAsStored_[id] ? &document_->keys_[id] : nullptr;
+  }
+  // Files the key foreseenKey() gave as the key of the next value.
+  void takeForeseenKey() {
+    std::uint32_t& previous = frames_.back().lastKey;
+    previous = followingKey_[previous];
+    nextKey_ = previous;
+  }
+
   void text(std::string_view bytes);
   // Room for a text of at most `capacity` bytes that the reader decodes in
   // place; commitText() then files its first `length` bytes as the next value.
@@ -110,6 +125,7 @@ class DocumentBuilder {
   // The key that followed each key last time: dictionaries of one kind list
   // their keys in the same order, so most keys are found without hashing.
   std::vector<std::uint32_t> followingKey_;
+  std::vector<bool> spelledAsStored_;  // by key id
 };
 
 }  // namespace plist

@@ -864,10 +864,15 @@ class XmlReader {
       if (p_ >= nextRelease_) release();
       const char* keyStart = p_;
       const char* keyText = p_ + 5;
-      const char* keyEnd = plainRunEnd(keyText, end_);
-      if (static_cast<std::size_t>(end_ - keyEnd) < kPlainTagRoom || !at(keyEnd, "</key>")) return true;
-      if (!builder_.key(std::string_view(keyText, static_cast<std::size_t>(keyEnd - keyText)))) {
-        return fail(ReadError::TooManyKeys, keyStart);
+      const char* keyEnd = foreseenKeyEnd(keyText);
+      if (keyEnd != nullptr) {
+        builder_.takeForeseenKey();
+      } else {
+        keyEnd = plainRunEnd(keyText, end_);
+        if (static_cast<std::size_t>(end_ - keyEnd) < kPlainTagRoom || !at(keyEnd, "</key>")) return true;
+        if (!builder_.key(std::string_view(keyText, static_cast<std::size_t>(keyEnd - keyText)))) {
+          return fail(ReadError::TooManyKeys, keyStart);
+        }
       }
       dictionary.keyPending = true;
       p_ = keyEnd + 6;
@@ -893,6 +898,17 @@ class XmlReader {
       if (tag.element == Element::String ? !stringValue(content, tagStart) : !scalarValue(tag.element, content, tagStart)) return false;
       skipSpace();
     }
+  }
+
+  // Where the key text at `text` ends, at its `</key>`, when it is the key the
+  // builder foresees; else null. Dictionaries of one kind list their keys in
+  // one order, so this mostly spares the scan for the end of the key.
+  const char* foreseenKeyEnd(const char* text) const {
+    const std::string_view* key = builder_.foreseenKey();
+    if (key == nullptr || static_cast<std::size_t>(end_ - text) < key->size() + kPlainTagRoom) return nullptr;
+    const char* end = text + key->size();
+    if (std::memcmp(text, key->data(), key->size()) != 0 || !at(end, "</key>")) return nullptr;
+    return end;
   }
 
   // Checks that a value (or key) may stand here, and updates the dict's state.
