@@ -45,8 +45,6 @@ Element elementNamed(std::string_view name) {
   return Element::Unknown;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // How character data treats each byte: '<' ends a run, '&' and CR need decoding.
 // In markup, white space and the bytes that end a name.
 enum : std::uint8_t { kPlainByte = 0, kMarkup = 1, kNeedsDecoding = 2, kNul = 4, kSpace = 8, kNameEnd = 16 };
@@ -62,6 +60,8 @@ constexpr auto kByteClass = [] {
 }();
 
 bool hasClass(char c, std::uint8_t byteClass) { return (kByteClass[static_cast<unsigned char>(c)] & byteClass) != 0; }
+
+bool isSpace(char c) { return hasClass(c, kSpace); }
 
 // The first byte in [p, end) that is '<', '&', CR or NUL, or end. Looks at
 // eight bytes at a time: character data runs are long and rarely special.
@@ -166,14 +166,24 @@ std::size_t plainCloseTag(const char* p, Element element) {
   }
 }
 
-// Short byte runs compare faster inline than through memcmp.
+template <typename Word>
+bool sameWord(const char* a, const char* b) {
+  Word x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  return x == y;
+}
+
+// Short byte runs, such as keys, compare faster inline than through memcmp:
+// by words, the last word overlapping the one before it.
 bool sameBytes(const char* a, const char* b, std::size_t n) {
-  for (; n >= 8; a += 8, b += 8, n -= 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    if (x != y) return false;
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      if (!sameWord<std::uint64_t>(a + i, b + i)) return false;
+    }
+    return sameWord<std::uint64_t>(a + n - 8, b + n - 8);
   }
+  if (n >= 4) return sameWord<std::uint32_t>(a, b) && sameWord<std::uint32_t>(a + n - 4, b + n - 4);
   for (; n > 0; ++a, ++b, --n) {
     if (*a != *b) return false;
   }
@@ -907,7 +917,7 @@ class XmlReader {
     const std::string_view* key = builder_.foreseenKey();
     if (key == nullptr || static_cast<std::size_t>(end_ - text) < key->size() + kPlainTagRoom) return nullptr;
     const char* end = text + key->size();
-    if (std::memcmp(text, key->data(), key->size()) != 0 || !at(end, "</key>")) return nullptr;
+    if (!sameBytes(text, key->data(), key->size()) || !at(end, "</key>")) return nullptr;
     return end;
   }
 
