@@ -12,7 +12,7 @@ constexpr std::uint32_t kDropped = ~std::uint32_t{0};
 
 DocumentBuilder::DocumentBuilder() : document_(new Document) {
   document_->keys_.emplace_back();  // id 0: no key
-  spelledAsStored_.push_back(false);
+  spelledAsStored_.push_back(0);
   document_->keySlots_.assign(1024, 0);
   followingKey_.assign(1024, 0);
 }
@@ -104,7 +104,7 @@ std::uint32_t DocumentBuilder::intern(std::string_view text) {
   copy[text.size()] = '\0';
   auto id = static_cast<std::uint32_t>(doc.keys_.size());
   doc.keys_.emplace_back(copy, text.size());
-  spelledAsStored_.push_back(text.find_first_of(std::string_view("<&\r\0", 4)) == std::string_view::npos);
+  spelledAsStored_.push_back(text.find_first_of(std::string_view("<&\r\0", 4)) == std::string_view::npos ? 1 : 0);
   doc.keySlots_[slot] = id;
   if (doc.keys_.size() * 2 > doc.keySlots_.size()) growKeySlots();
   return id;

@@ -125,7 +125,7 @@ class DocumentBuilder {
   // The key that followed each key last time: dictionaries of one kind list
   // their keys in the same order, so most keys are found without hashing.
   std::vector<std::uint32_t> followingKey_;
-  std::vector<bool> spelledAsStored_;  // by key id
+  std::vector<std::uint8_t> spelledAsStored_;  // by key id: 1 or 0
 };
 
 }  // namespace plist
