@@ -88,6 +88,25 @@ const char* findSpecialByte(const char* p, const char* end) {
   return p;
 }
 
+// The first byte in [p, end) that is neither tab nor line feed, or end:
+// between elements the exporter writes a line feed and tabs. Looks at eight
+// bytes at a time.
+const char* indentationEnd(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      // A tab or line feed minus a tab is 0 or 1, and borrows nothing, so the
+      // lowest byte with a bit above the lowest is exactly the first other byte.
+      std::uint64_t other = (word - kOnes * '\t') & (kOnes * 0xFE);
+      if (other != 0) return p + (std::countr_zero(other) >> 3);
+    }
+  }
+  while (p != end && (*p == '\t' || *p == '\n')) ++p;
+  return p;
+}
+
 // The end of a run of character data that needs no decoding: the first '<',
 // '&', CR or NUL in [p, end), or end.
 const char* plainRunEnd(const char* p, const char* end) {
@@ -404,7 +423,7 @@ class XmlReader {
   }
 
   void skipSpace() {
-    const char* p = p_;
+    const char* p = indentationEnd(p_, end_);
     while (p != end_ && hasClass(*p, kSpace)) ++p;
     p_ = p;
   }
