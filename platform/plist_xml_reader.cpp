@@ -127,9 +127,11 @@ bool at(const char* p, const char (&text)[N]) {
 // and tagEnd(). Matching looks at up to kPlainTagRoom bytes.
 constexpr std::size_t kPlainTagRoom = 10;
 
+// Fields of full width: packed bytes make the compiler return the struct
+// through memory, and the caller's load then stalls on the partial stores.
 struct PlainTag {
   Element element;
-  std::uint8_t length;
+  std::size_t length;
   bool selfClosing;
 };
 
@@ -869,7 +871,7 @@ class XmlReader {
       if (tag.element != Element::Unknown) {
         element = tag.element;
         selfClosing = tag.selfClosing;
-        name = std::string_view(p_ + 1, tag.length - (tag.selfClosing ? 3u : 2u));
+        name = std::string_view(p_ + 1, tag.length - (tag.selfClosing ? 3 : 2));
         p_ += tag.length;
         return true;
       }
