@@ -92,11 +92,13 @@ bool DocumentBuilder::unforeseenKey(std::string_view text) {
 std::uint32_t DocumentBuilder::intern(std::string_view text) {
   Document& doc = *document_;
   std::size_t mask = doc.keySlots_.size() - 1;
-  std::size_t slot = detail::hashKey(text) & mask;
+  std::uint64_t hash = detail::hashKey(text);
+  std::size_t slot = hash & mask;
   for (;; slot = (slot + 1) & mask) {
-    std::uint32_t id = doc.keySlots_[slot];
-    if (id == 0) break;
-    if (doc.keys_[id] == text) return id;
+    std::uint64_t entry = doc.keySlots_[slot];
+    if (entry == 0) break;
+    std::uint32_t id = detail::slotKeyId(entry);
+    if (detail::slotHashIs(entry, hash) && doc.keys_[id] == text) return id;
   }
   if (doc.keys_.size() > Node::kMaxKeyId) return Node::kMaxKeyId + 1;
   char* copy = static_cast<char*>(doc.arena_.allocate(text.size() + 1, 1));
@@ -105,19 +107,21 @@ std::uint32_t DocumentBuilder::intern(std::string_view text) {
   auto id = static_cast<std::uint32_t>(doc.keys_.size());
   doc.keys_.emplace_back(copy, text.size());
   spelledAsStored_.push_back(text.find_first_of(std::string_view("<&\r\0", 4)) == std::string_view::npos ? 1 : 0);
-  doc.keySlots_[slot] = id;
+  doc.keySlots_[slot] = detail::keySlot(hash, id);
   if (doc.keys_.size() * 2 > doc.keySlots_.size()) growKeySlots();
   return id;
 }
 
 void DocumentBuilder::growKeySlots() {
   Document& doc = *document_;
-  doc.keySlots_.assign(doc.keySlots_.size() * 2, 0);
+  std::vector<std::uint64_t> old(doc.keySlots_.size() * 2, 0);
+  old.swap(doc.keySlots_);
   std::size_t mask = doc.keySlots_.size() - 1;
-  for (std::uint32_t id = 1; id < doc.keys_.size(); ++id) {
-    std::size_t slot = detail::hashKey(doc.keys_[id]) & mask;
+  for (std::uint64_t entry : old) {
+    if (entry == 0) continue;
+    std::size_t slot = detail::slotHome(entry, mask);
     while (doc.keySlots_[slot] != 0) slot = (slot + 1) & mask;
-    doc.keySlots_[slot] = id;
+    doc.keySlots_[slot] = entry;
   }
 }
 
