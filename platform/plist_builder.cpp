@@ -24,19 +24,19 @@ void DocumentBuilder::setRoot(Node node) {
 }
 
 void DocumentBuilder::beginDictionary() {
-  frames_.push_back(Frame{pending_.size(), nextKey_, 0, true});
+  frames_.push_back(Frame{pending_.size(), nextKey_, 0, true, false, 0});
   nextKey_ = 0;
 }
 
 void DocumentBuilder::beginArray() {
-  frames_.push_back(Frame{pending_.size(), nextKey_, 0, false});
+  frames_.push_back(Frame{pending_.size(), nextKey_, 0, false, false, 0});
   nextKey_ = 0;
 }
 
 void DocumentBuilder::endContainer() {
   Frame frame = frames_.back();
   frames_.pop_back();
-  if (frame.dictionary) dropRepeatedKeys(frame.firstPending);
+  if (frame.maybeRepeated) dropRepeatedKeys(frame.firstPending);
   std::size_t count = pending_.size() - frame.firstPending;
   Node node = newNode(frame.dictionary ? Kind::Dictionary : Kind::Array);
   node.size = static_cast<std::uint32_t>(count);
@@ -79,13 +79,11 @@ void DocumentBuilder::dropRepeatedKeys(std::size_t first) {
 }
 
 bool DocumentBuilder::unforeseenKey(std::string_view text) {
-  std::uint32_t& previous = frames_.back().lastKey;
   std::uint32_t id = intern(text);
   if (id > Node::kMaxKeyId) return false;
   if (followingKey_.size() < document_->keys_.size()) followingKey_.resize(document_->keys_.size() * 2, 0);
-  followingKey_[previous] = id;
-  previous = id;
-  nextKey_ = id;
+  followingKey_[frames_.back().lastKey] = id;
+  fileKey(id);
   return true;
 }
 

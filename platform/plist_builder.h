@@ -29,8 +29,7 @@ class DocumentBuilder {
     std::uint32_t& previous = frames_.back().lastKey;
     std::uint32_t id = followingKey_[previous];
     if (id == 0 || document_->keys_[id] != text) return unforeseenKey(text);
-    previous = id;
-    nextKey_ = id;
+    fileKey(id);
     return true;
   }
 
@@ -43,11 +42,7 @@ class DocumentBuilder {
     return spelledAsStored_[id] ? &document_->keys_[id] : nullptr;
   }
   // Files the key foreseenKey() gave as the key of the next value.
-  void takeForeseenKey() {
-    std::uint32_t& previous = frames_.back().lastKey;
-    previous = followingKey_[previous];
-    nextKey_ = previous;
-  }
+  void takeForeseenKey() { fileKey(followingKey_[frames_.back().lastKey]); }
 
   void text(std::string_view bytes);
   // Room for a text of at most `capacity` bytes that the reader decodes in
@@ -92,6 +87,10 @@ class DocumentBuilder {
     std::uint32_t key;  // the container's own key in its parent
     std::uint32_t lastKey;  // the latest key read inside this dictionary
     bool dictionary;
+    // One bit per key id modulo 64 for the keys read so far: while no bit is
+    // met twice, no key repeats, and the dictionary needs no dropRepeatedKeys().
+    bool maybeRepeated;
+    std::uint64_t keyBits;
   };
 
   static detail::Node newNode(Kind kind) {
@@ -107,6 +106,15 @@ class DocumentBuilder {
     nextKey_ = 0;
     if (frames_.empty()) setRoot(node);
     else pending_.push_back(node);
+  }
+  // Makes `id` the key of the next value, in the innermost dictionary.
+  void fileKey(std::uint32_t id) {
+    Frame& frame = frames_.back();
+    std::uint64_t bit = std::uint64_t{1} << (id % 64);
+    frame.maybeRepeated |= (frame.keyBits & bit) != 0;
+    frame.keyBits |= bit;
+    frame.lastKey = id;
+    nextKey_ = id;
   }
   void setRoot(detail::Node node);
   bool unforeseenKey(std::string_view text);
