@@ -65,7 +65,7 @@ bool isSpace(char c) { return hasClass(c, kSpace); }
 
 // The first byte in [p, end) that is '<', '&', CR or NUL, or end. Looks at
 // eight bytes at a time: character data runs are long and rarely special.
-const char* findSpecialByte(const char* p, const char* end) {
+inline const char* findSpecialByte(const char* p, const char* end) {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHighs = 0x8080808080808080ull;
@@ -109,7 +109,7 @@ const char* indentationEnd(const char* p, const char* end) {
 
 // The end of a run of character data that needs no decoding: the first '<',
 // '&', CR or NUL in [p, end), or end.
-const char* plainRunEnd(const char* p, const char* end) {
+inline const char* plainRunEnd(const char* p, const char* end) {
   p = findSpecialByte(p, end);
   while (p != end && !hasClass(*p, kMarkup | kNeedsDecoding | kNul)) p = findSpecialByte(p + 1, end);
   return p;
@@ -135,7 +135,7 @@ struct PlainTag {
   bool selfClosing;
 };
 
-PlainTag plainStartTag(const char* p) {
+inline PlainTag plainStartTag(const char* p) {
   switch (p[1]) {
     case 'k':
       if (at(p, "<key>")) return {Element::Key, 5, false};
@@ -193,6 +193,27 @@ bool sameWord(const char* a, const char* b) {
   std::memcpy(&x, a, sizeof x);
   std::memcpy(&y, b, sizeof y);
   return x == y;
+}
+
+// The first n bytes of a word as memcpy loads it, for n from 0 to 8.
+constexpr auto kLeadingBytes = [] {
+  std::array<std::uint64_t, 9> masks{};
+  for (std::size_t n = 0; n <= 8; ++n) {
+    std::array<unsigned char, 8> bytes{};
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = 0xFF;
+    masks[n] = std::bit_cast<std::uint64_t>(bytes);
+  }
+  return masks;
+}();
+
+// Whether p holds `</name>` for the plain start tag `<name>` of `length`
+// bytes at `start`: one masked word compare of "name>", at most eight bytes.
+// Both places have kPlainTagRoom bytes.
+bool closesPlainTag(const char* p, const char* start, std::size_t length) {
+  std::uint64_t closing, opening;
+  std::memcpy(&closing, p + 2, 8);
+  std::memcpy(&opening, start + 1, 8);
+  return p[1] == '/' && ((closing ^ opening) & kLeadingBytes[length - 1]) == 0;
 }
 
 // Short byte runs, such as keys, compare faster inline than through memcmp:
@@ -920,10 +941,9 @@ class XmlReader {
       } else {
         const char* text = p_ + tag.length;
         const char* textEnd = plainRunEnd(text, end_);
-        std::size_t closeLength = static_cast<std::size_t>(end_ - textEnd) >= kPlainTagRoom ? plainCloseTag(textEnd, tag.element) : 0;
-        if (closeLength == 0) return true;
+        if (static_cast<std::size_t>(end_ - textEnd) < kPlainTagRoom || !closesPlainTag(textEnd, tagStart, tag.length)) return true;
         content.raw = std::string_view(text, static_cast<std::size_t>(textEnd - text));
-        p_ = textEnd + closeLength;
+        p_ = textEnd + tag.length + 1;
       }
       dictionary.keyPending = false;
       if (tag.element == Element::String ? !stringValue(content, tagStart) : !scalarValue(tag.element, content, tagStart)) return false;
