@@ -288,7 +288,25 @@ ReadError fileInteger(bool negative, std::uint64_t magnitude, DocumentBuilder& o
   return ReadError::None;
 }
 
+// The value of at most 19 decimal digits, which cannot overflow: 10^19 - 1 < 2^64.
+// False when a byte is not a digit.
+bool shortDecimal(std::string_view digits, std::uint64_t& value) {
+  value = 0;
+  for (char c : digits) {
+    auto digit = static_cast<unsigned>(c - '0');
+    if (digit > 9) return false;
+    value = value * 10 + digit;
+  }
+  return true;
+}
+
 ReadError parseInteger(std::string_view text, DocumentBuilder& out) {
+  std::uint64_t magnitude = 0;
+  // Most integers are bare decimal digits: no space, sign or base to look for.
+  if (!text.empty() && text.size() <= 19 && shortDecimal(text, magnitude)) {
+    out.unsignedInteger(magnitude);
+    return ReadError::None;
+  }
   text = trim(text);
   bool negative = false;
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
@@ -301,14 +319,8 @@ ReadError parseInteger(std::string_view text, DocumentBuilder& out) {
     text.remove_prefix(2);
   }
   if (text.empty()) return ReadError::MalformedInteger;
-  std::uint64_t magnitude = 0;
   if (base == 10 && text.size() <= 19) {
-    // The common case, and one that cannot overflow: 10^19 - 1 < 2^64.
-    for (char c : text) {
-      auto digit = static_cast<unsigned>(c - '0');
-      if (digit > 9) return ReadError::MalformedInteger;
-      magnitude = magnitude * 10 + digit;
-    }
+    if (!shortDecimal(text, magnitude)) return ReadError::MalformedInteger;
     return fileInteger(negative, magnitude, out);
   }
   // magnitude * base + d overflows exactly when magnitude is above max / base,
