@@ -2,27 +2,11 @@
 
 #include <sys/mman.h>
 
-#include <cstdint>
 #include <new>
 
 namespace plist {
 
-namespace {
-char* alignUp(char* p, std::size_t align) {
-  auto address = reinterpret_cast<std::uintptr_t>(p);
-  return reinterpret_cast<char*>((address + align - 1) & ~(std::uintptr_t{align} - 1));
-}
-}  // namespace
-
-void* Arena::allocate(std::size_t bytes, std::size_t align) {
-  if (next_ != nullptr) {
-    char* start = alignUp(next_, align);
-    if (start <= limit_ && static_cast<std::size_t>(limit_ - start) >= bytes) {
-      next_ = start + bytes;
-      last_ = start;
-      return start;
-    }
-  }
+void* Arena::allocateInNewChunk(std::size_t bytes, std::size_t align) {
   std::size_t size = bytes + align;
   if (size > kChunkBytes / 4) {
     // A large block gets a chunk of its own; the current chunk stays in use.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -17,7 +18,19 @@ class Arena {
   Arena& operator=(Arena&&) = default;
 
   // Uninitialised storage, aligned to `align` (a power of two no larger than 16).
-  void* allocate(std::size_t bytes, std::size_t align);
+  // Inline: the reader allocates once per value, and nearly always from the
+  // current chunk.
+  void* allocate(std::size_t bytes, std::size_t align) {
+    if (next_ != nullptr) {
+      char* start = alignUp(next_, align);
+      if (start <= limit_ && static_cast<std::size_t>(limit_ - start) >= bytes) {
+        next_ = start + bytes;
+        last_ = start;
+        return start;
+      }
+    }
+    return allocateInNewChunk(bytes, align);
+  }
 
   // Gives back the tail of the most recent allocation, which began at `block`
   // and now keeps only `keep` bytes.
@@ -32,6 +45,11 @@ class Arena {
     std::size_t size;
     ~Chunk();
   };
+  static char* alignUp(char* p, std::size_t align) {
+    auto address = reinterpret_cast<std::uintptr_t>(p);
+    return reinterpret_cast<char*>((address + align - 1) & ~(std::uintptr_t{align} - 1));
+  }
+  void* allocateInNewChunk(std::size_t bytes, std::size_t align);
   char* newChunk(std::size_t size);
   std::vector<std::unique_ptr<Chunk>> chunks_;
   char* next_ = nullptr;

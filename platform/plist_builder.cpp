@@ -8,50 +8,37 @@ using detail::Node;
 
 namespace {
 constexpr std::uint32_t kDropped = ~std::uint32_t{0};
-
-Node makeNode(Kind kind) {
-  Node node;
-  node.tag = static_cast<std::uint32_t>(kind);
-  node.size = 0;
-  node.integer = 0;
-  return node;
-}
 }  // namespace
 
 DocumentBuilder::DocumentBuilder() : document_(new Document) {
   document_->keys_.emplace_back();  // id 0: no key
+  spelledAsStored_.push_back(0);
   document_->keySlots_.assign(1024, 0);
   followingKey_.assign(1024, 0);
 }
 
-void DocumentBuilder::push(Node node) {
-  node.tag |= nextKey_ << Node::kKeyShift;
-  nextKey_ = 0;
-  if (frames_.empty()) {
-    auto* root = static_cast<Node*>(document_->arena_.allocate(sizeof(Node), alignof(Node)));
-    *root = node;
-    document_->root_ = root;
-    return;
-  }
-  pending_.push_back(node);
+void DocumentBuilder::setRoot(Node node) {
+  auto* root = static_cast<Node*>(document_->arena_.allocate(sizeof(Node), alignof(Node)));
+  *root = node;
+  document_->root_ = root;
 }
 
 void DocumentBuilder::beginDictionary() {
-  frames_.push_back(Frame{pending_.size(), nextKey_, 0, true});
+  frames_.push_back(Frame{pending_.size(), nextKey_, 0, true, false, 0});
   nextKey_ = 0;
 }
 
 void DocumentBuilder::beginArray() {
-  frames_.push_back(Frame{pending_.size(), nextKey_, 0, false});
+  frames_.push_back(Frame{pending_.size(), nextKey_, 0, false, false, 0});
   nextKey_ = 0;
 }
 
 void DocumentBuilder::endContainer() {
   Frame frame = frames_.back();
   frames_.pop_back();
-  if (frame.dictionary) dropRepeatedKeys(frame.firstPending);
+  if (frame.maybeRepeated) dropRepeatedKeys(frame.firstPending);
   std::size_t count = pending_.size() - frame.firstPending;
-  Node node = makeNode(frame.dictionary ? Kind::Dictionary : Kind::Array);
+  Node node = newNode(frame.dictionary ? Kind::Dictionary : Kind::Array);
   node.size = static_cast<std::uint32_t>(count);
   node.children = nullptr;
   if (count > 0) {
@@ -91,28 +78,25 @@ void DocumentBuilder::dropRepeatedKeys(std::size_t first) {
   pending_.resize(kept);
 }
 
-bool DocumentBuilder::key(std::string_view text) {
-  std::uint32_t& previous = frames_.back().lastKey;
-  std::uint32_t id = followingKey_[previous];
-  if (id == 0 || document_->keys_[id] != text) {
-    id = intern(text);
-    if (id > Node::kMaxKeyId) return false;
-    if (followingKey_.size() < document_->keys_.size()) followingKey_.resize(document_->keys_.size() * 2, 0);
-    followingKey_[previous] = id;
-  }
-  previous = id;
-  nextKey_ = id;
+bool DocumentBuilder::unforeseenKey(std::string_view text) {
+  std::uint32_t id = intern(text);
+  if (id > Node::kMaxKeyId) return false;
+  if (followingKey_.size() < document_->keys_.size()) followingKey_.resize(document_->keys_.size() * 2, 0);
+  followingKey_[frames_.back().lastKey] = id;
+  fileKey(id);
   return true;
 }
 
 std::uint32_t DocumentBuilder::intern(std::string_view text) {
   Document& doc = *document_;
   std::size_t mask = doc.keySlots_.size() - 1;
-  std::size_t slot = detail::hashKey(text) & mask;
+  std::uint64_t hash = detail::hashKey(text);
+  std::size_t slot = hash & mask;
   for (;; slot = (slot + 1) & mask) {
-    std::uint32_t id = doc.keySlots_[slot];
-    if (id == 0) break;
-    if (doc.keys_[id] == text) return id;
+    std::uint64_t entry = doc.keySlots_[slot];
+    if (entry == 0) break;
+    std::uint32_t id = detail::slotKeyId(entry);
+    if (detail::slotHashIs(entry, hash) && doc.keys_[id] == text) return id;
   }
   if (doc.keys_.size() > Node::kMaxKeyId) return Node::kMaxKeyId + 1;
   char* copy = static_cast<char*>(doc.arena_.allocate(text.size() + 1, 1));
@@ -120,26 +104,33 @@ std::uint32_t DocumentBuilder::intern(std::string_view text) {
   copy[text.size()] = '\0';
   auto id = static_cast<std::uint32_t>(doc.keys_.size());
   doc.keys_.emplace_back(copy, text.size());
-  doc.keySlots_[slot] = id;
+  spelledAsStored_.push_back(text.find_first_of(std::string_view("<&\r\0", 4)) == std::string_view::npos ? 1 : 0);
+  doc.keySlots_[slot] = detail::keySlot(hash, id);
   if (doc.keys_.size() * 2 > doc.keySlots_.size()) growKeySlots();
   return id;
 }
 
 void DocumentBuilder::growKeySlots() {
   Document& doc = *document_;
-  doc.keySlots_.assign(doc.keySlots_.size() * 2, 0);
+  std::vector<std::uint64_t> old(doc.keySlots_.size() * 2, 0);
+  old.swap(doc.keySlots_);
   std::size_t mask = doc.keySlots_.size() - 1;
-  for (std::uint32_t id = 1; id < doc.keys_.size(); ++id) {
-    std::size_t slot = detail::hashKey(doc.keys_[id]) & mask;
+  for (std::uint64_t entry : old) {
+    if (entry == 0) continue;
+    std::size_t slot = detail::slotHome(entry, mask);
     while (doc.keySlots_[slot] != 0) slot = (slot + 1) & mask;
-    doc.keySlots_[slot] = id;
+    doc.keySlots_[slot] = entry;
   }
 }
 
 void DocumentBuilder::text(std::string_view bytes) {
-  char* copy = reserveText(bytes.size());
+  char* copy = static_cast<char*>(document_->arena_.allocate(bytes.size() + 1, 1));
   if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
-  commitText(copy, bytes.size());
+  copy[bytes.size()] = '\0';
+  Node node = newNode(Kind::Text);
+  node.size = static_cast<std::uint32_t>(bytes.size());
+  node.bytes = copy;
+  push(node);
 }
 
 char* DocumentBuilder::reserveText(std::size_t capacity) {
@@ -149,7 +140,7 @@ char* DocumentBuilder::reserveText(std::size_t capacity) {
 void DocumentBuilder::commitText(char* bytes, std::size_t length) {
   bytes[length] = '\0';
   document_->arena_.shrinkLast(bytes, length + 1);
-  Node node = makeNode(Kind::Text);
+  Node node = newNode(Kind::Text);
   node.size = static_cast<std::uint32_t>(length);
   node.bytes = bytes;
   push(node);
@@ -158,7 +149,7 @@ void DocumentBuilder::commitText(char* bytes, std::size_t length) {
 void DocumentBuilder::commitData(char* bytes, std::size_t length) {
   bytes[length] = '\0';
   document_->arena_.shrinkLast(bytes, length + 1);
-  Node node = makeNode(Kind::Data);
+  Node node = newNode(Kind::Data);
   node.size = static_cast<std::uint32_t>(length);
   node.bytes = bytes;
   push(node);
@@ -183,33 +174,6 @@ void DocumentBuilder::data(std::string_view bytes) {
   if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
   commitData(copy, bytes.size());
 }
-
-void DocumentBuilder::integer(std::int64_t value) {
-  Node node = makeNode(Kind::Integer);
-  node.integer = value;
-  push(node);
-}
-
-void DocumentBuilder::unsignedInteger(std::uint64_t value) {
-  Node node = makeNode(Kind::Integer);
-  node.integer = static_cast<std::int64_t>(value);
-  if (value > static_cast<std::uint64_t>(INT64_MAX)) node.tag |= Node::kUnsignedFlag;
-  push(node);
-}
-
-void DocumentBuilder::real(double value) {
-  Node node = makeNode(Kind::Real);
-  node.real = value;
-  push(node);
-}
-
-void DocumentBuilder::boolean(bool value) {
-  Node node = makeNode(Kind::Boolean);
-  node.boolean = value;
-  push(node);
-}
-
-void DocumentBuilder::date() { push(makeNode(Kind::Date)); }
 
 std::shared_ptr<const Document> DocumentBuilder::finish() {
   return std::shared_ptr<const Document>(document_.release());

@@ -23,8 +23,26 @@ class DocumentBuilder {
   std::size_t depth() const { return frames_.size(); }
 
   // The key of the next value; false when the document has more distinct keys
-  // than a node can name.
-  bool key(std::string_view text);
+  // than a node can name. Inline for its common case, the key that followed
+  // the previous key last time.
+  bool key(std::string_view text) {
+    std::uint32_t& previous = frames_.back().lastKey;
+    std::uint32_t id = followingKey_[previous];
+    if (id == 0 || document_->keys_[id] != text) return unforeseenKey(text);
+    fileKey(id);
+    return true;
+  }
+
+  // The key that followed the latest key of the innermost dictionary last
+  // time, when the input spells it as stored (no '<', '&', CR or NUL in it),
+  // or null: the reader may then match the input against it rather than scan
+  // for the end of the key. Valid until the next key.
+  const std::string_view* foreseenKey() const {
+    std::uint32_t id = followingKey_[frames_.back().lastKey];
+    return spelledAsStored_[id] ? &document_->keys_[id] : nullptr;
+  }
+  // Files the key foreseenKey() gave as the key of the next value.
+  void takeForeseenKey() { fileKey(followingKey_[frames_.back().lastKey]); }
 
   void text(std::string_view bytes);
   // Room for a text of at most `capacity` bytes that the reader decodes in
@@ -33,11 +51,29 @@ class DocumentBuilder {
   char* reserveText(std::size_t capacity);
   void commitText(char* bytes, std::size_t length);
 
-  void integer(std::int64_t value);
-  void unsignedInteger(std::uint64_t value);
-  void real(double value);
-  void boolean(bool value);
-  void date();
+  // The scalars are inline: the reader files one per element.
+  void integer(std::int64_t value) {
+    detail::Node node = newNode(Kind::Integer);
+    node.integer = value;
+    push(node);
+  }
+  void unsignedInteger(std::uint64_t value) {
+    detail::Node node = newNode(Kind::Integer);
+    node.integer = static_cast<std::int64_t>(value);
+    if (value > static_cast<std::uint64_t>(INT64_MAX)) node.tag |= detail::Node::kUnsignedFlag;
+    push(node);
+  }
+  void real(double value) {
+    detail::Node node = newNode(Kind::Real);
+    node.real = value;
+    push(node);
+  }
+  void boolean(bool value) {
+    detail::Node node = newNode(Kind::Boolean);
+    node.boolean = value;
+    push(node);
+  }
+  void date() { push(newNode(Kind::Date)); }
   void data(std::string_view bytes);
   char* reserveData(std::size_t capacity) { return reserveText(capacity); }
   void commitData(char* bytes, std::size_t length);
@@ -55,9 +91,37 @@ class DocumentBuilder {
     std::uint32_t key;  // the container's own key in its parent
     std::uint32_t lastKey;  // the latest key read inside this dictionary
     bool dictionary;
+    // One bit per key id modulo 64 for the keys read so far: while no bit is
+    // met twice, no key repeats, and the dictionary needs no dropRepeatedKeys().
+    bool maybeRepeated;
+    std::uint64_t keyBits;
   };
 
-  void push(detail::Node node);
+  static detail::Node newNode(Kind kind) {
+    detail::Node node;
+    node.tag = static_cast<std::uint32_t>(kind);
+    node.size = 0;
+    node.integer = 0;
+    return node;
+  }
+  // Files a value in the innermost open container, or as the root.
+  void push(detail::Node node) {
+    node.tag |= nextKey_ << detail::Node::kKeyShift;
+    nextKey_ = 0;
+    if (frames_.empty()) setRoot(node);
+    else pending_.push_back(node);
+  }
+  // Makes `id` the key of the next value, in the innermost dictionary.
+  void fileKey(std::uint32_t id) {
+    Frame& frame = frames_.back();
+    std::uint64_t bit = std::uint64_t{1} << (id % 64);
+    frame.maybeRepeated |= (frame.keyBits & bit) != 0;
+    frame.keyBits |= bit;
+    frame.lastKey = id;
+    nextKey_ = id;
+  }
+  void setRoot(detail::Node node);
+  bool unforeseenKey(std::string_view text);
   std::uint32_t intern(std::string_view text);
   void growKeySlots();
   void dropRepeatedKeys(std::size_t first);
@@ -73,6 +137,7 @@ class DocumentBuilder {
   // The key that followed each key last time: dictionaries of one kind list
   // their keys in the same order, so most keys are found without hashing.
   std::vector<std::uint32_t> followingKey_;
+  std::vector<std::uint8_t> spelledAsStored_;  // by key id: 1 or 0
 };
 
 }  // namespace plist

@@ -115,10 +115,12 @@ Value::Entry Value::EntryIterator::operator*() const {
 std::uint32_t Document::findKey(std::string_view key) const {
   if (keySlots_.empty()) return 0;
   std::size_t mask = keySlots_.size() - 1;
-  for (std::size_t slot = detail::hashKey(key) & mask;; slot = (slot + 1) & mask) {
-    std::uint32_t id = keySlots_[slot];
-    if (id == 0) return 0;
-    if (keys_[id] == key) return id;
+  std::uint64_t hash = detail::hashKey(key);
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    std::uint64_t entry = keySlots_[slot];
+    if (entry == 0) return 0;
+    std::uint32_t id = detail::slotKeyId(entry);
+    if (detail::slotHashIs(entry, hash) && keys_[id] == key) return id;
   }
 }
 

@@ -42,6 +42,14 @@ static_assert(sizeof(Node) == 16);
 // Hash of a dictionary key, for the document's key table.
 std::uint64_t hashKey(std::string_view key);
 
+// A slot of the key table holds the key's id and the low half of its hash,
+// which picks the slot: probes and growth then rarely need the key's text,
+// which in a large document is seldom in the cache. 0 is an empty slot.
+inline std::uint64_t keySlot(std::uint64_t hash, std::uint32_t id) { return (hash << 32) | id; }
+inline std::uint32_t slotKeyId(std::uint64_t slot) { return static_cast<std::uint32_t>(slot); }
+inline bool slotHashIs(std::uint64_t slot, std::uint64_t hash) { return (slot >> 32) == (hash & 0xFFFFFFFFu); }
+inline std::size_t slotHome(std::uint64_t slot, std::size_t mask) { return static_cast<std::size_t>(slot >> 32) & mask; }
+
 }  // namespace detail
 
 class Document;
@@ -127,7 +135,7 @@ class Document {
   Arena arena_;
   const detail::Node* root_ = nullptr;
   std::vector<std::string_view> keys_;  // by id; id 0 is no key
-  std::vector<std::uint32_t> keySlots_;  // open addressing over keys_, 0 is empty
+  std::vector<std::uint64_t> keySlots_;  // open addressing over keys_, see detail::keySlot()
 };
 
 // A value together with a share of its document.

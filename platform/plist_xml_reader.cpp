@@ -45,8 +45,6 @@ Element elementNamed(std::string_view name) {
   return Element::Unknown;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 // How character data treats each byte: '<' ends a run, '&' and CR need decoding.
 // In markup, white space and the bytes that end a name.
 enum : std::uint8_t { kPlainByte = 0, kMarkup = 1, kNeedsDecoding = 2, kNul = 4, kSpace = 8, kNameEnd = 16 };
@@ -63,9 +61,11 @@ constexpr auto kByteClass = [] {
 
 bool hasClass(char c, std::uint8_t byteClass) { return (kByteClass[static_cast<unsigned char>(c)] & byteClass) != 0; }
 
+bool isSpace(char c) { return hasClass(c, kSpace); }
+
 // The first byte in [p, end) that is '<', '&', CR or NUL, or end. Looks at
 // eight bytes at a time: character data runs are long and rarely special.
-const char* findSpecialByte(const char* p, const char* end) {
+inline const char* findSpecialByte(const char* p, const char* end) {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
     constexpr std::uint64_t kHighs = 0x8080808080808080ull;
@@ -88,14 +88,144 @@ const char* findSpecialByte(const char* p, const char* end) {
   return p;
 }
 
-// Short byte runs compare faster inline than through memcmp.
-bool sameBytes(const char* a, const char* b, std::size_t n) {
-  for (; n >= 8; a += 8, b += 8, n -= 8) {
-    std::uint64_t x, y;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    if (x != y) return false;
+// The first byte in [p, end) that is neither tab nor line feed, or end:
+// between elements the exporter writes a line feed and tabs. Looks at eight
+// bytes at a time.
+const char* indentationEnd(const char* p, const char* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    for (; end - p >= 8; p += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, 8);
+      // A tab or line feed minus a tab is 0 or 1, and borrows nothing, so the
+      // lowest byte with a bit above the lowest is exactly the first other byte.
+      std::uint64_t other = (word - kOnes * '\t') & (kOnes * 0xFE);
+      if (other != 0) return p + (std::countr_zero(other) >> 3);
+    }
   }
+  while (p != end && (*p == '\t' || *p == '\n')) ++p;
+  return p;
+}
+
+// The end of a run of character data that needs no decoding: the first '<',
+// '&', CR or NUL in [p, end), or end.
+inline const char* plainRunEnd(const char* p, const char* end) {
+  p = findSpecialByte(p, end);
+  while (p != end && !hasClass(*p, kMarkup | kNeedsDecoding | kNul)) p = findSpecialByte(p + 1, end);
+  return p;
+}
+
+// Whether p starts with `text`; the caller has checked that the bytes are
+// there. The length is a constant, so this compiles to a word compare or two.
+template <std::size_t N>
+bool at(const char* p, const char (&text)[N]) {
+  return std::memcmp(p, text, N - 1) == 0;
+}
+
+// Tags written plainly, `<name>`, `<name/>` or `</name>`, as the exporter
+// writes every tag, are matched whole; any other form goes through tagName()
+// and tagEnd(). Matching looks at up to kPlainTagRoom bytes.
+constexpr std::size_t kPlainTagRoom = 10;
+
+// Fields of full width: packed bytes make the compiler return the struct
+// through memory, and the caller's load then stalls on the partial stores.
+struct PlainTag {
+  Element element;
+  std::size_t length;
+  bool selfClosing;
+};
+
+inline PlainTag plainStartTag(const char* p) {
+  switch (p[1]) {
+    case 'k':
+      if (at(p, "<key>")) return {Element::Key, 5, false};
+      break;
+    case 's':
+      if (at(p, "<string>")) return {Element::String, 8, false};
+      if (at(p, "<string/>")) return {Element::String, 9, true};
+      break;
+    case 'i':
+      if (at(p, "<integer>")) return {Element::Integer, 9, false};
+      break;
+    case 'd':
+      if (at(p, "<dict>")) return {Element::Dict, 6, false};
+      if (at(p, "<date>")) return {Element::Date, 6, false};
+      if (at(p, "<data>")) return {Element::Data, 6, false};
+      if (at(p, "<dict/>")) return {Element::Dict, 7, true};
+      break;
+    case 'a':
+      if (at(p, "<array>")) return {Element::Array, 7, false};
+      if (at(p, "<array/>")) return {Element::Array, 8, true};
+      break;
+    case 't':
+      if (at(p, "<true/>")) return {Element::True, 7, true};
+      break;
+    case 'f':
+      if (at(p, "<false/>")) return {Element::False, 8, true};
+      break;
+    case 'r':
+      if (at(p, "<real>")) return {Element::Real, 6, false};
+      break;
+  }
+  return {Element::Unknown, 0, false};
+}
+
+// The length of the plain closing tag of `element` at p, or 0.
+std::size_t plainCloseTag(const char* p, Element element) {
+  switch (element) {
+    case Element::Key: return at(p, "</key>") ? 6 : 0;
+    case Element::String: return at(p, "</string>") ? 9 : 0;
+    case Element::Integer: return at(p, "</integer>") ? 10 : 0;
+    case Element::Date: return at(p, "</date>") ? 7 : 0;
+    case Element::Dict: return at(p, "</dict>") ? 7 : 0;
+    case Element::Array: return at(p, "</array>") ? 8 : 0;
+    case Element::Real: return at(p, "</real>") ? 7 : 0;
+    case Element::Data: return at(p, "</data>") ? 7 : 0;
+    case Element::True: return at(p, "</true>") ? 7 : 0;
+    case Element::False: return at(p, "</false>") ? 8 : 0;
+    default: return 0;
+  }
+}
+
+template <typename Word>
+bool sameWord(const char* a, const char* b) {
+  Word x, y;
+  std::memcpy(&x, a, sizeof x);
+  std::memcpy(&y, b, sizeof y);
+  return x == y;
+}
+
+// The first n bytes of a word as memcpy loads it, for n from 0 to 8.
+constexpr auto kLeadingBytes = [] {
+  std::array<std::uint64_t, 9> masks{};
+  for (std::size_t n = 0; n <= 8; ++n) {
+    std::array<unsigned char, 8> bytes{};
+    for (std::size_t i = 0; i < n; ++i) bytes[i] = 0xFF;
+    masks[n] = std::bit_cast<std::uint64_t>(bytes);
+  }
+  return masks;
+}();
+
+// Whether p holds `</name>` for the plain start tag `<name>` of `length`
+// bytes at `start`: one masked word compare of "name>", at most eight bytes.
+// Both places have kPlainTagRoom bytes.
+bool closesPlainTag(const char* p, const char* start, std::size_t length) {
+  std::uint64_t closing, opening;
+  std::memcpy(&closing, p + 2, 8);
+  std::memcpy(&opening, start + 1, 8);
+  return p[1] == '/' && ((closing ^ opening) & kLeadingBytes[length - 1]) == 0;
+}
+
+// Short byte runs, such as keys, compare faster inline than through memcmp:
+// by words, the last word overlapping the one before it.
+bool sameBytes(const char* a, const char* b, std::size_t n) {
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      if (!sameWord<std::uint64_t>(a + i, b + i)) return false;
+    }
+    return sameWord<std::uint64_t>(a + n - 8, b + n - 8);
+  }
+  if (n >= 4) return sameWord<std::uint32_t>(a, b) && sameWord<std::uint32_t>(a + n - 4, b + n - 4);
   for (; n > 0; ++a, ++b, --n) {
     if (*a != *b) return false;
   }
@@ -148,7 +278,35 @@ int digitValue(char c, int base) {
 
 // Parsed scalar contents; each returns the error it found, or None.
 
+ReadError fileInteger(bool negative, std::uint64_t magnitude, DocumentBuilder& out) {
+  if (negative) {
+    if (magnitude > std::uint64_t{1} << 63) return ReadError::IntegerOutOfRange;
+    out.integer(static_cast<std::int64_t>(0 - magnitude));
+  } else {
+    out.unsignedInteger(magnitude);
+  }
+  return ReadError::None;
+}
+
+// The value of at most 19 decimal digits, which cannot overflow: 10^19 - 1 < 2^64.
+// False when a byte is not a digit.
+bool shortDecimal(std::string_view digits, std::uint64_t& value) {
+  value = 0;
+  for (char c : digits) {
+    auto digit = static_cast<unsigned>(c - '0');
+    if (digit > 9) return false;
+    value = value * 10 + digit;
+  }
+  return true;
+}
+
 ReadError parseInteger(std::string_view text, DocumentBuilder& out) {
+  std::uint64_t magnitude = 0;
+  // Most integers are bare decimal digits: no space, sign or base to look for.
+  if (!text.empty() && text.size() <= 19 && shortDecimal(text, magnitude)) {
+    out.unsignedInteger(magnitude);
+    return ReadError::None;
+  }
   text = trim(text);
   bool negative = false;
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
@@ -161,22 +319,25 @@ ReadError parseInteger(std::string_view text, DocumentBuilder& out) {
     text.remove_prefix(2);
   }
   if (text.empty()) return ReadError::MalformedInteger;
-  std::uint64_t magnitude = 0;
+  if (base == 10 && text.size() <= 19) {
+    if (!shortDecimal(text, magnitude)) return ReadError::MalformedInteger;
+    return fileInteger(negative, magnitude, out);
+  }
+  // magnitude * base + d overflows exactly when magnitude is above max / base,
+  // or equal to it with d above max % base.
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t limit = base == 10 ? kMax / 10 : kMax / 16;
+  const unsigned lastDigit = base == 10 ? kMax % 10 : kMax % 16;
   bool overflow = false;
   for (char c : text) {
     int d = digitValue(c, base);
     if (d < 0) return ReadError::MalformedInteger;
-    if (magnitude > (std::numeric_limits<std::uint64_t>::max() - static_cast<unsigned>(d)) / static_cast<unsigned>(base)) overflow = true;
-    magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(d);
+    auto digit = static_cast<unsigned>(d);
+    if (magnitude > limit || (magnitude == limit && digit > lastDigit)) overflow = true;
+    magnitude = magnitude * static_cast<unsigned>(base) + digit;
   }
   if (overflow) return ReadError::IntegerOutOfRange;
-  if (negative) {
-    if (magnitude > std::uint64_t{1} << 63) return ReadError::IntegerOutOfRange;
-    out.integer(static_cast<std::int64_t>(0 - magnitude));
-  } else {
-    out.unsignedInteger(magnitude);
-  }
-  return ReadError::None;
+  return fileInteger(negative, magnitude, out);
 }
 
 ReadError parseReal(std::string_view text, std::string& scratch, DocumentBuilder& out) {
@@ -264,7 +425,9 @@ ReadError parseData(std::string_view text, DocumentBuilder& out) {
 class XmlReader {
  public:
   XmlReader(std::string_view bytes, bool transcoded, const ConsumedHook& consumed)
-      : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), transcoded_(transcoded), consumed_(consumed) {}
+      : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), transcoded_(transcoded), consumed_(consumed) {
+    scheduleRelease();
+  }
 
   ParseOutcome run() {
     if (document()) return ParseOutcome{builder_.finish(), ReadError::None, 0};
@@ -295,7 +458,9 @@ class XmlReader {
   }
 
   void skipSpace() {
-    while (p_ != end_ && hasClass(*p_, kSpace)) ++p_;
+    const char* p = indentationEnd(p_, end_);
+    while (p != end_ && hasClass(*p, kSpace)) ++p;
+    p_ = p;
   }
 
   bool skipComment() {
@@ -457,7 +622,7 @@ class XmlReader {
     bool plain;
   };
 
-  bool leafContent(std::string_view name, const char* tagStart, Content& content) {
+  bool leafContent(Element element, std::string_view name, const char* tagStart, Content& content) {
     const char* start = p_;
     const char* s = p_;
     unsigned seen = 0;
@@ -472,6 +637,11 @@ class XmlReader {
       if (lt + 1 < end_ && lt[1] == '/') {
         content.raw = std::string_view(start, static_cast<std::size_t>(lt - start));
         std::size_t rest = static_cast<std::size_t>(end_ - lt);
+        std::size_t closeLength = rest >= kPlainTagRoom ? plainCloseTag(lt, element) : 0;
+        if (closeLength != 0) {
+          p_ = lt + closeLength;
+          break;
+        }
         if (rest >= name.size() + 3 && sameBytes(lt + 2, name.data(), name.size()) && lt[2 + name.size()] == '>') {
           p_ = lt + 3 + name.size();
           break;
@@ -680,9 +850,11 @@ class XmlReader {
     for (;;) {
       if (!skipBetweenElements(ReadError::UnexpectedText)) return false;
       if (p_ == end_) return fail(ReadError::UnexpectedEnd, p_);
-      if (static_cast<std::size_t>(p_ - released_) >= kReleaseStep && consumed_) {
-        consumed_(p_);
-        released_ = p_;
+      if (p_ >= nextRelease_) release();
+      if (!open_.empty() && open_.back().element == Element::Dict && !open_.back().keyPending) {
+        const char* from = p_;
+        if (!plainEntries()) return false;
+        if (p_ != from) continue;
       }
       const char* tagStart = p_;
       if (p_ + 1 < end_ && p_[1] == '/') {
@@ -690,12 +862,10 @@ class XmlReader {
         if (valueDone()) return true;
         continue;
       }
-      ++p_;
-      std::string_view name = tagName();
-      Element element = elementNamed(name);
-      if (element == Element::Unknown) return fail(name.empty() ? ReadError::MalformedMarkup : ReadError::UnknownElement, tagStart);
+      Element element;
+      std::string_view name;
       bool selfClosing = false;
-      if (!tagEnd(tagStart, selfClosing)) return false;
+      if (!startTag(element, name, selfClosing)) return false;
       if (!placeValue(element, tagStart)) return false;
 
       if (element == Element::Dict || element == Element::Array || element == Element::Plist) {
@@ -713,7 +883,7 @@ class XmlReader {
       }
 
       Content content{std::string_view(), true};
-      if (!selfClosing && !leafContent(name, tagStart, content)) return false;
+      if (!selfClosing && !leafContent(element, name, tagStart, content)) return false;
       if (element == Element::Key) {
         std::string_view text;
         if (!contentText(content, text)) return false;
@@ -724,6 +894,84 @@ class XmlReader {
       if (element == Element::String ? !stringValue(content, tagStart) : !scalarValue(element, content, tagStart)) return false;
       if (valueDone()) return true;
     }
+  }
+
+  // Reads the start tag at p_ and moves past it.
+  bool startTag(Element& element, std::string_view& name, bool& selfClosing) {
+    const char* tagStart = p_;
+    if (static_cast<std::size_t>(end_ - p_) >= kPlainTagRoom) {
+      PlainTag tag = plainStartTag(p_);
+      if (tag.element != Element::Unknown) {
+        element = tag.element;
+        selfClosing = tag.selfClosing;
+        name = std::string_view(p_ + 1, tag.length - (tag.selfClosing ? 3 : 2));
+        p_ += tag.length;
+        return true;
+      }
+    }
+    ++p_;
+    name = tagName();
+    element = elementNamed(name);
+    if (element == Element::Unknown) return fail(name.empty() ? ReadError::MalformedMarkup : ReadError::UnknownElement, tagStart);
+    return tagEnd(tagStart, selfClosing);
+  }
+
+  // The exporter writes most of a document as dictionary entries of one line
+  // each, `<key>K</key><T>V</T>` with plain text in K and V. This reads such
+  // entries of the innermost dictionary, with the white space after each, for
+  // as long as they follow each other, and leaves at the first thing of another
+  // shape for values() to read: at its start, or after a key whose value it is.
+  bool plainEntries() {
+    Open& dictionary = open_.back();
+    for (;;) {
+      if (static_cast<std::size_t>(end_ - p_) < kPlainTagRoom || !at(p_, "<key>")) return true;
+      if (p_ >= nextRelease_) release();
+      const char* keyStart = p_;
+      const char* keyText = p_ + 5;
+      const char* keyEnd = foreseenKeyEnd(keyText);
+      if (keyEnd != nullptr) {
+        builder_.takeForeseenKey();
+      } else {
+        keyEnd = plainRunEnd(keyText, end_);
+        if (static_cast<std::size_t>(end_ - keyEnd) < kPlainTagRoom || !at(keyEnd, "</key>")) return true;
+        if (!builder_.key(std::string_view(keyText, static_cast<std::size_t>(keyEnd - keyText)))) {
+          return fail(ReadError::TooManyKeys, keyStart);
+        }
+      }
+      dictionary.keyPending = true;
+      p_ = keyEnd + 6;
+
+      if (static_cast<std::size_t>(end_ - p_) < kPlainTagRoom || *p_ != '<') return true;
+      const char* tagStart = p_;
+      PlainTag tag = plainStartTag(p_);
+      if (tag.element == Element::Unknown || tag.element == Element::Key || tag.element == Element::Dict || tag.element == Element::Array) {
+        return true;
+      }
+      Content content{std::string_view(), true};
+      if (tag.selfClosing) {
+        p_ += tag.length;
+      } else {
+        const char* text = p_ + tag.length;
+        const char* textEnd = plainRunEnd(text, end_);
+        if (static_cast<std::size_t>(end_ - textEnd) < kPlainTagRoom || !closesPlainTag(textEnd, tagStart, tag.length)) return true;
+        content.raw = std::string_view(text, static_cast<std::size_t>(textEnd - text));
+        p_ = textEnd + tag.length + 1;
+      }
+      dictionary.keyPending = false;
+      if (tag.element == Element::String ? !stringValue(content, tagStart) : !scalarValue(tag.element, content, tagStart)) return false;
+      skipSpace();
+    }
+  }
+
+  // Where the key text at `text` ends, at its `</key>`, when it is the key the
+  // builder foresees; else null. Dictionaries of one kind list their keys in
+  // one order, so this mostly spares the scan for the end of the key.
+  const char* foreseenKeyEnd(const char* text) const {
+    const std::string_view* key = builder_.foreseenKey();
+    if (key == nullptr || static_cast<std::size_t>(end_ - text) < key->size() + kPlainTagRoom) return nullptr;
+    const char* end = text + key->size();
+    if (!sameBytes(text, key->data(), key->size()) || !at(end, "</key>")) return nullptr;
+    return end;
   }
 
   // Checks that a value (or key) may stand here, and updates the dict's state.
@@ -759,13 +1007,23 @@ class XmlReader {
   }
 
   bool closeContainer(const char* tagStart) {
-    p_ += 2;
-    std::string_view name = tagName();
-    skipSpace();
-    if (p_ == end_) return fail(ReadError::UnexpectedEnd, tagStart);
-    if (*p_ != '>') return fail(ReadError::MalformedMarkup, p_);
-    ++p_;
-    if (open_.empty() || elementNamed(name) != open_.back().element) return fail(ReadError::MismatchedTag, tagStart);
+    Element element;
+    if (static_cast<std::size_t>(end_ - p_) >= kPlainTagRoom && at(p_, "</dict>")) {
+      element = Element::Dict;
+      p_ += 7;
+    } else if (static_cast<std::size_t>(end_ - p_) >= kPlainTagRoom && at(p_, "</array>")) {
+      element = Element::Array;
+      p_ += 8;
+    } else {
+      p_ += 2;
+      std::string_view name = tagName();
+      skipSpace();
+      if (p_ == end_) return fail(ReadError::UnexpectedEnd, tagStart);
+      if (*p_ != '>') return fail(ReadError::MalformedMarkup, p_);
+      ++p_;
+      element = elementNamed(name);
+    }
+    if (open_.empty() || element != open_.back().element) return fail(ReadError::MismatchedTag, tagStart);
     Open top = open_.back();
     if (top.element == Element::Dict && top.keyPending) return fail(ReadError::KeyWithoutValue, tagStart);
     if (top.element == Element::Plist && !top.hasValue) return fail(ReadError::EmptyPlist, tagStart);
@@ -774,10 +1032,22 @@ class XmlReader {
     return true;
   }
 
+  // Hands the bytes before p_ to the caller's hook, and sets when to do so next.
+  void release() {
+    consumed_(p_);
+    scheduleRelease();
+  }
+
+  void scheduleRelease() {
+    nextRelease_ = consumed_ && static_cast<std::size_t>(end_ - p_) > kReleaseStep ? p_ + kReleaseStep : end_;
+  }
+
   const char* begin_;
   const char* p_;
   const char* end_;
-  const char* released_ = begin_;
+  // Without a hook this stays at end_, which the loop never reaches with
+  // an element to read.
+  const char* nextRelease_ = end_;
   bool transcoded_;
   bool rootSeen_ = false;
   const ConsumedHook& consumed_;

@@ -76,6 +76,11 @@ INSTANTIATE_TEST_SUITE_P(Reader, ValidDocument, testing::Values(
     Case{"<plist><dict><key>a</key><integer>1</integer><key>b</key><integer>2</integer>"
          "<key>a</key><integer>3</integer></dict></plist>",
          "{\"a\":3,\"b\":2}"},
+    // Dictionaries of one kind: a key met before, spelled with a reference, and
+    // a repeated key in the second of two.
+    Case{"<plist><array><dict><key>a&amp;b</key><true/><key>c</key><true/></dict>"
+         "<dict><key>a&amp;b</key><true/><key>c</key><false/><key>a&amp;b</key><false/></dict></array></plist>",
+         "[{\"a&b\":true,\"c\":true},{\"a&b\":false,\"c\":false}]"},
     // Attributes are read and ignored, also where they hold '>'.
     Case{"<plist version='1.0'><dict><key q=\">\">k</key><string x=\"1\" >v</string ></dict></plist >", "{\"k\":\"v\"}"}));
 
@@ -120,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Reader, InvalidDocument, testing::Values(
     ErrorCase{"<plist><dict>text</dict></plist>", E::UnexpectedText, 1, 14},
     ErrorCase{"<plist><string>a<b/></string></plist>", E::ElementInText, 1, 17},
     ErrorCase{"<plist><string>&amp</string></plist>", E::MalformedEntity, 1, 16},
+    ErrorCase{"<plist><array><dict><key>a&amp;b</key><true/></dict><dict><key>a&b</key><true/></dict></array></plist>",
+              E::MalformedEntity, 1, 65},
     ErrorCase{"<plist><string>&nbsp;</string></plist>", E::UnknownEntity, 1, 16},
     ErrorCase{"<plist><string>&#0;</string></plist>", E::InvalidCharacterReference, 1, 16},
     ErrorCase{"<plist><string>&#x110000;</string></plist>", E::InvalidCharacterReference, 1, 16},
