@@ -123,13 +123,17 @@ void DocumentBuilder::growKeySlots() {
   }
 }
 
-void DocumentBuilder::text(std::string_view bytes) {
+char* DocumentBuilder::storeBytes(std::string_view bytes) {
   char* copy = static_cast<char*>(document_->arena_.allocate(bytes.size() + 1, 1));
   if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
   copy[bytes.size()] = '\0';
-  Node node = newNode(Kind::Text);
-  node.size = static_cast<std::uint32_t>(bytes.size());
-  node.bytes = copy;
+  return copy;
+}
+
+void DocumentBuilder::fileBytes(Kind kind, const char* bytes, std::size_t length) {
+  Node node = newNode(kind);
+  node.size = static_cast<std::uint32_t>(length);
+  node.bytes = bytes;
   push(node);
 }
 
@@ -137,42 +141,10 @@ char* DocumentBuilder::reserveText(std::size_t capacity) {
   return static_cast<char*>(document_->arena_.allocate(capacity + 1, 1));
 }
 
-void DocumentBuilder::commitText(char* bytes, std::size_t length) {
+void DocumentBuilder::commitBytes(Kind kind, char* bytes, std::size_t length) {
   bytes[length] = '\0';
   document_->arena_.shrinkLast(bytes, length + 1);
-  Node node = newNode(Kind::Text);
-  node.size = static_cast<std::uint32_t>(length);
-  node.bytes = bytes;
-  push(node);
-}
-
-void DocumentBuilder::commitData(char* bytes, std::size_t length) {
-  bytes[length] = '\0';
-  document_->arena_.shrinkLast(bytes, length + 1);
-  Node node = newNode(Kind::Data);
-  node.size = static_cast<std::uint32_t>(length);
-  node.bytes = bytes;
-  push(node);
-}
-
-void DocumentBuilder::sharedText(std::string_view stored) {
-  Node node = makeNode(Kind::Text);
-  node.size = static_cast<std::uint32_t>(stored.size());
-  node.bytes = stored.data();
-  push(node);
-}
-
-void DocumentBuilder::sharedData(std::string_view stored) {
-  Node node = makeNode(Kind::Data);
-  node.size = static_cast<std::uint32_t>(stored.size());
-  node.bytes = stored.data();
-  push(node);
-}
-
-void DocumentBuilder::data(std::string_view bytes) {
-  char* copy = reserveData(bytes.size());
-  if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
-  commitData(copy, bytes.size());
+  fileBytes(kind, bytes, length);
 }
 
 std::shared_ptr<const Document> DocumentBuilder::finish() {

@@ -44,12 +44,12 @@ class DocumentBuilder {
   // Files the key foreseenKey() gave as the key of the next value.
   void takeForeseenKey() { fileKey(followingKey_[frames_.back().lastKey]); }
 
-  void text(std::string_view bytes);
+  void text(std::string_view bytes) { fileBytes(Kind::Text, storeBytes(bytes), bytes.size()); }
   // Room for a text of at most `capacity` bytes that the reader decodes in
   // place; commitText() then files its first `length` bytes as the next value.
   // Every text, key and data block is stored with a NUL after its bytes.
   char* reserveText(std::size_t capacity);
-  void commitText(char* bytes, std::size_t length);
+  void commitText(char* bytes, std::size_t length) { commitBytes(Kind::Text, bytes, length); }
 
   // The scalars are inline: the reader files one per element.
   void integer(std::int64_t value) {
@@ -74,13 +74,13 @@ class DocumentBuilder {
     push(node);
   }
   void date() { push(newNode(Kind::Date)); }
-  void data(std::string_view bytes);
+  void data(std::string_view bytes) { fileBytes(Kind::Data, storeBytes(bytes), bytes.size()); }
   char* reserveData(std::size_t capacity) { return reserveText(capacity); }
-  void commitData(char* bytes, std::size_t length);
+  void commitData(char* bytes, std::size_t length) { commitBytes(Kind::Data, bytes, length); }
   // Files again a text or data block whose bytes an earlier commitText() or
   // commitData() stored; the new value shares them.
-  void sharedText(std::string_view stored);
-  void sharedData(std::string_view stored);
+  void sharedText(std::string_view stored) { fileBytes(Kind::Text, stored.data(), stored.size()); }
+  void sharedData(std::string_view stored) { fileBytes(Kind::Data, stored.data(), stored.size()); }
 
   // The finished document; the builder is spent afterwards.
   std::shared_ptr<const Document> finish();
@@ -121,6 +121,10 @@ class DocumentBuilder {
     nextKey_ = id;
   }
   void setRoot(detail::Node node);
+  // A copy of `bytes` in the document, followed by a NUL.
+  char* storeBytes(std::string_view bytes);
+  void commitBytes(Kind kind, char* bytes, std::size_t length);
+  void fileBytes(Kind kind, const char* bytes, std::size_t length);
   bool unforeseenKey(std::string_view text);
   std::uint32_t intern(std::string_view text);
   void growKeySlots();
