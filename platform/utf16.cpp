@@ -4,8 +4,6 @@
 
 namespace plist {
 
-namespace {
-
 char* putUtf8(char* out, std::uint32_t cp) {
   if (cp < 0x80) {
     *out++ = static_cast<char>(cp);
@@ -24,8 +22,6 @@ char* putUtf8(char* out, std::uint32_t cp) {
   }
   return out;
 }
-
-}  // namespace
 
 char* utf16ToUtf8(const unsigned char* units, std::size_t count, bool bigEndian, char* out) {
   const int high = bigEndian ? 0 : 1;

@@ -1,12 +1,18 @@
-// UTF-16 to UTF-8, for UTF-16 documents and the strings of binary property lists.
+// Conversions to UTF-8: of code points, of UTF-16 documents and of the strings
+// of binary property lists.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
 namespace plist {
+
+// Writes `codePoint` (at most U+10FFFF) as UTF-8 at `out`, which has room for
+// 4 bytes, and returns the end of what it wrote.
+char* putUtf8(char* out, std::uint32_t codePoint);
 
 // Converts `count` UTF-16 code units at `units` (big or little endian) and
 // returns the end of what it wrote to `out`, which has room for 3 bytes per
