@@ -417,7 +417,7 @@ class XmlReader {
   }
 
  private:
-  static constexpr std::size_t kReleaseStep = std::size_t{8} << 20;
+  static constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
 
   struct Open {
     Element element;
