@@ -23,6 +23,16 @@ class QXiTunesTrack {
   // entry's document.
   static std::shared_ptr<QXiTunesTrack> initWithDictionary(const plist::SharedValue& dictionary);
 
+  // The ids in one document of the keys a record reads (0 for a key that no
+  // dictionary of it uses). Found once per document, they let every entry be
+  // read by comparing ids rather than key texts.
+  struct EntryKeys {
+    std::uint32_t trackID, name, artist, genre, location, hasVideo, playCount, purchased;
+  };
+  static EntryKeys entryKeysOf(const plist::Document& document);
+  // As above, for an entry of the document `keys` were found in.
+  static std::shared_ptr<QXiTunesTrack> initWithDictionary(const plist::SharedValue& dictionary, const EntryKeys& keys);
+
   std::int32_t trackID() const { return trackID_; }
   void setTrackID(std::int32_t trackID) { trackID_ = trackID; }
   Text trackName() const { return trackName_; }

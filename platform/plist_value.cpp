@@ -108,10 +108,6 @@ Value::EntryIterator Value::end() const {
   return EntryIterator(document_, node_->children + node_->size);
 }
 
-Value::Entry Value::EntryIterator::operator*() const {
-  return Entry{document_->keyText(node_->key()), Value(document_, node_)};
-}
-
 std::uint32_t Document::findKey(std::string_view key) const {
   if (keySlots_.empty()) return 0;
   std::size_t mask = keySlots_.size() - 1;

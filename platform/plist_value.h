@@ -75,6 +75,9 @@ class Value {
   std::int64_t integer() const { return is(Kind::Integer) ? node_->integer : 0; }
   bool isUnsigned() const { return is(Kind::Integer) && (node_->tag & detail::Node::kUnsignedFlag); }
   double real() const { return is(Kind::Real) ? node_->real : 0.0; }
+  // The id of the key this value stands under in its dictionary (as
+  // Document::findKey gives it), or 0: comparing ids is cheaper than texts.
+  std::uint32_t keyId() const { return node_ != nullptr ? node_->key() : 0; }
 
   // Conversions every value kind answers (see text_conversions.h for texts).
   std::int32_t intValue() const;
@@ -107,7 +110,7 @@ struct Value::Entry {
 class Value::EntryIterator {
  public:
   EntryIterator(const Document* document, const detail::Node* node) : document_(document), node_(node) {}
-  Entry operator*() const;
+  Entry operator*() const;  // inline below, so an unread key costs nothing
   EntryIterator& operator++() {
     ++node_;
     return *this;
@@ -137,6 +140,10 @@ class Document {
   std::vector<std::string_view> keys_;  // by id; id 0 is no key
   std::vector<std::uint64_t> keySlots_;  // open addressing over keys_, see detail::keySlot()
 };
+
+inline Value::Entry Value::EntryIterator::operator*() const {
+  return Entry{document_->keyText(node_->key()), Value(document_, node_)};
+}
 
 // A value together with a share of its document.
 struct SharedValue {
