@@ -10,11 +10,18 @@ namespace {
 constexpr std::uint32_t kDropped = ~std::uint32_t{0};
 }  // namespace
 
-DocumentBuilder::DocumentBuilder() : document_(new Document) {
+DocumentBuilder::DocumentBuilder(std::size_t inputBytes) : document_(new Document) {
+  // A library has a key of its own per track, about 2 KB of XML: sized for
+  // that, a large one is read without growing the key table over and over.
+  std::size_t expectedKeys = inputBytes / 2048;
+  std::size_t slots = 1024;
+  while (slots < expectedKeys * 2) slots *= 2;
+  document_->keys_.reserve(slots / 2);
   document_->keys_.emplace_back();  // id 0: no key
+  spelledAsStored_.reserve(slots / 2);
   spelledAsStored_.push_back(0);
-  document_->keySlots_.assign(1024, 0);
-  followingKey_.assign(1024, 0);
+  document_->keySlots_.assign(slots, 0);
+  followingKey_.assign(slots / 2, 0);
 }
 
 void DocumentBuilder::setRoot(Node node) {

@@ -15,7 +15,8 @@ namespace plist {
 // preceded by key(), inside an array none is, and every container is ended.
 class DocumentBuilder {
  public:
-  DocumentBuilder();
+  // `inputBytes`, the size of the input when known, sizes the key table.
+  explicit DocumentBuilder(std::size_t inputBytes = 0);
 
   void beginDictionary();
   void beginArray();

@@ -407,7 +407,7 @@ ReadError parseData(std::string_view text, DocumentBuilder& out) {
 class XmlReader {
  public:
   XmlReader(std::string_view bytes, bool transcoded, const ConsumedHook& consumed)
-      : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), transcoded_(transcoded), consumed_(consumed) {
+      : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), transcoded_(transcoded), consumed_(consumed), builder_(bytes.size()) {
     scheduleRelease();
   }
 
