@@ -35,11 +35,11 @@ class QXiTunesTrack {
 
   std::int32_t trackID() const { return trackID_; }
   void setTrackID(std::int32_t trackID) { trackID_ = trackID; }
-  Text trackName() const { return trackName_; }
+  Text trackName() const { return trackName_.text(); }
   void setTrackName(Text trackName) { trackName_ = trackName; }
-  Text trackArtist() const { return trackArtist_; }
+  Text trackArtist() const { return trackArtist_.text(); }
   void setTrackArtist(Text trackArtist) { trackArtist_ = trackArtist; }
-  Text trackGenre() const { return trackGenre_; }
+  Text trackGenre() const { return trackGenre_.text(); }
   void setTrackGenre(Text trackGenre) { trackGenre_ = trackGenre; }
   QXiTunesTrackType trackType() const { return trackType_; }
   void setTrackType(QXiTunesTrackType trackType) { trackType_ = trackType; }
@@ -47,19 +47,35 @@ class QXiTunesTrack {
   void setTrackPlayCount(std::int32_t trackPlayCount) { trackPlayCount_ = trackPlayCount; }
   bool trackPurchased() const { return trackPurchased_; }
   void setTrackPurchased(bool trackPurchased) { trackPurchased_ = trackPurchased; }
-  Text trackPathURL() const { return trackPathURL_; }
+  Text trackPathURL() const { return trackPathURL_.text(); }
   void setTrackPathURL(Text trackPathURL) { trackPathURL_ = trackPathURL; }
 
  private:
+  // A text field in 16 bytes rather than an optional view's 24: a library
+  // holds one record per track. A null `bytes_` is no text, so an empty view
+  // without bytes is kept as "".
+  class StoredText {
+   public:
+    StoredText() = default;
+    StoredText(Text text)
+        : bytes_(!text ? nullptr : text->data() != nullptr ? text->data() : ""), size_(text ? text->size() : 0) {}
+    Text text() const { return bytes_ != nullptr ? Text(std::string_view(bytes_, size_)) : std::nullopt; }
+
+   private:
+    const char* bytes_ = nullptr;
+    std::size_t size_ = 0;
+  };
+
   QXiTunesTrack() = default;
 
+  // The scalars first: they pack into 16 bytes.
   std::int32_t trackID_ = 0;
-  Text trackName_;
-  Text trackArtist_;
-  Text trackGenre_;
   QXiTunesTrackType trackType_ = kQXiTunesTrackTypeAudio;
   std::int32_t trackPlayCount_ = 0;
   bool trackPurchased_ = false;
-  Text trackPathURL_;
+  StoredText trackName_;
+  StoredText trackArtist_;
+  StoredText trackGenre_;
+  StoredText trackPathURL_;
   plist::SharedValue loadedDictionary_;  // keeps the texts above alive
 };
