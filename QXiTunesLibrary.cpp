@@ -121,9 +121,11 @@ std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::
 
   QXiTunesLibrary lib;
   if (auto failure = lib.loadEverythingFromFile(*home + kLibraryFileInHome)) return std::move(*failure);
+  // The library ends here: its records move to the results rather than being
+  // shared, which spares two atomic counts per track.
   TrackArray results;
-  for (const auto& track : *lib.tracks()) {
-    if (passes(*track, params)) results.push_back(track);
+  for (auto& track : *lib.tracks()) {
+    if (passes(*track, params)) results.push_back(std::move(track));
   }
   return results;
 }
