@@ -85,7 +85,7 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromFile(const
   const plist::Value trackEntries = root.objectForKey("Tracks");
   if (trackEntries.is(plist::Kind::Dictionary)) {
     tracks->reserve(trackEntries.count());
-    const QXiTunesTrack::EntryKeys keys = QXiTunesTrack::entryKeysOf(*read.document);
+    const QXiTunesTrack::EntryKeys keys(*read.document);
     for (const auto& entry : trackEntries) {
       if (auto track = QXiTunesTrack::initWithDictionary({read.document, entry.value}, keys))
         tracks->push_back(std::move(track));

@@ -1,15 +1,24 @@
 #include "QXiTunesTrack.h"
 
-QXiTunesTrack::EntryKeys QXiTunesTrack::entryKeysOf(const plist::Document& document) {
-  return EntryKeys{document.findKey("Track ID"),   document.findKey("Name"),      document.findKey("Artist"),
-                   document.findKey("Genre"),      document.findKey("Location"),  document.findKey("Has Video"),
-                   document.findKey("Play Count"), document.findKey("Purchased")};
+#include <utility>
+
+QXiTunesTrack::EntryKeys::EntryKeys(const plist::Document& document) {
+  const std::pair<const char*, Field> kFields[] = {
+      {"Track ID", Field::TrackID}, {"Name", Field::Name},           {"Artist", Field::Artist},
+      {"Genre", Field::Genre},      {"Location", Field::Location},   {"Has Video", Field::HasVideo},
+      {"Play Count", Field::PlayCount}, {"Purchased", Field::Purchased}};
+  for (const auto& [key, field] : kFields) {
+    std::uint32_t id = document.findKey(key);
+    if (id == 0) continue;  // no entry has the key
+    if (id >= fields_.size()) fields_.resize(id + 1, Field::None);
+    fields_[id] = field;
+  }
 }
 
 std::shared_ptr<QXiTunesTrack> QXiTunesTrack::initWithDictionary(const plist::SharedValue& dictionary) {
   // A value without its document is no entry.
   if (!dictionary.value.is(plist::Kind::Dictionary) || !dictionary.document) return nullptr;
-  return initWithDictionary(dictionary, entryKeysOf(*dictionary.document));
+  return initWithDictionary(dictionary, EntryKeys(*dictionary.document));
 }
 
 std::shared_ptr<QXiTunesTrack> QXiTunesTrack::initWithDictionary(const plist::SharedValue& dictionary,
@@ -19,27 +28,38 @@ std::shared_ptr<QXiTunesTrack> QXiTunesTrack::initWithDictionary(const plist::Sh
 
   // One pass over the entry rather than a lookup per key: this runs for every
   // track of the library. A value of another kind than text under a text key
-  // counts as absent. No entry has a key of id 0, so absent keys never match.
+  // counts as absent.
+  using Field = EntryKeys::Field;
   QXiTunesTrack track;
   for (const plist::Value::Entry& field : entry) {
     const plist::Value value = field.value;
-    const std::uint32_t id = value.keyId();
-    if (id == keys.trackID) {
-      track.setTrackID(value.intValue());
-    } else if (id == keys.name) {
-      track.setTrackName(value.text());
-    } else if (id == keys.artist) {
-      track.setTrackArtist(value.text());
-    } else if (id == keys.genre) {
-      track.setTrackGenre(value.text());
-    } else if (id == keys.location) {
-      track.setTrackPathURL(value.text());
-    } else if (id == keys.hasVideo) {
-      track.setTrackType(value.boolValue() ? kQXiTunesTrackTypeVideo : kQXiTunesTrackTypeAudio);
-    } else if (id == keys.playCount) {
-      track.setTrackPlayCount(value.intValue());
-    } else if (id == keys.purchased) {
-      track.setTrackPurchased(value.boolValue());
+    switch (keys.fieldOf(value.keyId())) {
+      case Field::None:
+        break;
+      case Field::TrackID:
+        track.setTrackID(value.intValue());
+        break;
+      case Field::Name:
+        track.setTrackName(value.text());
+        break;
+      case Field::Artist:
+        track.setTrackArtist(value.text());
+        break;
+      case Field::Genre:
+        track.setTrackGenre(value.text());
+        break;
+      case Field::Location:
+        track.setTrackPathURL(value.text());
+        break;
+      case Field::HasVideo:
+        track.setTrackType(value.boolValue() ? kQXiTunesTrackTypeVideo : kQXiTunesTrackTypeAudio);
+        break;
+      case Field::PlayCount:
+        track.setTrackPlayCount(value.intValue());
+        break;
+      case Field::Purchased:
+        track.setTrackPurchased(value.boolValue());
+        break;
     }
   }
 

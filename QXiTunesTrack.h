@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/plist_value.h"
 
@@ -23,13 +24,18 @@ class QXiTunesTrack {
   // entry's document.
   static std::shared_ptr<QXiTunesTrack> initWithDictionary(const plist::SharedValue& dictionary);
 
-  // The ids in one document of the keys a record reads (0 for a key that no
-  // dictionary of it uses). Found once per document, they let every entry be
-  // read by comparing ids rather than key texts.
-  struct EntryKeys {
-    std::uint32_t trackID, name, artist, genre, location, hasVideo, playCount, purchased;
+  // Which field of a record each key of one document fills. Found once per
+  // document, it lets every entry be read by key id rather than by key text.
+  class EntryKeys {
+   public:
+    explicit EntryKeys(const plist::Document& document);
+
+   private:
+    friend class QXiTunesTrack;
+    enum class Field : std::uint8_t { None, TrackID, Name, Artist, Genre, Location, HasVideo, PlayCount, Purchased };
+    Field fieldOf(std::uint32_t keyId) const { return keyId < fields_.size() ? fields_[keyId] : Field::None; }
+    std::vector<Field> fields_;  // by key id, up to the largest id of the keys read
   };
-  static EntryKeys entryKeysOf(const plist::Document& document);
   // As above, for an entry of the document `keys` were found in.
   static std::shared_ptr<QXiTunesTrack> initWithDictionary(const plist::SharedValue& dictionary, const EntryKeys& keys);
 
