@@ -84,11 +84,18 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromFile(const
   auto tracks = std::make_shared<TrackArray>();
   const plist::Value trackEntries = root.objectForKey("Tracks");
   if (trackEntries.is(plist::Kind::Dictionary)) {
+    // The records live in one block that each of them shares: an allocation
+    // per record would cost about as much as reading it. Reserved whole, the
+    // block never moves.
+    auto records = std::make_shared<std::vector<QXiTunesTrack>>();
+    records->reserve(trackEntries.count());
     tracks->reserve(trackEntries.count());
     const QXiTunesTrack::EntryKeys keys(*read.document);
     for (const auto& entry : trackEntries) {
-      if (auto track = QXiTunesTrack::initWithDictionary({read.document, entry.value}, keys))
-        tracks->push_back(std::move(track));
+      if (auto record = QXiTunesTrack::recordOf({read.document, entry.value}, keys)) {
+        records->push_back(std::move(*record));
+        tracks->push_back(std::shared_ptr<QXiTunesTrack>(records, &records->back()));
+      }
     }
   }
   tracks_ = std::move(tracks);

@@ -23,8 +23,14 @@ std::shared_ptr<QXiTunesTrack> QXiTunesTrack::initWithDictionary(const plist::Sh
 
 std::shared_ptr<QXiTunesTrack> QXiTunesTrack::initWithDictionary(const plist::SharedValue& dictionary,
                                                                  const EntryKeys& keys) {
+  std::optional<QXiTunesTrack> record = recordOf(dictionary, keys);
+  if (!record) return nullptr;
+  return std::make_shared<QXiTunesTrack>(std::move(*record));
+}
+
+std::optional<QXiTunesTrack> QXiTunesTrack::recordOf(const plist::SharedValue& dictionary, const EntryKeys& keys) {
   const plist::Value entry = dictionary.value;
-  if (!entry.is(plist::Kind::Dictionary)) return nullptr;
+  if (!entry.is(plist::Kind::Dictionary)) return std::nullopt;
 
   // One pass over the entry rather than a lookup per key: this runs for every
   // track of the library. A value of another kind than text under a text key
@@ -63,8 +69,8 @@ std::shared_ptr<QXiTunesTrack> QXiTunesTrack::initWithDictionary(const plist::Sh
     }
   }
 
-  if (!track.trackName() || !track.trackPathURL()) return nullptr;
+  if (!track.trackName() || !track.trackPathURL()) return std::nullopt;
   if (!track.trackArtist()) track.setTrackArtist("Unknown");
   track.loadedDictionary_ = dictionary;
-  return std::make_shared<QXiTunesTrack>(std::move(track));
+  return track;
 }

@@ -38,6 +38,8 @@ class QXiTunesTrack {
   };
   // As above, for an entry of the document `keys` were found in.
   static std::shared_ptr<QXiTunesTrack> initWithDictionary(const plist::SharedValue& dictionary, const EntryKeys& keys);
+  // The same record by value, for a caller that keeps many in one block.
+  static std::optional<QXiTunesTrack> recordOf(const plist::SharedValue& dictionary, const EntryKeys& keys);
 
   std::int32_t trackID() const { return trackID_; }
   void setTrackID(std::int32_t trackID) { trackID_ = trackID; }
