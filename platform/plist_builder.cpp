@@ -137,13 +137,6 @@ char* DocumentBuilder::storeBytes(std::string_view bytes) {
   return copy;
 }
 
-void DocumentBuilder::fileBytes(Kind kind, const char* bytes, std::size_t length) {
-  Node node = newNode(kind);
-  node.size = static_cast<std::uint32_t>(length);
-  node.bytes = bytes;
-  push(node);
-}
-
 char* DocumentBuilder::reserveText(std::size_t capacity) {
   return static_cast<char*>(document_->arena_.allocate(capacity + 1, 1));
 }

@@ -125,7 +125,12 @@ class DocumentBuilder {
   // A copy of `bytes` in the document, followed by a NUL.
   char* storeBytes(std::string_view bytes);
   void commitBytes(Kind kind, char* bytes, std::size_t length);
-  void fileBytes(Kind kind, const char* bytes, std::size_t length);
+  void fileBytes(Kind kind, const char* bytes, std::size_t length) {
+    detail::Node node = newNode(kind);
+    node.size = static_cast<std::uint32_t>(length);
+    node.bytes = bytes;
+    push(node);
+  }
   bool unforeseenKey(std::string_view text);
   std::uint32_t intern(std::string_view text);
   void growKeySlots();
