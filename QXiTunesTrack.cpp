@@ -4,8 +4,8 @@
 
 QXiTunesTrack::EntryKeys::EntryKeys(const plist::Document& document) {
   const std::pair<const char*, Field> kFields[] = {
-      {"Track ID", Field::TrackID}, {"Name", Field::Name},           {"Artist", Field::Artist},
-      {"Genre", Field::Genre},      {"Location", Field::Location},   {"Has Video", Field::HasVideo},
+      {"Track ID", Field::TrackID},     {"Name", Field::Name},         {"Artist", Field::Artist},
+      {"Genre", Field::Genre},          {"Location", Field::Location}, {"Has Video", Field::HasVideo},
       {"Play Count", Field::PlayCount}, {"Purchased", Field::Purchased}};
   for (const auto& [key, field] : kFields) {
     std::uint32_t id = document.findKey(key);
@@ -18,12 +18,7 @@ QXiTunesTrack::EntryKeys::EntryKeys(const plist::Document& document) {
 std::shared_ptr<QXiTunesTrack> QXiTunesTrack::initWithDictionary(const plist::SharedValue& dictionary) {
   // A value without its document is no entry.
   if (!dictionary.value.is(plist::Kind::Dictionary) || !dictionary.document) return nullptr;
-  return initWithDictionary(dictionary, EntryKeys(*dictionary.document));
-}
-
-std::shared_ptr<QXiTunesTrack> QXiTunesTrack::initWithDictionary(const plist::SharedValue& dictionary,
-                                                                 const EntryKeys& keys) {
-  std::optional<QXiTunesTrack> record = recordOf(dictionary, keys);
+  std::optional<QXiTunesTrack> record = recordOf(dictionary, EntryKeys(*dictionary.document));
   if (!record) return nullptr;
   return std::make_shared<QXiTunesTrack>(std::move(*record));
 }

@@ -36,9 +36,9 @@ class QXiTunesTrack {
     Field fieldOf(std::uint32_t keyId) const { return keyId < fields_.size() ? fields_[keyId] : Field::None; }
     std::vector<Field> fields_;  // by key id, up to the largest id of the keys read
   };
-  // As above, for an entry of the document `keys` were found in.
-  static std::shared_ptr<QXiTunesTrack> initWithDictionary(const plist::SharedValue& dictionary, const EntryKeys& keys);
-  // The same record by value, for a caller that keeps many in one block.
+  // The record initWithDictionary() makes, by value, for an entry of the
+  // document `keys` were found in: a caller that reads many entries keeps the
+  // records in one block.
   static std::optional<QXiTunesTrack> recordOf(const plist::SharedValue& dictionary, const EntryKeys& keys);
 
   std::int32_t trackID() const { return trackID_; }

@@ -149,6 +149,23 @@ struct MatchCase {
   bool matches;
 };
 
+// The loader keeps its records in one block: a record still held must keep
+// the block and the document alive after the library and its array are gone.
+TEST(LibraryLoad, ARecordOutlivesItsLibrary) {
+  TempDirectory dir;
+  std::shared_ptr<QXiTunesTrack> kept;
+  {
+    QXiTunesLibrary lib;
+    ASSERT_FALSE(lib.loadEverythingFromFile(dir.write(
+        "library.xml", "<plist><dict><key>Tracks</key><dict><key>1</key>" + track("1", "one") + "<key>2</key>" +
+                           track("2", "two") + "</dict></dict></plist>")));
+    kept = lib.tracks()->at(1);
+  }
+  EXPECT_EQ(kept->trackID(), 2);
+  EXPECT_EQ(kept->trackName(), "two");
+  EXPECT_EQ(kept->trackPathURL(), "file:///two");
+}
+
 TEST(StringMatchesPattern, IsAWholeStringShellMatchIgnoringAsciiCase) {
   const MatchCase cases[] = {
       {"Love", "love", true},
