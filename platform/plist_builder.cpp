@@ -1,5 +1,6 @@
 #include "platform/plist_builder.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace plist {
@@ -111,7 +112,9 @@ std::uint32_t DocumentBuilder::intern(std::string_view text) {
   copy[text.size()] = '\0';
   auto id = static_cast<std::uint32_t>(doc.keys_.size());
   doc.keys_.emplace_back(copy, text.size());
-  spelledAsStored_.push_back(text.find_first_of(std::string_view("<&\r\0", 4)) == std::string_view::npos ? 1 : 0);
+  // A plain loop: find_first_of() calls memchr() once per byte of the key.
+  auto notAsStored = [](char c) { return c == '<' || c == '&' || c == '\r' || c == '\0'; };
+  spelledAsStored_.push_back(std::none_of(text.begin(), text.end(), notAsStored) ? 1 : 0);
   doc.keySlots_[slot] = detail::keySlot(hash, id);
   if (doc.keys_.size() * 2 > doc.keySlots_.size()) growKeySlots();
   return id;
