@@ -9,20 +9,21 @@ using detail::Node;
 
 namespace {
 constexpr std::uint32_t kDropped = ~std::uint32_t{0};
+// Below this the hash table alone is quicker than mapping a table by number.
+constexpr std::size_t kNumberedKeysFrom = std::size_t{1} << 20;
 }  // namespace
 
 DocumentBuilder::DocumentBuilder(std::size_t inputBytes) : document_(new Document) {
-  // A library has a key of its own per track, about 2 KB of XML: sized for
-  // that, a large one is read without growing the key table over and over.
-  std::size_t expectedKeys = inputBytes / 2048;
-  std::size_t slots = 1024;
-  while (slots < expectedKeys * 2) slots *= 2;
-  document_->keys_.reserve(slots / 2);
+  // A library has a key of its own per track, about 1.5 KB of XML, and the
+  // track IDs stay well below a number per 32 bytes of the file.
+  std::size_t expectedKeys = inputBytes / 1024;
+  document_->keys_.reserve(expectedKeys + 1);
   document_->keys_.emplace_back();  // id 0: no key
-  spelledAsStored_.reserve(slots / 2);
+  spelledAsStored_.reserve(expectedKeys + 1);
   spelledAsStored_.push_back(0);
-  document_->keySlots_.assign(slots, 0);
-  followingKey_.assign(slots / 2, 0);
+  document_->keySlots_.assign(1024, 0);
+  followingKey_.assign(512, 0);
+  if (inputBytes >= kNumberedKeysFrom) document_->numberedKeys_ = detail::NumberedKeys(inputBytes / 32);
 }
 
 void DocumentBuilder::setRoot(Node node) {
@@ -97,6 +98,15 @@ bool DocumentBuilder::unforeseenKey(std::string_view text) {
 
 std::uint32_t DocumentBuilder::intern(std::string_view text) {
   Document& doc = *document_;
+  std::uint32_t* numbered = doc.numberedKeys_.idOf(text);
+  if (numbered != nullptr) {
+    if (*numbered == 0) {
+      std::uint32_t id = addKey(text);
+      if (id <= Node::kMaxKeyId) *numbered = id;
+      return id;
+    }
+    return *numbered;
+  }
   std::size_t mask = doc.keySlots_.size() - 1;
   std::uint64_t hash = detail::hashKey(text);
   std::size_t slot = hash & mask;
@@ -106,6 +116,15 @@ std::uint32_t DocumentBuilder::intern(std::string_view text) {
     std::uint32_t id = detail::slotKeyId(entry);
     if (detail::slotHashIs(entry, hash) && doc.keys_[id] == text) return id;
   }
+  std::uint32_t id = addKey(text);
+  if (id > Node::kMaxKeyId) return id;
+  doc.keySlots_[slot] = detail::keySlot(hash, id);
+  if (++doc.hashedKeys_ * 2 > doc.keySlots_.size()) growKeySlots();
+  return id;
+}
+
+std::uint32_t DocumentBuilder::addKey(std::string_view text) {
+  Document& doc = *document_;
   if (doc.keys_.size() > Node::kMaxKeyId) return Node::kMaxKeyId + 1;
   char* copy = static_cast<char*>(doc.arena_.allocate(text.size() + 1, 1));
   if (!text.empty()) std::memcpy(copy, text.data(), text.size());
@@ -115,8 +134,6 @@ std::uint32_t DocumentBuilder::intern(std::string_view text) {
   // A plain loop: find_first_of() calls memchr() once per byte of the key.
   auto notAsStored = [](char c) { return c == '<' || c == '&' || c == '\r' || c == '\0'; };
   spelledAsStored_.push_back(std::none_of(text.begin(), text.end(), notAsStored) ? 1 : 0);
-  doc.keySlots_[slot] = detail::keySlot(hash, id);
-  if (doc.keys_.size() * 2 > doc.keySlots_.size()) growKeySlots();
   return id;
 }
 

@@ -133,6 +133,8 @@ class DocumentBuilder {
   }
   bool unforeseenKey(std::string_view text);
   std::uint32_t intern(std::string_view text);
+  // A new id for `text`, or kMaxKeyId + 1 when the ids are used up.
+  std::uint32_t addKey(std::string_view text);
   void growKeySlots();
   void dropRepeatedKeys(std::size_t first);
 

@@ -1,5 +1,6 @@
 #include "platform/plist_value.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
@@ -22,6 +23,22 @@ std::uint64_t hashKey(std::string_view key) {
   if (i < key.size()) std::memcpy(&tail, key.data() + i, key.size() - i);
   h = (h ^ tail) * 0x9e3779b97f4a7c15ull;
   return h ^ (h >> 32);
+}
+
+NumberedKeys::NumberedKeys(std::size_t limit)
+    : ids_(limit > 0 ? static_cast<std::uint32_t*>(std::calloc(limit, sizeof(std::uint32_t))) : nullptr),
+      limit_(ids_ ? limit : 0) {}
+
+void NumberedKeys::Free::operator()(std::uint32_t* ids) const { std::free(ids); }
+
+std::uint32_t* NumberedKeys::idOf(std::string_view key) const {
+  if (key.empty() || key.size() > 9 || (key[0] == '0' && key.size() > 1)) return nullptr;
+  std::size_t number = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') return nullptr;
+    number = number * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return number < limit_ ? &ids_[number] : nullptr;
 }
 }  // namespace detail
 
@@ -109,6 +126,7 @@ Value::EntryIterator Value::end() const {
 }
 
 std::uint32_t Document::findKey(std::string_view key) const {
+  if (const std::uint32_t* numbered = numberedKeys_.idOf(key)) return *numbered;
   if (keySlots_.empty()) return 0;
   std::size_t mask = keySlots_.size() - 1;
   std::uint64_t hash = detail::hashKey(key);

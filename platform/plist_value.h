@@ -50,6 +50,26 @@ inline std::uint32_t slotKeyId(std::uint64_t slot) { return static_cast<std::uin
 inline bool slotHashIs(std::uint64_t slot, std::uint64_t hash) { return (slot >> 32) == (hash & 0xFFFFFFFFu); }
 inline std::size_t slotHome(std::uint64_t slot, std::size_t mask) { return static_cast<std::size_t>(slot >> 32) & mask; }
 
+// The ids of the keys that are decimal numbers below a limit, by number. A
+// library keys each track by its ID, and the IDs rise through the file: found
+// here, they walk the table in order, where in the hash table each new key
+// would cost a cache miss. Zeroed lazily, so only the pages of numbers in use
+// take memory.
+class NumberedKeys {
+ public:
+  explicit NumberedKeys(std::size_t limit = 0);
+  // The place of the id of `key`, 0 while the key is unknown; null when the
+  // key is not written as such a number (no sign, no leading zero).
+  std::uint32_t* idOf(std::string_view key) const;
+
+ private:
+  struct Free {
+    void operator()(std::uint32_t* ids) const;
+  };
+  std::unique_ptr<std::uint32_t[], Free> ids_;
+  std::size_t limit_ = 0;
+};
+
 }  // namespace detail
 
 class Document;
@@ -139,6 +159,8 @@ class Document {
   const detail::Node* root_ = nullptr;
   std::vector<std::string_view> keys_;  // by id; id 0 is no key
   std::vector<std::uint64_t> keySlots_;  // open addressing over keys_, see detail::keySlot()
+  std::size_t hashedKeys_ = 0;  // keys in keySlots_; the others are in numberedKeys_
+  detail::NumberedKeys numberedKeys_;
 };
 
 inline Value::Entry Value::EntryIterator::operator*() const {

@@ -297,4 +297,30 @@ TEST(Values, CollectionsAnswerByKeyAndIndex) {
   EXPECT_EQ(keys, "a;b;");
 }
 
+// Keys written as decimal numbers, as a library keys its tracks, are found by
+// number in a large document and by hash in a small one: both must give the
+// same answers, and keys that only look alike stay apart.
+TEST(Values, NumberedKeysAreKeysLikeAnyOther) {
+  const std::string entries =
+      "<key>7</key><integer>1</integer><key>07</key><integer>2</integer><key>0</key><integer>3</integer>"
+      "<key>999999999</key><integer>4</integer><key>1000000000</key><integer>5</integer>"
+      "<key>-1</key><integer>6</integer><key>7</key><integer>7</integer><key>123456</key><integer>8</integer>";
+  for (std::size_t padding : {std::size_t{0}, std::size_t{2} << 20}) {
+    std::string xml = "<dict>" + entries + "<key>pad</key><string>" + std::string(padding, 'x') +
+                      "</string><key>123456</key><integer>9</integer></dict>";
+    plist::ReadResult result = plist::readBytes(xml);
+    ASSERT_TRUE(result) << result.describe();
+    plist::Value root = result.document->root();
+    std::string keys;
+    for (auto [key, value] : root) keys += std::string(key) + "=" + std::to_string(value.intValue()) + ";";
+    EXPECT_EQ(keys, "7=7;07=2;0=3;999999999=4;1000000000=5;-1=6;123456=9;pad=0;") << padding;
+    for (const char* key : {"7", "07", "0", "999999999", "1000000000", "-1", "123456"}) {
+      EXPECT_FALSE(root.objectForKey(key).isNothing()) << key << " " << padding;
+    }
+    for (const char* key : {"8", "007", "+7", "1234567"}) {
+      EXPECT_TRUE(root.objectForKey(key).isNothing()) << key << " " << padding;
+    }
+  }
+}
+
 }  // namespace
