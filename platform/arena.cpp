@@ -8,14 +8,16 @@ namespace plist {
 
 void* Arena::allocateInNewChunk(std::size_t bytes, std::size_t align) {
   std::size_t size = bytes + align;
-  if (size > kChunkBytes / 4) {
+  if (size > nextChunkBytes_ / 4) {
     // A large block gets a chunk of its own; the current chunk stays in use.
     return alignUp(newChunk(size), align);
   }
-  char* base = newChunk(kChunkBytes);
+  std::size_t chunkBytes = nextChunkBytes_;
+  if (nextChunkBytes_ < kChunkBytes) nextChunkBytes_ *= 2;
+  char* base = newChunk(chunkBytes);
   char* start = alignUp(base, align);
   next_ = start + bytes;
-  limit_ = base + kChunkBytes;
+  limit_ = base + chunkBytes;
   last_ = start;
   return start;
 }

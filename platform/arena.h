@@ -39,6 +39,8 @@ class Arena {
  private:
   // Chunks are mapped whole and offered to the system as huge pages: a large
   // document then costs hundreds of page faults rather than tens of thousands.
+  // They start small and double, so a small document maps little.
+  static constexpr std::size_t kFirstChunkBytes = std::size_t{64} << 10;
   static constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
   struct Chunk {
     char* bytes;
@@ -55,6 +57,7 @@ class Arena {
   char* next_ = nullptr;
   char* limit_ = nullptr;
   char* last_ = nullptr;  // start of the latest block cut from the current chunk
+  std::size_t nextChunkBytes_ = kFirstChunkBytes;
 };
 
 }  // namespace plist
