@@ -272,8 +272,7 @@ class BinaryReader {
     if (decoded.size() > std::numeric_limits<std::uint32_t>::max()) return fail(ReadError::TooLarge, offset);
     char* bytes = builder_.reserveText(decoded.size());
     if (!decoded.empty()) std::memcpy(bytes, decoded.data(), decoded.size());
-    builder_.commitText(bytes, decoded.size());
-    remember(object, std::string_view(bytes, decoded.size()));
+    remember(object, builder_.commitText(bytes, decoded.size()));
     return true;
   }
 

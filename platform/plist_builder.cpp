@@ -161,6 +161,19 @@ char* DocumentBuilder::reserveText(std::size_t capacity) {
   return static_cast<char*>(document_->arena_.allocate(capacity + 1, 1));
 }
 
+std::string_view DocumentBuilder::commitText(char* bytes, std::size_t length) {
+  RecentText& recent = recentText();
+  if (recent.key == nextKey_ && recent.text == std::string_view(bytes, length)) {
+    document_->arena_.shrinkLast(bytes, 0);
+  } else {
+    bytes[length] = '\0';
+    document_->arena_.shrinkLast(bytes, length + 1);
+    recent = RecentText{nextKey_, {bytes, length}};
+  }
+  fileBytes(Kind::Text, recent.text.data(), length);
+  return recent.text;
+}
+
 void DocumentBuilder::commitBytes(Kind kind, char* bytes, std::size_t length) {
   bytes[length] = '\0';
   document_->arena_.shrinkLast(bytes, length + 1);

@@ -1,6 +1,7 @@
 // Builds a document from a stream of values, as a reader meets them.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -45,12 +46,20 @@ class DocumentBuilder {
   // Files the key foreseenKey() gave as the key of the next value.
   void takeForeseenKey() { fileKey(followingKey_[frames_.back().lastKey]); }
 
-  void text(std::string_view bytes) { fileBytes(Kind::Text, storeBytes(bytes), bytes.size()); }
+  // A text equal to the latest text under the same key shares its bytes: a
+  // library repeats artist, album, genre and kind from track to track.
+  void text(std::string_view bytes) {
+    RecentText& recent = recentText();
+    if (recent.key != nextKey_ || recent.text != bytes) recent = RecentText{nextKey_, {storeBytes(bytes), bytes.size()}};
+    fileBytes(Kind::Text, recent.text.data(), bytes.size());
+  }
   // Room for a text of at most `capacity` bytes that the reader decodes in
-  // place; commitText() then files its first `length` bytes as the next value.
-  // Every text, key and data block is stored with a NUL after its bytes.
+  // place; commitText() then files its first `length` bytes as the next value
+  // and gives the bytes as stored (another text's, when equal to the latest
+  // text under the same key). Every text, key and data block is stored with a
+  // NUL after its bytes.
   char* reserveText(std::size_t capacity);
-  void commitText(char* bytes, std::size_t length) { commitBytes(Kind::Text, bytes, length); }
+  std::string_view commitText(char* bytes, std::size_t length);
 
   // The scalars are inline: the reader files one per element.
   void integer(std::int64_t value) {
@@ -131,6 +140,14 @@ class DocumentBuilder {
     node.bytes = bytes;
     push(node);
   }
+  // The latest text filed under a key (0 in arrays), by key id modulo
+  // kRecentTexts; the first holds no key id.
+  struct RecentText {
+    std::uint32_t key = ~std::uint32_t{0};
+    std::string_view text;
+  };
+  static constexpr std::size_t kRecentTexts = 64;
+  RecentText& recentText() { return recentTexts_[nextKey_ % kRecentTexts]; }
   bool unforeseenKey(std::string_view text);
   std::uint32_t intern(std::string_view text);
   // A new id for `text`, or kMaxKeyId + 1 when the ids are used up.
@@ -150,6 +167,7 @@ class DocumentBuilder {
   // their keys in the same order, so most keys are found without hashing.
   std::vector<std::uint32_t> followingKey_;
   std::vector<std::uint8_t> spelledAsStored_;  // by key id: 1 or 0
+  std::array<RecentText, kRecentTexts> recentTexts_{};
 };
 
 }  // namespace plist

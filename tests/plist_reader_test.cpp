@@ -81,6 +81,13 @@ INSTANTIATE_TEST_SUITE_P(Reader, ValidDocument, testing::Values(
     Case{"<plist><array><dict><key>a&amp;b</key><true/><key>c</key><true/></dict>"
          "<dict><key>a&amp;b</key><true/><key>c</key><false/><key>a&amp;b</key><false/></dict></array></plist>",
          "[{\"a&b\":true,\"c\":true},{\"a&b\":false,\"c\":false}]"},
+    // Texts equal to the one before under the same key, decoded or plain,
+    // among texts that differ.
+    Case{"<plist><array><dict><key>a</key><string>x&amp;y</string><key>b</key><string>p</string></dict>"
+         "<dict><key>a</key><string>x&amp;y</string><key>b</key><string>p</string></dict>"
+         "<dict><key>a</key><string>x&amp;yz</string><key>b</key><string>q</string></dict>"
+         "<string>p</string><string>p</string><string></string><string/></array></plist>",
+         "[{\"a\":\"x&y\",\"b\":\"p\"},{\"a\":\"x&y\",\"b\":\"p\"},{\"a\":\"x&yz\",\"b\":\"q\"},\"p\",\"p\",\"\",\"\"]"},
     // Attributes are read and ignored, also where they hold '>'.
     Case{"<plist version='1.0'><dict><key q=\">\">k</key><string x=\"1\" >v</string ></dict></plist >", "{\"k\":\"v\"}"}));
 
