@@ -84,17 +84,22 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromFile(const
   auto tracks = std::make_shared<TrackArray>();
   const plist::Value trackEntries = root.objectForKey("Tracks");
   if (trackEntries.is(plist::Kind::Dictionary)) {
-    // The records live in one block that each of them shares: an allocation
-    // per record would cost about as much as reading it. Reserved whole, the
-    // block never moves.
-    auto records = std::make_shared<std::vector<QXiTunesTrack>>();
-    records->reserve(trackEntries.count());
+    // The records live in one block, with the document their texts are in,
+    // that each of them shares: an allocation per record would cost about as
+    // much as reading it. Reserved whole, the block never moves.
+    struct TrackBlock {
+      std::shared_ptr<const plist::Document> document;
+      std::vector<QXiTunesTrack> records;
+    };
+    auto block = std::make_shared<TrackBlock>();
+    block->document = read.document;
+    block->records.reserve(trackEntries.count());
     tracks->reserve(trackEntries.count());
     const QXiTunesTrack::EntryKeys keys(*read.document);
     for (const auto& entry : trackEntries) {
-      if (auto record = QXiTunesTrack::recordOf({read.document, entry.value}, keys)) {
-        records->push_back(std::move(*record));
-        tracks->push_back(std::shared_ptr<QXiTunesTrack>(records, &records->back()));
+      if (auto record = QXiTunesTrack::recordOf(entry.value, keys)) {
+        block->records.push_back(std::move(*record));
+        tracks->push_back(std::shared_ptr<QXiTunesTrack>(block, &block->records.back()));
       }
     }
   }
@@ -128,12 +133,10 @@ std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::
 
   QXiTunesLibrary lib;
   if (auto failure = lib.loadEverythingFromFile(*home + kLibraryFileInHome)) return std::move(*failure);
-  // The library ends here: its records move to the results rather than being
-  // shared, which spares two atomic counts per track.
-  TrackArray results;
-  for (auto& track : *lib.tracks()) {
-    if (passes(*track, params)) results.push_back(std::move(track));
-  }
+  // The library ends here: its array of records becomes the results, which
+  // spares two atomic counts per track and a second array.
+  TrackArray results = std::move(*lib.tracks());
+  std::erase_if(results, [&params](const auto& track) { return !passes(*track, params); });
   return results;
 }
 

@@ -18,13 +18,20 @@ QXiTunesTrack::EntryKeys::EntryKeys(const plist::Document& document) {
 std::shared_ptr<QXiTunesTrack> QXiTunesTrack::initWithDictionary(const plist::SharedValue& dictionary) {
   // A value without its document is no entry.
   if (!dictionary.value.is(plist::Kind::Dictionary) || !dictionary.document) return nullptr;
-  std::optional<QXiTunesTrack> record = recordOf(dictionary, EntryKeys(*dictionary.document));
+  std::optional<QXiTunesTrack> record = recordOf(dictionary.value, EntryKeys(*dictionary.document));
   if (!record) return nullptr;
-  return std::make_shared<QXiTunesTrack>(std::move(*record));
+  // The record and the share of the document that its texts need, in one allocation.
+  struct Held {
+    Held(std::shared_ptr<const plist::Document> document, QXiTunesTrack&& track)
+        : document(std::move(document)), track(std::move(track)) {}
+    std::shared_ptr<const plist::Document> document;
+    QXiTunesTrack track;
+  };
+  auto held = std::make_shared<Held>(dictionary.document, std::move(*record));
+  return std::shared_ptr<QXiTunesTrack>(held, &held->track);
 }
 
-std::optional<QXiTunesTrack> QXiTunesTrack::recordOf(const plist::SharedValue& dictionary, const EntryKeys& keys) {
-  const plist::Value entry = dictionary.value;
+std::optional<QXiTunesTrack> QXiTunesTrack::recordOf(plist::Value entry, const EntryKeys& keys) {
   if (!entry.is(plist::Kind::Dictionary)) return std::nullopt;
 
   // One pass over the entry rather than a lookup per key: this runs for every
@@ -66,6 +73,5 @@ std::optional<QXiTunesTrack> QXiTunesTrack::recordOf(const plist::SharedValue& d
 
   if (!track.trackName() || !track.trackPathURL()) return std::nullopt;
   if (!track.trackArtist()) track.setTrackArtist("Unknown");
-  track.loadedDictionary_ = dictionary;
   return track;
 }

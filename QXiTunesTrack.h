@@ -20,7 +20,7 @@ class QXiTunesTrack {
   using Text = std::optional<std::string_view>;
 
   // The record of a track entry, or null when the entry has no text under
-  // "Name" or "Location" or is no dictionary. The record keeps a share of the
+  // "Name" or "Location" or is no dictionary. The pointer keeps a share of the
   // entry's document.
   static std::shared_ptr<QXiTunesTrack> initWithDictionary(const plist::SharedValue& dictionary);
 
@@ -38,8 +38,9 @@ class QXiTunesTrack {
   };
   // The record initWithDictionary() makes, by value, for an entry of the
   // document `keys` were found in: a caller that reads many entries keeps the
-  // records in one block.
-  static std::optional<QXiTunesTrack> recordOf(const plist::SharedValue& dictionary, const EntryKeys& keys);
+  // records in one block, together with a share of the document, since the
+  // record's texts are the document's.
+  static std::optional<QXiTunesTrack> recordOf(plist::Value dictionary, const EntryKeys& keys);
 
   std::int32_t trackID() const { return trackID_; }
   void setTrackID(std::int32_t trackID) { trackID_ = trackID; }
@@ -85,5 +86,4 @@ class QXiTunesTrack {
   StoredText trackArtist_;
   StoredText trackGenre_;
   StoredText trackPathURL_;
-  plist::SharedValue loadedDictionary_;  // keeps the texts above alive
 };
