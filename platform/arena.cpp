@@ -6,37 +6,45 @@
 
 namespace plist {
 
-void* Arena::allocateInNewChunk(std::size_t bytes, std::size_t align) {
+Arena::Block Arena::allocateInNewChunk(std::size_t bytes, std::size_t align) {
   std::size_t size = bytes + align;
   if (size > nextChunkBytes_ / 4) {
     // A large block gets a chunk of its own; the current chunk stays in use.
-    return alignUp(newChunk(size), align);
+    Block chunk = newChunk(size);
+    char* start = alignUp(chunk.bytes, align);
+    return Block{start, chunk.ref + static_cast<Ref>(start - chunk.bytes)};
   }
   std::size_t chunkBytes = nextChunkBytes_;
   if (nextChunkBytes_ < kChunkBytes) nextChunkBytes_ *= 2;
-  char* base = newChunk(chunkBytes);
-  char* start = alignUp(base, align);
+  Block chunk = newChunk(chunkBytes);
+  chunkBase_ = chunk.bytes;
+  chunkRef_ = chunk.ref;
+  char* start = alignUp(chunk.bytes, align);
   next_ = start + bytes;
-  limit_ = base + chunkBytes;
+  limit_ = chunk.bytes + chunkBytes;
   last_ = start;
-  return start;
+  return Block{start, chunkRef_ + static_cast<Ref>(start - chunkBase_)};
 }
 
-char* Arena::newChunk(std::size_t size) {
-  void* bytes = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (bytes == MAP_FAILED) throw std::bad_alloc();
+Arena::Block Arena::newChunk(std::size_t size) {
+  std::size_t spans = (size + kSpanBytes - 1) / kSpanBytes;
+  if (spans > kMaxSpans - spans_.size()) throw std::bad_alloc();
+  void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  auto* bytes = static_cast<char*>(mapped);
 #ifdef MADV_HUGEPAGE
   ::madvise(bytes, size, MADV_HUGEPAGE);
 #endif
-  chunks_.emplace_back(new Chunk{static_cast<char*>(bytes), size});
-  return static_cast<char*>(bytes);
+  chunks_.emplace_back(new Chunk{bytes, size});
+  auto ref = static_cast<Ref>(spans_.size() << kSpanBits);
+  for (std::size_t i = 0; i < spans; ++i) spans_.push_back(bytes + i * kSpanBytes);
+  return Block{bytes, ref};
 }
 
 Arena::Chunk::~Chunk() { ::munmap(bytes, size); }
 
-void Arena::shrinkLast(void* block, std::size_t keep) {
-  char* p = static_cast<char*>(block);
-  if (p == last_ && p + keep <= next_) next_ = p + keep;
+void Arena::shrinkLast(char* block, std::size_t keep) {
+  if (block == last_ && block + keep <= next_) next_ = block + keep;
 }
 
 }  // namespace plist

@@ -1,5 +1,6 @@
-// Bump allocator for the parsed tree: values and their text live in a few large
-// chunks that never move, so nodes can point at each other and at their bytes.
+// Bump allocator for a document: values and their bytes live in a few large
+// chunks that never move. A block is named by a 32-bit reference as well as
+// its address, so a value can name another in half a pointer's room.
 #pragma once
 
 #include <cstddef>
@@ -11,37 +12,49 @@ namespace plist {
 
 class Arena {
  public:
+  using Ref = std::uint32_t;
+  struct Block {
+    char* bytes;
+    Ref ref;
+  };
+
   Arena() = default;
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
-  Arena(Arena&&) = default;
-  Arena& operator=(Arena&&) = default;
 
-  // Uninitialised storage, aligned to `align` (a power of two no larger than 16).
-  // Inline: the reader allocates once per value, and nearly always from the
-  // current chunk.
-  void* allocate(std::size_t bytes, std::size_t align) {
+  // Uninitialised storage, aligned to `align` (a power of two no larger than
+  // 16). Inline: the reader allocates once per value, and nearly always from
+  // the current chunk. Throws std::bad_alloc when the system has no memory
+  // left, or when the arena would outgrow what a reference can name (4 GiB).
+  Block allocate(std::size_t bytes, std::size_t align) {
     if (next_ != nullptr) {
       char* start = alignUp(next_, align);
       if (start <= limit_ && static_cast<std::size_t>(limit_ - start) >= bytes) {
         next_ = start + bytes;
         last_ = start;
-        return start;
+        return Block{start, chunkRef_ + static_cast<Ref>(start - chunkBase_)};
       }
     }
     return allocateInNewChunk(bytes, align);
   }
 
+  char* at(Ref ref) const { return spans_[ref >> kSpanBits] + (ref & (kSpanBytes - 1)); }
+
   // Gives back the tail of the most recent allocation, which began at `block`
   // and now keeps only `keep` bytes.
-  void shrinkLast(void* block, std::size_t keep);
+  void shrinkLast(char* block, std::size_t keep);
 
  private:
+  // References count bytes in a space of 4 MiB spans, each the start of a
+  // chunk or a part of a large block; a chunk never crosses a span.
+  static constexpr unsigned kSpanBits = 22;
+  static constexpr std::size_t kSpanBytes = std::size_t{1} << kSpanBits;
+  static constexpr std::size_t kMaxSpans = (std::size_t{1} << 32) >> kSpanBits;
   // Chunks are mapped whole and offered to the system as huge pages: a large
   // document then costs hundreds of page faults rather than tens of thousands.
   // They start small and double, so a small document maps little.
   static constexpr std::size_t kFirstChunkBytes = std::size_t{64} << 10;
-  static constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
+  static constexpr std::size_t kChunkBytes = kSpanBytes;
   struct Chunk {
     char* bytes;
     std::size_t size;
@@ -51,12 +64,16 @@ class Arena {
     auto address = reinterpret_cast<std::uintptr_t>(p);
     return reinterpret_cast<char*>((address + align - 1) & ~(std::uintptr_t{align} - 1));
   }
-  void* allocateInNewChunk(std::size_t bytes, std::size_t align);
-  char* newChunk(std::size_t size);
+  Block allocateInNewChunk(std::size_t bytes, std::size_t align);
+  // A new mapping of `size` bytes and the reference of its first byte.
+  Block newChunk(std::size_t size);
   std::vector<std::unique_ptr<Chunk>> chunks_;
+  std::vector<char*> spans_;  // the address of each span's first byte
   char* next_ = nullptr;
   char* limit_ = nullptr;
   char* last_ = nullptr;  // start of the latest block cut from the current chunk
+  char* chunkBase_ = nullptr;
+  Ref chunkRef_ = 0;
   std::size_t nextChunkBytes_ = kFirstChunkBytes;
 };
 

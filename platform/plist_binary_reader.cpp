@@ -257,8 +257,7 @@ class BinaryReader {
     if (!items(offset, 1, count, body)) return false;
     char* bytes = builder_.reserveData(count);
     if (count != 0) std::memcpy(bytes, in_ + body, count);
-    builder_.commitData(bytes, count);
-    remember(object, std::string_view(bytes, count));
+    remember(object, builder_.commitData(count));
     return true;
   }
 
@@ -272,11 +271,11 @@ class BinaryReader {
     if (decoded.size() > std::numeric_limits<std::uint32_t>::max()) return fail(ReadError::TooLarge, offset);
     char* bytes = builder_.reserveText(decoded.size());
     if (!decoded.empty()) std::memcpy(bytes, decoded.data(), decoded.size());
-    remember(object, builder_.commitText(bytes, decoded.size()));
+    remember(object, builder_.commitText(decoded.size()));
     return true;
   }
 
-  void remember(std::uint64_t object, std::string_view stored) {
+  void remember(std::uint64_t object, DocumentBuilder::Stored stored) {
     stored_.push_back(stored);
     memo_[object] = static_cast<std::uint32_t>(stored_.size());
   }
@@ -339,7 +338,7 @@ class BinaryReader {
   DocumentBuilder builder_;
   std::vector<Frame> stack_;
   std::vector<std::uint32_t> memo_;  // by object
-  std::vector<std::string_view> stored_;
+  std::vector<DocumentBuilder::Stored> stored_;
   std::string scratch_;
   std::uint64_t values_ = 0;
   std::uint64_t maxValues_ = 0;

@@ -27,9 +27,23 @@ DocumentBuilder::DocumentBuilder(std::size_t inputBytes) : document_(new Documen
 }
 
 void DocumentBuilder::setRoot(Node node) {
-  auto* root = static_cast<Node*>(document_->arena_.allocate(sizeof(Node), alignof(Node)));
-  *root = node;
-  document_->root_ = root;
+  Arena::Block block = document_->arena_.allocate(sizeof(Node), alignof(Node));
+  std::memcpy(block.bytes, &node, sizeof node);
+  document_->root_ = reinterpret_cast<const Node*>(block.bytes);
+}
+
+void DocumentBuilder::wideInteger(std::int64_t value, std::uint32_t flags) {
+  Arena::Block block = document_->arena_.allocate(sizeof value, alignof(std::int64_t));
+  std::memcpy(block.bytes, &value, sizeof value);
+  Node node = newNode(Kind::Integer, block.ref);
+  node.tag |= Node::kWideFlag | flags;
+  push(node);
+}
+
+void DocumentBuilder::real(double value) {
+  Arena::Block block = document_->arena_.allocate(sizeof value, alignof(double));
+  std::memcpy(block.bytes, &value, sizeof value);
+  push(newNode(Kind::Real, block.ref));
 }
 
 void DocumentBuilder::beginDictionary() {
@@ -46,18 +60,16 @@ void DocumentBuilder::endContainer() {
   Frame frame = frames_.back();
   frames_.pop_back();
   if (frame.maybeRepeated) dropRepeatedKeys(frame.firstPending);
-  std::size_t count = pending_.size() - frame.firstPending;
-  Node node = newNode(frame.dictionary ? Kind::Dictionary : Kind::Array);
-  node.size = static_cast<std::uint32_t>(count);
-  node.children = nullptr;
-  if (count > 0) {
-    auto* children = static_cast<Node*>(document_->arena_.allocate(count * sizeof(Node), alignof(Node)));
-    std::memcpy(children, pending_.data() + frame.firstPending, count * sizeof(Node));
-    node.children = children;
-  }
+  // The count, then the children: a container is one block. The arena holds
+  // less than 2^32 bytes, so the count fits.
+  std::size_t children = pending_.size() - frame.firstPending;
+  auto count = static_cast<std::uint32_t>(children);
+  Arena::Block block = document_->arena_.allocate(sizeof count + children * sizeof(Node), alignof(Node));
+  std::memcpy(block.bytes, &count, sizeof count);
+  if (children > 0) std::memcpy(block.bytes + sizeof count, pending_.data() + frame.firstPending, children * sizeof(Node));
   pending_.resize(frame.firstPending);
   nextKey_ = frame.key;
-  push(node);
+  push(newNode(frame.dictionary ? Kind::Dictionary : Kind::Array, block.ref));
 }
 
 void DocumentBuilder::dropRepeatedKeys(std::size_t first) {
@@ -126,7 +138,7 @@ std::uint32_t DocumentBuilder::intern(std::string_view text) {
 std::uint32_t DocumentBuilder::addKey(std::string_view text) {
   Document& doc = *document_;
   if (doc.keys_.size() > Node::kMaxKeyId) return Node::kMaxKeyId + 1;
-  char* copy = static_cast<char*>(doc.arena_.allocate(text.size() + 1, 1));
+  char* copy = doc.arena_.allocate(text.size() + 1, 1).bytes;
   if (!text.empty()) std::memcpy(copy, text.data(), text.size());
   copy[text.size()] = '\0';
   auto id = static_cast<std::uint32_t>(doc.keys_.size());
@@ -150,34 +162,66 @@ void DocumentBuilder::growKeySlots() {
   }
 }
 
-char* DocumentBuilder::storeBytes(std::string_view bytes) {
-  char* copy = static_cast<char*>(document_->arena_.allocate(bytes.size() + 1, 1));
+namespace {
+// The length of `length` as stored before the bytes.
+std::size_t lengthBytes(std::size_t length) { return length < detail::kLongBytes ? 1 : 5; }
+
+void storeLength(char* at, std::size_t length) {
+  if (length < detail::kLongBytes) {
+    at[0] = static_cast<char>(length);
+    return;
+  }
+  at[0] = static_cast<char>(detail::kLongBytes);
+  auto longLength = static_cast<std::uint32_t>(length);
+  std::memcpy(at + 1, &longLength, sizeof longLength);
+}
+}  // namespace
+
+DocumentBuilder::StoredBytes DocumentBuilder::storeBytes(std::string_view bytes) {
+  std::size_t header = lengthBytes(bytes.size());
+  Arena::Block block = document_->arena_.allocate(header + bytes.size() + 1, 1);
+  storeLength(block.bytes, bytes.size());
+  char* copy = block.bytes + header;
   if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
   copy[bytes.size()] = '\0';
-  return copy;
+  return StoredBytes{block.ref, {copy, bytes.size()}};
 }
 
 char* DocumentBuilder::reserveText(std::size_t capacity) {
-  return static_cast<char*>(document_->arena_.allocate(capacity + 1, 1));
+  // Room for the longer length form; the bytes go where the shorter leaves them.
+  reserved_ = document_->arena_.allocate(capacity + lengthBytes(capacity) + 1, 1);
+  return reserved_.bytes + 1;
 }
 
-std::string_view DocumentBuilder::commitText(char* bytes, std::size_t length) {
-  RecentText& recent = recentText();
-  if (recent.key == nextKey_ && recent.text == std::string_view(bytes, length)) {
-    document_->arena_.shrinkLast(bytes, 0);
-  } else {
-    bytes[length] = '\0';
-    document_->arena_.shrinkLast(bytes, length + 1);
-    recent = RecentText{nextKey_, {bytes, length}};
+DocumentBuilder::StoredBytes DocumentBuilder::sealReserved(std::size_t length) {
+  char* block = reserved_.bytes;
+  char* bytes = block + 1;
+  std::size_t header = lengthBytes(length);
+  if (header != 1) {
+    std::memmove(block + header, bytes, length);
+    bytes = block + header;
   }
-  fileBytes(Kind::Text, recent.text.data(), length);
-  return recent.text;
+  storeLength(block, length);
+  bytes[length] = '\0';
+  document_->arena_.shrinkLast(block, header + length + 1);
+  return StoredBytes{reserved_.ref, {bytes, length}};
 }
 
-void DocumentBuilder::commitBytes(Kind kind, char* bytes, std::size_t length) {
-  bytes[length] = '\0';
-  document_->arena_.shrinkLast(bytes, length + 1);
-  fileBytes(kind, bytes, length);
+DocumentBuilder::Stored DocumentBuilder::commitText(std::size_t length) {
+  RecentText& recent = recentText();
+  if (recent.key == nextKey_ && recent.stored.bytes == std::string_view(reserved_.bytes + 1, length)) {
+    document_->arena_.shrinkLast(reserved_.bytes, 0);
+  } else {
+    recent = RecentText{nextKey_, sealReserved(length)};
+  }
+  fileBytes(Kind::Text, recent.stored.ref);
+  return recent.stored.ref;
+}
+
+DocumentBuilder::Stored DocumentBuilder::commitData(std::size_t length) {
+  Stored stored = sealReserved(length).ref;
+  fileBytes(Kind::Data, stored);
+  return stored;
 }
 
 std::shared_ptr<const Document> DocumentBuilder::finish() {

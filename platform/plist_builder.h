@@ -46,51 +46,41 @@ class DocumentBuilder {
   // Files the key foreseenKey() gave as the key of the next value.
   void takeForeseenKey() { fileKey(followingKey_[frames_.back().lastKey]); }
 
+  // A stored text or data block, to be filed again by sharedText() or sharedData().
+  using Stored = Arena::Ref;
+
   // A text equal to the latest text under the same key shares its bytes: a
   // library repeats artist, album, genre and kind from track to track.
   void text(std::string_view bytes) {
     RecentText& recent = recentText();
-    if (recent.key != nextKey_ || recent.text != bytes) recent = RecentText{nextKey_, {storeBytes(bytes), bytes.size()}};
-    fileBytes(Kind::Text, recent.text.data(), bytes.size());
+    if (recent.key != nextKey_ || recent.stored.bytes != bytes) recent = RecentText{nextKey_, storeBytes(bytes)};
+    fileBytes(Kind::Text, recent.stored.ref);
   }
   // Room for a text of at most `capacity` bytes that the reader decodes in
   // place; commitText() then files its first `length` bytes as the next value
-  // and gives the bytes as stored (another text's, when equal to the latest
-  // text under the same key). Every text, key and data block is stored with a
-  // NUL after its bytes.
+  // (sharing another text's bytes, as text() does). Nothing else may be
+  // filed in between. Every text, key and data block is stored with a NUL
+  // after its bytes.
   char* reserveText(std::size_t capacity);
-  std::string_view commitText(char* bytes, std::size_t length);
+  Stored commitText(std::size_t length);
 
   // The scalars are inline: the reader files one per element.
   void integer(std::int64_t value) {
-    detail::Node node = newNode(Kind::Integer);
-    node.integer = value;
-    push(node);
+    if (value >= INT32_MIN && value <= INT32_MAX) push(newNode(Kind::Integer, static_cast<std::uint32_t>(value)));
+    else wideInteger(value, 0);
   }
   void unsignedInteger(std::uint64_t value) {
-    detail::Node node = newNode(Kind::Integer);
-    node.integer = static_cast<std::int64_t>(value);
-    if (value > static_cast<std::uint64_t>(INT64_MAX)) node.tag |= detail::Node::kUnsignedFlag;
-    push(node);
+    if (value <= static_cast<std::uint64_t>(INT64_MAX)) integer(static_cast<std::int64_t>(value));
+    else wideInteger(static_cast<std::int64_t>(value), detail::Node::kUnsignedFlag);
   }
-  void real(double value) {
-    detail::Node node = newNode(Kind::Real);
-    node.real = value;
-    push(node);
-  }
-  void boolean(bool value) {
-    detail::Node node = newNode(Kind::Boolean);
-    node.boolean = value;
-    push(node);
-  }
-  void date() { push(newNode(Kind::Date)); }
-  void data(std::string_view bytes) { fileBytes(Kind::Data, storeBytes(bytes), bytes.size()); }
+  void real(double value);
+  void boolean(bool value) { push(newNode(Kind::Boolean, value ? 1 : 0)); }
+  void date() { push(newNode(Kind::Date, 0)); }
   char* reserveData(std::size_t capacity) { return reserveText(capacity); }
-  void commitData(char* bytes, std::size_t length) { commitBytes(Kind::Data, bytes, length); }
-  // Files again a text or data block whose bytes an earlier commitText() or
-  // commitData() stored; the new value shares them.
-  void sharedText(std::string_view stored) { fileBytes(Kind::Text, stored.data(), stored.size()); }
-  void sharedData(std::string_view stored) { fileBytes(Kind::Data, stored.data(), stored.size()); }
+  Stored commitData(std::size_t length);
+  // Files again a text or data block that commitText() or commitData() stored.
+  void sharedText(Stored stored) { fileBytes(Kind::Text, stored); }
+  void sharedData(Stored stored) { fileBytes(Kind::Data, stored); }
 
   // The finished document; the builder is spent afterwards.
   std::shared_ptr<const Document> finish();
@@ -107,12 +97,8 @@ class DocumentBuilder {
     std::uint64_t keyBits;
   };
 
-  static detail::Node newNode(Kind kind) {
-    detail::Node node;
-    node.tag = static_cast<std::uint32_t>(kind);
-    node.size = 0;
-    node.integer = 0;
-    return node;
+  static detail::Node newNode(Kind kind, std::uint32_t payload) {
+    return detail::Node{static_cast<std::uint32_t>(kind), payload};
   }
   // Files a value in the innermost open container, or as the root.
   void push(detail::Node node) {
@@ -131,20 +117,21 @@ class DocumentBuilder {
     nextKey_ = id;
   }
   void setRoot(detail::Node node);
-  // A copy of `bytes` in the document, followed by a NUL.
-  char* storeBytes(std::string_view bytes);
-  void commitBytes(Kind kind, char* bytes, std::size_t length);
-  void fileBytes(Kind kind, const char* bytes, std::size_t length) {
-    detail::Node node = newNode(kind);
-    node.size = static_cast<std::uint32_t>(length);
-    node.bytes = bytes;
-    push(node);
-  }
+  void wideInteger(std::int64_t value, std::uint32_t flags);
+  struct StoredBytes {
+    Stored ref;
+    std::string_view bytes;
+  };
+  // A copy of `bytes` in the document, as detail::storedBytes() reads it.
+  StoredBytes storeBytes(std::string_view bytes);
+  // Seals the block reserveText() gave, holding `length` bytes.
+  StoredBytes sealReserved(std::size_t length);
+  void fileBytes(Kind kind, Stored stored) { push(newNode(kind, stored)); }
   // The latest text filed under a key (0 in arrays), by key id modulo
   // kRecentTexts; the first holds no key id.
   struct RecentText {
     std::uint32_t key = ~std::uint32_t{0};
-    std::string_view text;
+    StoredBytes stored{0, {}};
   };
   static constexpr std::size_t kRecentTexts = 64;
   RecentText& recentText() { return recentTexts_[nextKey_ % kRecentTexts]; }
@@ -168,6 +155,7 @@ class DocumentBuilder {
   std::vector<std::uint32_t> followingKey_;
   std::vector<std::uint8_t> spelledAsStored_;  // by key id: 1 or 0
   std::array<RecentText, kRecentTexts> recentTexts_{};
+  Arena::Block reserved_{nullptr, 0};  // the block of the latest reserveText()
 };
 
 }  // namespace plist

@@ -49,28 +49,36 @@ std::optional<Kind> Value::kind() const {
 
 std::optional<std::string_view> Value::text() const {
   if (!is(Kind::Text)) return std::nullopt;
-  return std::string_view(node_->bytes, node_->size);
+  return document_->bytesOf(node_);
 }
 
 std::string_view Value::data() const {
   if (!is(Kind::Data)) return {};
-  return std::string_view(node_->bytes, node_->size);
+  return document_->bytesOf(node_);
 }
+
+std::int64_t Value::integer() const {
+  if (!is(Kind::Integer)) return 0;
+  if (node_->tag & detail::Node::kWideFlag) return document_->wordOf<std::int64_t>(node_);
+  return static_cast<std::int32_t>(node_->payload);
+}
+
+double Value::real() const { return is(Kind::Real) ? document_->wordOf<double>(node_) : 0.0; }
 
 std::int32_t Value::intValue() const {
   if (node_ == nullptr) return 0;
   switch (node_->kind()) {
     case Kind::Integer:
-      return isUnsigned() ? std::numeric_limits<std::int32_t>::max() : clampToInt32(node_->integer);
+      return isUnsigned() ? std::numeric_limits<std::int32_t>::max() : clampToInt32(integer());
     case Kind::Real: {
-      double r = node_->real;
+      double r = real();
       if (r != r) return 0;
       if (r >= 2147483647.0) return std::numeric_limits<std::int32_t>::max();
       if (r <= -2147483648.0) return std::numeric_limits<std::int32_t>::min();
       return static_cast<std::int32_t>(r);
     }
     case Kind::Boolean:
-      return node_->boolean ? 1 : 0;
+      return node_->payload != 0 ? 1 : 0;
     case Kind::Text:
       return textIntValue(*text());
     default:
@@ -82,11 +90,11 @@ bool Value::boolValue() const {
   if (node_ == nullptr) return false;
   switch (node_->kind()) {
     case Kind::Boolean:
-      return node_->boolean;
+      return node_->payload != 0;
     case Kind::Integer:
-      return node_->integer != 0;
+      return integer() != 0;
     case Kind::Real:
-      return node_->real != 0.0;
+      return real() != 0.0;
     case Kind::Text:
       return textBoolValue(*text());
     default:
@@ -95,21 +103,21 @@ bool Value::boolValue() const {
 }
 
 std::size_t Value::count() const {
-  if (is(Kind::Dictionary) || is(Kind::Array)) return node_->size;
+  if (is(Kind::Dictionary) || is(Kind::Array)) return document_->countOf(node_);
   return 0;
 }
 
 Value Value::objectAtIndex(std::size_t index) const {
-  if (!is(Kind::Array) || index >= node_->size) return {};
-  return Value(document_, node_->children + index);
+  if (!is(Kind::Array) || index >= document_->countOf(node_)) return {};
+  return Value(document_, document_->childrenOf(node_) + index);
 }
 
 Value Value::objectForKey(std::string_view key) const {
   if (!is(Kind::Dictionary)) return {};
   std::uint32_t id = document_->findKey(key);
   if (id == 0) return {};
-  const detail::Node* child = node_->children;
-  for (const detail::Node* stop = child + node_->size; child != stop; ++child) {
+  const detail::Node* child = document_->childrenOf(node_);
+  for (const detail::Node* stop = child + document_->countOf(node_); child != stop; ++child) {
     if (child->key() == id) return Value(document_, child);
   }
   return {};
@@ -117,12 +125,12 @@ Value Value::objectForKey(std::string_view key) const {
 
 Value::EntryIterator Value::begin() const {
   if (!is(Kind::Dictionary) && !is(Kind::Array)) return EntryIterator(document_, nullptr);
-  return EntryIterator(document_, node_->children);
+  return EntryIterator(document_, document_->childrenOf(node_));
 }
 
 Value::EntryIterator Value::end() const {
   if (!is(Kind::Dictionary) && !is(Kind::Array)) return EntryIterator(document_, nullptr);
-  return EntryIterator(document_, node_->children + node_->size);
+  return EntryIterator(document_, document_->childrenOf(node_) + document_->countOf(node_));
 }
 
 std::uint32_t Document::findKey(std::string_view key) const {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -16,28 +17,38 @@ enum class Kind : std::uint8_t { Dictionary, Array, Text, Integer, Real, Boolean
 
 namespace detail {
 
-// One value of a document, 16 bytes. A container's children are contiguous;
-// a dictionary's children carry their key's id, an array's carry none.
+// One value of a document, 8 bytes. What the payload holds depends on the
+// kind: a boolean 0 or 1; an integer itself when it fits in 32 bits, else
+// (flagged wide) the reference of its 8 bytes; a real the reference of its 8
+// bytes; a text or data block the reference of its stored bytes (see
+// storedBytes()); a container the reference of its child count, a 32-bit
+// word followed by the children, contiguous. A dictionary's children carry
+// their key's id, an array's carry none.
 struct Node {
   static constexpr std::uint32_t kKindBits = 4;
   static constexpr std::uint32_t kUnsignedFlag = 1u << kKindBits;  // integer above INT64_MAX
-  static constexpr std::uint32_t kKeyShift = kKindBits + 1;
+  static constexpr std::uint32_t kWideFlag = 2u << kKindBits;  // integer stored beside the node
+  static constexpr std::uint32_t kKeyShift = kKindBits + 2;
   static constexpr std::uint32_t kMaxKeyId = (1u << (32 - kKeyShift)) - 1;
 
-  std::uint32_t tag;   // kind, flags, key id
-  std::uint32_t size;  // bytes of text or data, children of a container
-  union {
-    std::int64_t integer;
-    double real;
-    bool boolean;
-    const char* bytes;
-    const Node* children;
-  };
+  std::uint32_t tag;  // kind, flags, key id
+  std::uint32_t payload;
 
   Kind kind() const { return static_cast<Kind>(tag & ((1u << kKindBits) - 1)); }
   std::uint32_t key() const { return tag >> kKeyShift; }
 };
-static_assert(sizeof(Node) == 16);
+static_assert(sizeof(Node) == 8);
+
+// Text and data are stored as their length, then their bytes, then a NUL. The
+// length takes one byte below kLongBytes, else that byte and four more.
+constexpr std::size_t kLongBytes = 255;
+inline std::string_view storedBytes(const char* stored) {
+  auto length = static_cast<unsigned char>(stored[0]);
+  if (length < kLongBytes) return std::string_view(stored + 1, length);
+  std::uint32_t longLength;
+  std::memcpy(&longLength, stored + 1, sizeof longLength);
+  return std::string_view(stored + 5, longLength);
+}
 
 // Hash of a dictionary key, for the document's key table.
 std::uint64_t hashKey(std::string_view key);
@@ -92,9 +103,9 @@ class Value {
   std::string_view data() const;
   // Integer as stored; `isUnsigned` tells that it lies above INT64_MAX and
   // reads as uint64_t.
-  std::int64_t integer() const { return is(Kind::Integer) ? node_->integer : 0; }
+  std::int64_t integer() const;
   bool isUnsigned() const { return is(Kind::Integer) && (node_->tag & detail::Node::kUnsignedFlag); }
-  double real() const { return is(Kind::Real) ? node_->real : 0.0; }
+  double real() const;
   // The id of the key this value stands under in its dictionary (as
   // Document::findKey gives it), or 0: comparing ids is cheaper than texts.
   std::uint32_t keyId() const { return node_ != nullptr ? node_->key() : 0; }
@@ -153,7 +164,20 @@ class Document {
 
  private:
   friend class DocumentBuilder;
+  friend class Value;
   Document() = default;
+  std::string_view bytesOf(const detail::Node* node) const { return detail::storedBytes(arena_.at(node->payload)); }
+  // The child count of a container, and its first child.
+  std::uint32_t countOf(const detail::Node* node) const { return wordOf<std::uint32_t>(node); }
+  const detail::Node* childrenOf(const detail::Node* node) const {
+    return reinterpret_cast<const detail::Node*>(arena_.at(node->payload) + sizeof(std::uint32_t));
+  }
+  template <typename T>
+  T wordOf(const detail::Node* node) const {
+    T value;
+    std::memcpy(&value, arena_.at(node->payload), sizeof value);
+    return value;
+  }
 
   Arena arena_;
   const detail::Node* root_ = nullptr;

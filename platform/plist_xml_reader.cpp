@@ -400,7 +400,7 @@ ReadError parseData(std::string_view text, DocumentBuilder& out) {
     }
   }
   if (symbols % 4 == 1) return ReadError::MalformedData;
-  out.commitData(bytes, length);
+  out.commitData(length);
   return ReadError::None;
 }
 
@@ -786,7 +786,7 @@ class XmlReader {
     char* bytes = builder_.reserveText(content.raw.size());
     char* stop = decodeText(content.raw, bytes);
     if (stop == nullptr) return false;
-    builder_.commitText(bytes, static_cast<std::size_t>(stop - bytes));
+    builder_.commitText(static_cast<std::size_t>(stop - bytes));
     return true;
   }
 
