@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/plist_binary_reader.h"
@@ -123,7 +124,7 @@ Form formOf(std::string_view bytes) {
   return Form::Xml;
 }
 
-ReadResult parse(std::string_view bytes, const ConsumedHook& consumed) {
+ReadResult parseForm(std::string_view bytes, const ConsumedHook& consumed) {
   Form form = formOf(bytes);
   if (form == Form::Xml) return textResult(bytes, readXml(bytes, false, consumed));
   if (form != Form::Binary) {
@@ -138,6 +139,16 @@ ReadResult parse(std::string_view bytes, const ConsumedHook& consumed) {
   result.error = outcome.error;
   result.offset = outcome.offset;
   return result;
+}
+
+// A document too large for the memory left, or for the 4 GiB its values can
+// name, is a failure like any other rather than the end of the program.
+ReadResult parse(std::string_view bytes, const ConsumedHook& consumed) {
+  try {
+    return parseForm(bytes, consumed);
+  } catch (const std::bad_alloc&) {
+    return systemFailure(ENOMEM);
+  }
 }
 
 // Closes the descriptor whatever way the read ends.
@@ -158,7 +169,11 @@ ReadResult readStream(int fd) {
       if (errno == EINTR) continue;
       return systemFailure(errno);
     }
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    try {
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+      return systemFailure(ENOMEM);
+    }
   }
   return parse(bytes, nullptr);
 }

@@ -78,6 +78,8 @@ struct ReadResult {
 };
 
 // Reads the whole file at `path`. The file is only ever opened for reading.
+// Running out of memory fails with the system error ENOMEM, as does a
+// document whose values would take more than 4 GiB.
 ReadResult readFile(const char* path);
 
 // Reads a property list held in memory.

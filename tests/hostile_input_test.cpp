@@ -1,6 +1,10 @@
 // Whatever a file holds, the reader gives a document or a clean error.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -189,6 +193,36 @@ TEST(HostileInput, MalformedUtf8PassesThroughAsBytes) {
   auto result = readWhole("<plist>\n\xE2\x82<bad/></plist>");
   EXPECT_EQ(result.error, ReadError::UnexpectedText);
   EXPECT_EQ(result.line, 2u);
+}
+
+// Sanitizers reserve far more address space than any limit below allows.
+#if defined(__SANITIZE_ADDRESS__)
+#define TRELMIX_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TRELMIX_SANITIZED 1
+#endif
+#endif
+
+// A document that does not fit in the memory left is an error, not the end
+// of the program.
+TEST(HostileInput, MemoryRunningOut) {
+#ifdef TRELMIX_SANITIZED
+  GTEST_SKIP() << "address space limits do not apply under the sanitizers";
+#else
+  const std::string document = "<array>" + repeated("<true/>", 20 * kMillion) + "</array>";
+  EXPECT_EXIT(
+      {
+        rlimit limit{};
+        getrlimit(RLIMIT_AS, &limit);
+        // About twice what the process uses now: far less than the document needs.
+        limit.rlim_cur = 2 * (document.size() + (std::size_t{64} << 20));
+        setrlimit(RLIMIT_AS, &limit);
+        plist::ReadResult result = plist::readBytes(document);
+        std::_Exit(!result && result.error == ReadError::System && result.systemError == ENOMEM ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace
