@@ -33,7 +33,9 @@ Arena::Block Arena::newChunk(std::size_t size) {
   if (mapped == MAP_FAILED) throw std::bad_alloc();
   auto* bytes = static_cast<char*>(mapped);
 #ifdef MADV_HUGEPAGE
-  ::madvise(bytes, size, MADV_HUGEPAGE);
+  // A huge page is cleared whole at its first touch: worth it only once the
+  // document is large, where it spares many faults and TLB misses.
+  if (spans_.size() >= kSpansBeforeHugePages) ::madvise(bytes, size, MADV_HUGEPAGE);
 #endif
   chunks_.emplace_back(new Chunk{bytes, size});
   auto ref = static_cast<Ref>(spans_.size() << kSpanBits);

@@ -50,9 +50,11 @@ class Arena {
   static constexpr unsigned kSpanBits = 22;
   static constexpr std::size_t kSpanBytes = std::size_t{1} << kSpanBits;
   static constexpr std::size_t kMaxSpans = (std::size_t{1} << 32) >> kSpanBits;
-  // Chunks are mapped whole and offered to the system as huge pages: a large
-  // document then costs hundreds of page faults rather than tens of thousands.
-  // They start small and double, so a small document maps little.
+  // Chunks are mapped whole, and from the kSpansBeforeHugePages-th on offered
+  // to the system as huge pages: a large document then costs hundreds of page
+  // faults rather than tens of thousands. They start small and double, so a
+  // small document maps little.
+  static constexpr std::size_t kSpansBeforeHugePages = 8;
   static constexpr std::size_t kFirstChunkBytes = std::size_t{64} << 10;
   static constexpr std::size_t kChunkBytes = kSpanBytes;
   struct Chunk {
