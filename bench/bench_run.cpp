@@ -105,19 +105,33 @@ struct Figures {
   double peakRssBytes = 0;  // the largest over the runs
 };
 
-std::optional<Figures> measure(const Command& command, int runs) {
-  std::vector<double> times;
-  Figures figures;
-  for (int i = 0; i < runs; ++i) {
-    const std::optional<Run> run = runOnce(command);
-    if (!run) return std::nullopt;
-    times.push_back(run->seconds);
-    figures.peakRssBytes = std::max(figures.peakRssBytes, run->peakRssBytes);
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// Runs the commands in turn, `runs` rounds of each once: on a shared machine
+// the load drifts, and taking turns gives every command the same share of it.
+std::optional<std::vector<Figures>> measure(const std::vector<Command>& commands, int runs) {
+  std::vector<std::vector<double>> times(commands.size());
+  std::vector<Figures> figures(commands.size());
+  for (int round = 0; round < runs; ++round) {
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      const std::optional<Run> run = runOnce(commands[i]);
+      if (!run) return std::nullopt;
+      times[i].push_back(run->seconds);
+      figures[i].peakRssBytes = std::max(figures[i].peakRssBytes, run->peakRssBytes);
+    }
   }
-  std::sort(times.begin(), times.end());
-  const std::size_t middle = times.size() / 2;
-  figures.medianSeconds = times.size() % 2 ? times[middle] : (times[middle - 1] + times[middle]) / 2;
+  for (std::size_t i = 0; i < commands.size(); ++i) figures[i].medianSeconds = median(times[i]);
   return figures;
+}
+
+std::optional<Figures> measure(const Command& command, int runs) {
+  const std::optional<std::vector<Figures>> figures = measure(std::vector<Command>{command}, runs);
+  if (!figures) return std::nullopt;
+  return figures->front();
 }
 
 // Calls `chunk` with the file's bytes, a block at a time; false if it cannot be read.
@@ -275,10 +289,12 @@ int main(int argc, char** argv) {
       std::find(sizes.begin(), sizes.end(), 100000) != sizes.end() ? 100000 : *std::max_element(sizes.begin(), sizes.end());
   const std::string output = benchDir + "/listing.txt";
 
+  // The subject at every size and wc -l on the peer size take turns; the
+  // python3 peer, a hundred times slower, runs on its own afterwards.
   std::vector<Row> rows;
-  Figures wcFigures;
-  bool haveWc = false;
+  std::vector<Command> commands;
   std::vector<Row> peers;
+  std::optional<Command> plistlib;
   for (long tracks : sizes) {
     const std::string library = benchDir + "/library-" + std::to_string(tracks) + ".xml";
     struct stat info {};
@@ -308,17 +324,13 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-    const std::optional<Figures> figures = measure(command, runs);
-    if (!figures) return 1;
-    rows.push_back({command.label, tracks, fileBytes, *figures});
+    rows.push_back({command.label, tracks, fileBytes, {}});
+    commands.push_back(command);
 
     if (tracks != peerSize) continue;
     const Command wc{"wc -l", {"wc", "-l", library}, "", output};
-    if (const std::optional<Figures> measured = measure(wc, runs)) {
-      wcFigures = *measured;
-      haveWc = true;
-      peers.push_back({wc.label, tracks, fileBytes, *measured});
-    }
+    peers.push_back({wc.label, tracks, fileBytes, {}});
+    commands.push_back(wc);
     // The interpreter itself, not a wrapper script that may stand first in PATH.
     const std::string found =
         firstLine("python3 -c 'import sys; print(sys.version.split()[0] + \" \" + sys.executable)' 2>/dev/null");
@@ -329,13 +341,37 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "bench_run: python3 not found; its row is left out\n");
       continue;
     }
-    const Command plistlib{"python3 " + version + " plistlib.load",
-                           {python, "-c", "import plistlib, sys\nwith open(sys.argv[1], 'rb') as f: plistlib.load(f)",
-                            library},
-                           "",
-                           output};
-    if (const std::optional<Figures> measured = measure(plistlib, peerRuns)) {
-      peers.push_back({plistlib.label, tracks, fileBytes, *measured});
+    plistlib = Command{"python3 " + version + " plistlib.load",
+                       {python, "-c", "import plistlib, sys\nwith open(sys.argv[1], 'rb') as f: plistlib.load(f)",
+                        library},
+                       "",
+                       output};
+    peers.push_back({plistlib->label, tracks, fileBytes, {}});
+  }
+
+  // The program's own fixed cost: listing the 20-track sample library.
+  const bool withSample = subject == "trelmix";
+  if (withSample) commands.push_back({"sample", {build + "/trelmix", "--list"}, BENCH_SAMPLE_HOME, output});
+  const std::optional<std::vector<Figures>> measured = measure(commands, runs);
+  if (!measured) return 1;
+  Figures wcFigures;
+  Figures sample;
+  const bool haveWc = peers.size() > 0;
+  for (std::size_t i = 0, row = 0; i < commands.size(); ++i) {
+    if (commands[i].label == "sample") {
+      sample = (*measured)[i];
+    } else if (commands[i].label == "wc -l") {
+      wcFigures = (*measured)[i];
+      peers.front().figures = wcFigures;
+    } else {
+      rows[row++].figures = (*measured)[i];
+    }
+  }
+  if (plistlib) {
+    if (const std::optional<Figures> figures = measure(*plistlib, peerRuns)) {
+      peers.back().figures = *figures;
+    } else {
+      peers.pop_back();
     }
   }
 
@@ -349,7 +385,8 @@ int main(int argc, char** argv) {
   std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", &utc);
   std::printf("\n%s; %ld cores, %s; built with %s, Release\n", date, sysconf(_SC_NPROCESSORS_ONLN),
               cpuModel().c_str(), BENCH_COMPILER);
-  std::printf("Median wall time of %d runs (python3: %d) after one unmeasured run; peak RSS is the largest over the runs.\n",
+  std::printf("Median wall time of %d runs (python3: %d) after one unmeasured run, the commands taking turns;\n"
+              "peak RSS is the largest over the runs.\n",
               runs, peerRuns);
   if (subject == "trelmix") {
     std::printf("trelmix --list runs with HOME=%s/home-N and writes its listing to %s.\n", benchDir.c_str(),
@@ -375,6 +412,17 @@ int main(int argc, char** argv) {
     }
     std::printf("\nAcross the sizes, %s's time per MB varies by %.0f%% and its peak RSS per MB by %.0f%%.\n",
                 rows.front().command.c_str(), spreadPercent(timePerByte), spreadPercent(rssPerByte));
+    if (withSample) {
+      std::vector<double> extraTimePerByte, extraRssPerByte;
+      for (const Row& row : rows) {
+        extraTimePerByte.push_back((row.figures.medianSeconds - sample.medianSeconds) / row.fileBytes);
+        extraRssPerByte.push_back((row.figures.peakRssBytes - sample.peakRssBytes) / row.fileBytes);
+      }
+      std::printf("Listing the 20-track sample library takes %.4f s and %.1f MB peak RSS, the program's own floor;\n"
+                  "above it, the time per MB varies by %.0f%% and the peak RSS per MB by %.0f%%.\n",
+                  sample.medianSeconds, sample.peakRssBytes / kMega, spreadPercent(extraTimePerByte),
+                  spreadPercent(extraRssPerByte));
+    }
   }
   return 0;
 }
