@@ -929,6 +929,12 @@ class XmlReader {
       if (tag.element == Element::Unknown || tag.element == Element::Key || tag.element == Element::Dict || tag.element == Element::Array) {
         return true;
       }
+      if ((tag.element == Element::Integer && plainInteger(tag.length)) ||
+          (tag.element == Element::Date && plainDate(tag.length))) {
+        dictionary.keyPending = false;
+        skipSpace();
+        continue;
+      }
       Content content{std::string_view(), true};
       if (tag.selfClosing) {
         p_ += tag.length;
@@ -943,6 +949,40 @@ class XmlReader {
       if (tag.element == Element::String ? !stringValue(content, tagStart) : !scalarValue(tag.element, content, tagStart)) return false;
       skipSpace();
     }
+  }
+
+  // Files the integer whose start tag of `tagLength` bytes is at p_, and moves
+  // past its end tag, when it is written as most are: at most 19 bare digits,
+  // which read as they are scanned and cannot overflow. False, with nothing
+  // read, for any other form.
+  bool plainInteger(std::size_t tagLength) {
+    const char* digits = p_ + tagLength;
+    const char* stop = digits;
+    std::uint64_t value = 0;
+    for (; stop != end_ && stop - digits < 19; ++stop) {
+      auto digit = static_cast<unsigned>(*stop - '0');
+      if (digit > 9) break;
+      value = value * 10 + digit;
+    }
+    if (stop == digits || static_cast<std::size_t>(end_ - stop) < kPlainTagRoom || !at(stop, "</integer>")) return false;
+    builder_.unsignedInteger(value);
+    p_ = stop + 10;
+    return true;
+  }
+
+  // Files the date whose start tag of `tagLength` bytes is at p_, and moves
+  // past its end tag, when it is written in full, YYYY-MM-DDTHH:MM:SSZ, as the
+  // exporter writes them. False, with nothing read, for any other form or a
+  // date that is no date: values() then reads it and says where it fails.
+  bool plainDate(std::size_t tagLength) {
+    constexpr std::size_t kFullDate = 20;
+    const char* text = p_ + tagLength;
+    if (static_cast<std::size_t>(end_ - text) < kFullDate + kPlainTagRoom || !at(text + kFullDate, "</date>")) {
+      return false;
+    }
+    if (parseDate(std::string_view(text, kFullDate), builder_) != ReadError::None) return false;
+    p_ = text + kFullDate + 7;
+    return true;
   }
 
   // Where the key text at `text` ends, at its `</key>`, when it is the key the

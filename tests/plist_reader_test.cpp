@@ -330,4 +330,31 @@ TEST(Values, NumberedKeysAreKeysLikeAnyOther) {
   }
 }
 
+// Integers and dates of dictionary entries are read on a quicker path where
+// they take the exporter's form; every other form must read, or fail at the
+// same place, as it does anywhere else.
+TEST(Reader, EntryScalarsReadAsInArrays) {
+  const char* const values[] = {
+      "<integer>7</integer>", "<integer>007</integer>", "<integer>0</integer>",
+      "<integer>2147483648</integer>", "<integer>1234567890123456789</integer>",
+      "<integer>12345678901234567890</integer>", "<integer>18446744073709551616</integer>",
+      "<integer>-5</integer>", "<integer> 5 </integer>", "<integer>0x1F</integer>", "<integer></integer>",
+      "<integer>12a</integer>", "<integer>1&#50;</integer>", "<integer>12<!-- -->3</integer>",
+      "<date>2016-01-21T14:23:06Z</date>", "<date>2016-02-29T00:00:00Z</date>",
+      "<date>2015-02-29T00:00:00Z</date>", "<date>2016-01-21T24:23:06Z</date>", "<date>2016-01-21T14:23Z</date>",
+      "<date>2016-01-21T14:23:06ZZ</date>", "<date>2016-01-21 14:23:06Z</date>", "<date>2016-01-21T14:23:0xZ</date>"};
+  const std::string entryStart = "<plist><dict><key>k</key>";
+  for (const char* value : values) {
+    std::string inArray = outcome(std::string("<plist><array>") + value + "</array></plist>");
+    std::string inEntry = outcome(entryStart + value + "</dict></plist>");
+    if (inArray.front() == '[') {
+      EXPECT_EQ(inEntry, "{\"k\":" + inArray.substr(1, inArray.size() - 2) + "}") << value;
+    } else {
+      // "line 1, column C: message", the column of the value's start tag.
+      std::string message = inArray.substr(inArray.find(':'));
+      EXPECT_EQ(inEntry, "line 1, column " + std::to_string(entryStart.size() + 1) + message) << value;
+    }
+  }
+}
+
 }  // namespace
