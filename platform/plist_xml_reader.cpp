@@ -334,6 +334,13 @@ ReadError parseReal(std::string_view text, std::string& scratch, DocumentBuilder
   return ReadError::None;
 }
 
+bool isDate(int year, int month, int day, int hour, int minute, int second) {
+  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month >= 1 && month <= 12 && day >= 1 && day <= kDays[month - 1] && (month != 2 || day != 29 || leap) &&
+         hour <= 23 && minute <= 59 && second <= 59;
+}
+
 // YYYY-MM-DDTHH:MM:SSZ, or a shorter form that stops after any field: YYYY[-MM[-DD[THH[:MM[:SS]]]]]Z.
 ReadError parseDate(std::string_view text, DocumentBuilder& out) {
   text = trim(text);
@@ -358,15 +365,27 @@ ReadError parseDate(std::string_view text, DocumentBuilder& out) {
     text.remove_prefix(1);
     if (!number(2, *fields[i])) return ReadError::MalformedDate;
   }
-  if (!text.empty()) return ReadError::MalformedDate;
-  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1] || (month == 2 && day == 29 && !leap) ||
-      hour > 23 || minute > 59 || second > 59) {
-    return ReadError::MalformedDate;
-  }
+  if (!text.empty() || !isDate(year, month, day, hour, minute, second)) return ReadError::MalformedDate;
   out.date();
   return ReadError::None;
+}
+
+// Whether `text` holds a date in the full form YYYY-MM-DDTHH:MM:SSZ, the one
+// the exporter writes: its 20 bytes read at fixed places.
+bool isFullDate(const char* text) {
+  // The number of two digits at `at`, or -1.
+  auto twoDigits = [text](int at) {
+    auto tens = static_cast<unsigned>(text[at] - '0');
+    auto ones = static_cast<unsigned>(text[at + 1] - '0');
+    return tens > 9 || ones > 9 ? -1 : static_cast<int>(tens * 10 + ones);
+  };
+  if (text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':' || text[19] != 'Z') {
+    return false;
+  }
+  int century = twoDigits(0), year = twoDigits(2), month = twoDigits(5), day = twoDigits(8);
+  int hour = twoDigits(11), minute = twoDigits(14), second = twoDigits(17);
+  if ((century | year | month | day | hour | minute | second) < 0) return false;
+  return isDate(century * 100 + year, month, day, hour, minute, second);
 }
 
 ReadError parseData(std::string_view text, DocumentBuilder& out) {
@@ -980,7 +999,8 @@ class XmlReader {
     if (static_cast<std::size_t>(end_ - text) < kFullDate + kPlainTagRoom || !at(text + kFullDate, "</date>")) {
       return false;
     }
-    if (parseDate(std::string_view(text, kFullDate), builder_) != ReadError::None) return false;
+    if (!isFullDate(text)) return false;
+    builder_.date();
     p_ = text + kFullDate + 7;
     return true;
   }

@@ -342,7 +342,9 @@ TEST(Reader, EntryScalarsReadAsInArrays) {
       "<integer>12a</integer>", "<integer>1&#50;</integer>", "<integer>12<!-- -->3</integer>",
       "<date>2016-01-21T14:23:06Z</date>", "<date>2016-02-29T00:00:00Z</date>",
       "<date>2015-02-29T00:00:00Z</date>", "<date>2016-01-21T24:23:06Z</date>", "<date>2016-01-21T14:23Z</date>",
-      "<date>2016-01-21T14:23:06ZZ</date>", "<date>2016-01-21 14:23:06Z</date>", "<date>2016-01-21T14:23:0xZ</date>"};
+      "<date>2016-01-21T14:23:06ZZ</date>", "<date>2016-01-21 14:23:06Z</date>", "<date>2016-01-21T14:23:0xZ</date>",
+      "<date>2016-00-10T00:00:00Z</date>", "<date>2016-01-32T00:00:00Z</date>", "<date>2016-01-21T14:60:06Z</date>",
+      "<date>2016-01-21T14:23:60Z</date>", "<date>-016-01-21T14:23:06Z</date>", "<date>1900-02-29T00:00:00Z</date>"};
   const std::string entryStart = "<plist><dict><key>k</key>";
   for (const char* value : values) {
     std::string inArray = outcome(std::string("<plist><array>") + value + "</array></plist>");
