@@ -207,8 +207,8 @@ TEST(HostileInput, MalformedUtf8PassesThroughAsBytes) {
 // A document that does not fit in the memory left is an error, not the end
 // of the program.
 TEST(HostileInput, MemoryRunningOut) {
-#ifdef TRELMIX_SANITIZED
-  GTEST_SKIP() << "address space limits do not apply under the sanitizers";
+#if defined(TRELMIX_SANITIZED) || !defined(__linux__)
+  GTEST_SKIP() << "needs an address space limit the system enforces, without sanitizers";
 #else
   const std::string document = "<array>" + repeated("<true/>", 20 * kMillion) + "</array>";
   EXPECT_EXIT(
