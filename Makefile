@@ -55,7 +55,7 @@ package: all
 # Synthetic libraries, made once into $(BUILD)/bench/ and remade when the generator changes.
 BENCH_SIZES ?= 10000 100000 300000
 BENCH_SEED ?= 1
-BENCH_RUNS ?= 5
+BENCH_RUNS ?= 9
 BENCH_PEER_RUNS ?= 3
 BENCH_SUBJECT ?= trelmix
 BENCH_LIBRARIES = $(foreach n,$(BENCH_SIZES),$(BUILD)/bench/library-$(n).xml)

@@ -63,6 +63,11 @@ std::optional<Run> runOnce(const Command& command) {
   for (const std::string& arg : command.argv) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
 
+  // Emptying the previous listing frees its pages, which takes time in
+  // proportion to the run before: done here, outside the timing.
+  const int emptied = open(command.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (emptied >= 0) close(emptied);
+
   const double start = now();
   const pid_t pid = fork();
   if (pid < 0) {
