@@ -29,7 +29,13 @@ Arena::Block Arena::allocateInNewChunk(std::size_t bytes, std::size_t align) {
 Arena::Block Arena::newChunk(std::size_t size) {
   std::size_t spans = (size + kSpanBytes - 1) / kSpanBytes;
   if (spans > kMaxSpans - spans_.size()) throw std::bad_alloc();
-  void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  int flags = MAP_PRIVATE | MAP_ANONYMOUS;
+#ifdef MAP_POPULATE
+  // The small first chunks fill before the next is made, so their pages are
+  // all used: mapped at once, they spare a fault per page.
+  if (size < kChunkBytes && spans_.size() < kSpansBeforeHugePages) flags |= MAP_POPULATE;
+#endif
+  void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, flags, -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
   auto* bytes = static_cast<char*>(mapped);
 #ifdef MADV_HUGEPAGE
