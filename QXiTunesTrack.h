@@ -14,9 +14,10 @@ using QXiTunesTrackType = eQXiTunesTrackType;
 
 class QXiTunesTrack {
  public:
-  // A text of the record, or nothing. Texts are views into the record's own
-  // entry (or literals), so they stay valid while the record lives and each is
-  // followed by a NUL: data() is also a C string.
+  // A text of the record, or nothing. Texts are views into the entry's
+  // document (or literals), so they stay valid while that document lives (the
+  // pointer initWithDictionary() or the library gives keeps a share of it), and
+  // each is followed by a NUL: data() is also a C string.
   using Text = std::optional<std::string_view>;
 
   // The record of a track entry, or null when the entry has no text under

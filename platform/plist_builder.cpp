@@ -131,7 +131,7 @@ std::uint32_t DocumentBuilder::intern(std::string_view text) {
   std::uint32_t id = addKey(text);
   if (id > Node::kMaxKeyId) return id;
   doc.keySlots_[slot] = detail::keySlot(hash, id);
-  if (++doc.hashedKeys_ * 2 > doc.keySlots_.size()) growKeySlots();
+  if (++hashedKeys_ * 2 > doc.keySlots_.size()) growKeySlots();
   return id;
 }
 
@@ -209,7 +209,7 @@ DocumentBuilder::StoredBytes DocumentBuilder::sealReserved(std::size_t length) {
 
 DocumentBuilder::Stored DocumentBuilder::commitText(std::size_t length) {
   RecentText& recent = recentText();
-  if (recent.key == nextKey_ && recent.stored.bytes == std::string_view(reserved_.bytes + 1, length)) {
+  if (recent.holds(nextKey_, std::string_view(reserved_.bytes + 1, length))) {
     document_->arena_.shrinkLast(reserved_.bytes, 0);
   } else {
     recent = RecentText{nextKey_, sealReserved(length)};

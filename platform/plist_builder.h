@@ -53,7 +53,7 @@ class DocumentBuilder {
   // library repeats artist, album, genre and kind from track to track.
   void text(std::string_view bytes) {
     RecentText& recent = recentText();
-    if (recent.key != nextKey_ || recent.stored.bytes != bytes) recent = RecentText{nextKey_, storeBytes(bytes)};
+    if (!recent.holds(nextKey_, bytes)) recent = RecentText{nextKey_, storeBytes(bytes)};
     fileBytes(Kind::Text, recent.stored.ref);
   }
   // Room for a text of at most `capacity` bytes that the reader decodes in
@@ -132,6 +132,7 @@ class DocumentBuilder {
   struct RecentText {
     std::uint32_t key = ~std::uint32_t{0};
     StoredBytes stored{0, {}};
+    bool holds(std::uint32_t textKey, std::string_view bytes) const { return key == textKey && stored.bytes == bytes; }
   };
   static constexpr std::size_t kRecentTexts = 64;
   RecentText& recentText() { return recentTexts_[nextKey_ % kRecentTexts]; }
@@ -154,6 +155,7 @@ class DocumentBuilder {
   // their keys in the same order, so most keys are found without hashing.
   std::vector<std::uint32_t> followingKey_;
   std::vector<std::uint8_t> spelledAsStored_;  // by key id: 1 or 0
+  std::size_t hashedKeys_ = 0;  // keys in the key table; the numbered ones are not
   std::array<RecentText, kRecentTexts> recentTexts_{};
   Arena::Block reserved_{nullptr, 0};  // the block of the latest reserveText()
 };

@@ -182,8 +182,7 @@ class Document {
   Arena arena_;
   const detail::Node* root_ = nullptr;
   std::vector<std::string_view> keys_;  // by id; id 0 is no key
-  std::vector<std::uint64_t> keySlots_;  // open addressing over keys_, see detail::keySlot()
-  std::size_t hashedKeys_ = 0;  // keys in keySlots_; the others are in numberedKeys_
+  std::vector<std::uint64_t> keySlots_;  // open addressing over the keys not in numberedKeys_
   detail::NumberedKeys numberedKeys_;
 };
 
