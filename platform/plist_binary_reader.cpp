@@ -1,5 +1,6 @@
 #include "platform/plist_binary_reader.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -199,7 +200,7 @@ class BinaryReader {
       case kDate:
         if (low != 3) break;
         if (!fixedSize(offset, 8)) return false;
-        builder_.date();
+        builder_.date(std::bit_cast<double>(readUnsigned(p, 8)));
         return true;
       case kData:
         return data(object, offset);

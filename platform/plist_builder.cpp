@@ -1,6 +1,7 @@
 #include "platform/plist_builder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace plist {
@@ -44,6 +45,23 @@ void DocumentBuilder::real(double value) {
   Arena::Block block = document_->arena_.allocate(sizeof value, alignof(double));
   std::memcpy(block.bytes, &value, sizeof value);
   push(newNode(Kind::Real, block.ref));
+}
+
+void DocumentBuilder::date(double seconds) {
+  // Dates of whole seconds from 1933 to 2069, every date an export holds, fit
+  // in the node; the exact bits are compared so that -0.0 keeps its sign.
+  if (seconds >= INT32_MIN && seconds <= INT32_MAX) {
+    auto whole = static_cast<std::int32_t>(seconds);
+    if (std::bit_cast<std::uint64_t>(static_cast<double>(whole)) == std::bit_cast<std::uint64_t>(seconds)) {
+      push(newNode(Kind::Date, static_cast<std::uint32_t>(whole)));
+      return;
+    }
+  }
+  Arena::Block block = document_->arena_.allocate(sizeof seconds, alignof(double));
+  std::memcpy(block.bytes, &seconds, sizeof seconds);
+  Node node = newNode(Kind::Date, block.ref);
+  node.tag |= Node::kWideFlag;
+  push(node);
 }
 
 void DocumentBuilder::beginDictionary() {

@@ -75,7 +75,8 @@ class DocumentBuilder {
   }
   void real(double value);
   void boolean(bool value) { push(newNode(Kind::Boolean, value ? 1 : 0)); }
-  void date() { push(newNode(Kind::Date, 0)); }
+  // Seconds from 2001-01-01T00:00:00Z; any double, NaN included.
+  void date(double seconds);
   char* reserveData(std::size_t capacity) { return reserveText(capacity); }
   Stored commitData(std::size_t length);
   // Files again a text or data block that commitText() or commitData() stored.

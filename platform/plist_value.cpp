@@ -63,6 +63,12 @@ std::int64_t Value::integer() const {
   return static_cast<std::int32_t>(node_->payload);
 }
 
+double Value::date() const {
+  if (!is(Kind::Date)) return 0.0;
+  if (node_->tag & detail::Node::kWideFlag) return document_->wordOf<double>(node_);
+  return static_cast<std::int32_t>(node_->payload);
+}
+
 double Value::real() const { return is(Kind::Real) ? document_->wordOf<double>(node_) : 0.0; }
 
 std::int32_t Value::intValue() const {

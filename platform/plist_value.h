@@ -20,14 +20,15 @@ namespace detail {
 // One value of a document, 8 bytes. What the payload holds depends on the
 // kind: a boolean 0 or 1; an integer itself when it fits in 32 bits, else
 // (flagged wide) the reference of its 8 bytes; a real the reference of its 8
-// bytes; a text or data block the reference of its stored bytes (see
+// bytes; a date its whole seconds when they fit in 32 bits, else (flagged
+// wide) the reference of its 8 bytes of double; a text or data block the reference of its stored bytes (see
 // storedBytes()); a container the reference of its child count, a 32-bit
 // word followed by the children, contiguous. A dictionary's children carry
 // their key's id, an array's carry none.
 struct Node {
   static constexpr std::uint32_t kKindBits = 4;
   static constexpr std::uint32_t kUnsignedFlag = 1u << kKindBits;  // integer above INT64_MAX
-  static constexpr std::uint32_t kWideFlag = 2u << kKindBits;  // integer stored beside the node
+  static constexpr std::uint32_t kWideFlag = 2u << kKindBits;  // integer or date stored beside the node
   static constexpr std::uint32_t kKeyShift = kKindBits + 2;
   static constexpr std::uint32_t kMaxKeyId = (1u << (32 - kKeyShift)) - 1;
 
@@ -104,6 +105,9 @@ class Value {
   // Integer as stored; `isUnsigned` tells that it lies above INT64_MAX and
   // reads as uint64_t.
   std::int64_t integer() const;
+  // A Date value as seconds from 2001-01-01T00:00:00Z, the binary form's own
+  // unit; 0 for any other value.
+  double date() const;
   bool isUnsigned() const { return is(Kind::Integer) && (node_->tag & detail::Node::kUnsignedFlag); }
   double real() const;
   // The id of the key this value stands under in its dictionary (as

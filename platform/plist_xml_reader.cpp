@@ -341,6 +341,19 @@ bool isDate(int year, int month, int day, int hour, int minute, int second) {
          hour <= 23 && minute <= 59 && second <= 59;
 }
 
+// Seconds from 2001-01-01T00:00:00Z to a date of the proleptic Gregorian
+// calendar (days counted by eras of 400 years, as in Hinnant's days_from_civil).
+double secondsSince2001(int year, int month, int day, int hour, int minute, int second) {
+  int y = year - (month <= 2 ? 1 : 0);
+  int era = (y >= 0 ? y : y - 399) / 400;
+  int yearOfEra = y - era * 400;
+  int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  std::int64_t daysSince1970 = std::int64_t{era} * 146097 + dayOfEra - 719468;
+  constexpr std::int64_t kDays1970To2001 = 11323;
+  return static_cast<double>((daysSince1970 - kDays1970To2001) * 86400 + hour * 3600 + minute * 60 + second);
+}
+
 // YYYY-MM-DDTHH:MM:SSZ, or a shorter form that stops after any field: YYYY[-MM[-DD[THH[:MM[:SS]]]]]Z.
 ReadError parseDate(std::string_view text, DocumentBuilder& out) {
   text = trim(text);
@@ -366,13 +379,14 @@ ReadError parseDate(std::string_view text, DocumentBuilder& out) {
     if (!number(2, *fields[i])) return ReadError::MalformedDate;
   }
   if (!text.empty() || !isDate(year, month, day, hour, minute, second)) return ReadError::MalformedDate;
-  out.date();
+  out.date(secondsSince2001(year, month, day, hour, minute, second));
   return ReadError::None;
 }
 
-// Whether `text` holds a date in the full form YYYY-MM-DDTHH:MM:SSZ, the one
-// the exporter writes: its 20 bytes read at fixed places.
-bool isFullDate(const char* text) {
+// Reads a date in the full form YYYY-MM-DDTHH:MM:SSZ, the one the exporter
+// writes, into `seconds`: its 20 bytes read at fixed places. False when the
+// text holds no such date.
+bool readFullDate(const char* text, double& seconds) {
   // The number of two digits at `at`, or -1.
   auto twoDigits = [text](int at) {
     auto tens = static_cast<unsigned>(text[at] - '0');
@@ -385,7 +399,9 @@ bool isFullDate(const char* text) {
   int century = twoDigits(0), year = twoDigits(2), month = twoDigits(5), day = twoDigits(8);
   int hour = twoDigits(11), minute = twoDigits(14), second = twoDigits(17);
   if ((century | year | month | day | hour | minute | second) < 0) return false;
-  return isDate(century * 100 + year, month, day, hour, minute, second);
+  if (!isDate(century * 100 + year, month, day, hour, minute, second)) return false;
+  seconds = secondsSince2001(century * 100 + year, month, day, hour, minute, second);
+  return true;
 }
 
 ReadError parseData(std::string_view text, DocumentBuilder& out) {
@@ -999,8 +1015,9 @@ class XmlReader {
     if (static_cast<std::size_t>(end_ - text) < kFullDate + kPlainTagRoom || !at(text + kFullDate, "</date>")) {
       return false;
     }
-    if (!isFullDate(text)) return false;
-    builder_.date();
+    double seconds;
+    if (!readFullDate(text, seconds)) return false;
+    builder_.date(seconds);
     p_ = text + kFullDate + 7;
     return true;
   }

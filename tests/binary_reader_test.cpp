@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -52,6 +54,21 @@ TEST(BinaryReader, ReadsEveryObjectKind) {
       {"the root may be a scalar", {{"\x10\x2A", "\x09"}, 1}, "true"},
   };
   for (const Valid& c : cases) EXPECT_EQ(readDump(c.file.bytes()), c.json) << c.name;
+}
+
+// A binary date is any double; each keeps its exact bits.
+TEST(BinaryReader, DatesKeepTheirSeconds) {
+  const double seconds[] = {0.0, -0.0, 621345659.0, -978307201.0, 0.5, -3061152000.0, 1e300, -1e-300,
+                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+  for (double value : seconds) {
+    std::string date(1, '\x33');
+    date += bplist::bigEndian(std::bit_cast<std::uint64_t>(value), 8);
+    plist::ReadResult result = plist::readBytes(File{{array({1}), date}}.bytes());
+    ASSERT_TRUE(result) << value;
+    double read = result.document->root().objectAtIndex(0).date();
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(read), std::bit_cast<std::uint64_t>(value)) << value;
+  }
 }
 
 TEST(BinaryReader, GivesTheValuesTheXmlFormGives) {

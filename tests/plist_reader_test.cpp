@@ -304,6 +304,38 @@ TEST(Values, CollectionsAnswerByKeyAndIndex) {
   EXPECT_EQ(keys, "a;b;");
 }
 
+// A date keeps its instant, as seconds from 2001-01-01T00:00:00Z, whether it
+// stands in an array or under a key, in the full form or a shorter one.
+TEST(Values, DatesGiveTheirSeconds) {
+  struct DateCase {
+    const char* text;
+    double seconds;
+  };
+  const DateCase cases[] = {
+      {"2001-01-01T00:00:00Z", 0},
+      {"2020-09-09T12:00:59Z", 621345659},
+      {"2000-02-29T23:59:59Z", -26438401},
+      {"1969-12-31T23:59:59Z", -978307201},
+      {"1904-01-01T00:00:00Z", -3061152000.0},
+      {"0001-01-01T00:00:00Z", -63113904000.0},
+      {"9999-12-31T23:59:59Z", 252423993599.0},
+      {"2024-02-29Z", 730857600},
+      {"2040Z", 1230681600},
+  };
+  for (const DateCase& c : cases) {
+    std::string date = std::string("<date>") + c.text + "</date>";
+    plist::ReadResult inArray = plist::readBytes("<array>" + date + "</array>");
+    plist::ReadResult inEntry = plist::readBytes("<dict><key>k</key>" + date + "</dict>");
+    ASSERT_TRUE(inArray && inEntry) << c.text;
+    EXPECT_EQ(inArray.document->root().objectAtIndex(0).date(), c.seconds) << c.text;
+    EXPECT_EQ(inEntry.document->root().objectForKey("k").date(), c.seconds) << c.text;
+  }
+  EXPECT_EQ(plist::Value().date(), 0.0);
+  plist::ReadResult text = plist::readBytes("<string>2001-01-02T00:00:00Z</string>");
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text.document->root().date(), 0.0);
+}
+
 // Keys written as decimal numbers, as a library keys its tracks, are found by
 // number in a large document and by hash in a small one: both must give the
 // same answers, and keys that only look alike stay apart.
