@@ -75,7 +75,7 @@ void writeLines(const QXiTunesLibrary::TrackArray& tracks) {
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromFile(const std::string& filePath) {
   plist::ReadResult read = plist::readFile(filePath.c_str());
-  if (!read) return QXiTunesLoadFailure{filePath, read.describe()};
+  if (!read) return QXiTunesLoadFailure{filePath, read.describe(), read.systemError};
   const plist::Value root = read.document->root();
   if (!root.is(plist::Kind::Dictionary)) return QXiTunesLoadFailure{filePath, "top level is not a dictionary"};
 

@@ -25,6 +25,7 @@ struct QXiTunesListingParameters {
 struct QXiTunesLoadFailure {
   std::string file;
   std::string reason;
+  int systemError = 0;  // errno, when the file could not be opened or read
 };
 
 class QXiTunesLibrary {

@@ -15,6 +15,10 @@ namespace {
 constexpr int kStatusFailure = 1;
 constexpr int kStatusMisuse = 2;
 
+constexpr char kMissingLibraryHint[] =
+    "trelmix: iTunes writes this file while \"Share iTunes Library XML with other applications\" is on"
+    " (Preferences > Advanced), and File > Library > Export Library... writes one: save it at the path above\n";
+
 void printUsage(const char* programName) {
   static constexpr char kOptionLines[] =
       "          --list   [-name search] [-genre search]\n"
@@ -39,13 +43,34 @@ bool listRequested(const OptionDictionary& options) {
   return list != nullptr && intValue(*list) == 1;
 }
 
-// The first pattern option given as a flag, which leaves it no pattern.
-const char* patternGivenAsFlag(const OptionDictionary& options) {
-  for (const char* key : {"name", "genre", "artist"}) {
-    const OptionValue* value = find(options, key);
-    if (value != nullptr && !std::holds_alternative<std::string>(*value)) return key;
+// The options that take a value, with the words that name it in a message:
+// "-name needs a pattern", "--name takes no value; write -name PATTERN".
+struct ValueOption {
+  const char* word;
+  const char* noun;
+  const char* placeholder;
+};
+constexpr ValueOption kValueOptions[] = {
+    {"name", "pattern", "PATTERN"},
+    {"genre", "pattern", "PATTERN"},
+    {"artist", "pattern", "PATTERN"},
+};
+
+// Says which option of kValueOptions, the first in its order, was given as a
+// flag, and whether any was.
+bool reportedOptionWithoutValue(const OptionDictionary& options) {
+  for (const ValueOption& option : kValueOptions) {
+    const OptionValue* value = find(options, option.word);
+    if (value == nullptr || std::holds_alternative<std::string>(*value)) continue;
+    if (options.doubleDashFlags.contains(option.word)) {
+      std::fprintf(stderr, "trelmix: --%s takes no value; write -%s %s\n", option.word, option.word,
+                   option.placeholder);
+    } else {
+      std::fprintf(stderr, "trelmix: -%s needs a %s\n", option.word, option.noun);
+    }
+    return true;
   }
-  return nullptr;
+  return false;
 }
 
 QXiTunesListingParameters listingParameters(const OptionDictionary& options) {
@@ -72,10 +97,7 @@ bool finishStandardOutput() {
 }
 
 int runListCommand(const OptionDictionary& options) {
-  if (const char* key = patternGivenAsFlag(options)) {
-    std::fprintf(stderr, "trelmix: -%s needs a pattern\n", key);
-    return kStatusMisuse;
-  }
+  if (reportedOptionWithoutValue(options)) return kStatusMisuse;
   std::puts("Listing contents...");
   std::optional<QXiTunesLoadFailure> failure = QXiTunesLibrary::listContentsWithParameters(listingParameters(options));
   // Flushed first, so the header comes before the diagnostic where both
@@ -83,6 +105,9 @@ int runListCommand(const OptionDictionary& options) {
   bool written = finishStandardOutput();
   if (failure) {
     std::fprintf(stderr, "trelmix: %s: %s\n", failure->file.c_str(), failure->reason.c_str());
+    // The file is missing from its default place on a first run: iTunes
+    // writes it only when asked to.
+    if (failure->systemError == ENOENT) std::fputs(kMissingLibraryHint, stderr);
     return kStatusFailure;
   }
   return written ? 0 : kStatusFailure;
@@ -96,9 +121,12 @@ std::optional<OptionDictionary> processCommandArguments(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view word = argv[i];
     if (word.starts_with("--")) {
-      options.insert_or_assign(std::string(word.substr(2)), OptionValue(1));
+      std::string key(word.substr(2));
+      options.doubleDashFlags.insert(key);
+      options.insert_or_assign(std::move(key), OptionValue(1));
     } else if (word.starts_with("-")) {
       std::string key(word.substr(1));
+      options.doubleDashFlags.erase(key);
       if (i + 1 < argc) {
         options.insert_or_assign(std::move(key), OptionValue(std::string(argv[++i])));
       } else {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,32 +26,35 @@ std::optional<OptionDictionary> parse(std::vector<std::string> words) {
 struct OptionsCase {
   std::vector<std::string> arguments;  // after the program name
   OptionDictionary options;
+  std::set<std::string, std::less<>> doubleDashFlags = {};
 };
 
 TEST(ProcessCommandArguments, BuildsTheOptionDictionary) {
   const OptionsCase cases[] = {
       {{"abc"}, {}},
       {{""}, {}},
-      {{"--list"}, {{"list", 1}}},
+      {{"--list"}, {{"list", 1}}, {"list"}},
       {{"-list"}, {{"list", 1}}},
       {{"-list", "1"}, {{"list", "1"}}},
       {{"-name", "-genre"}, {{"name", "-genre"}}},
       {{"-name", "--list"}, {{"name", "--list"}}},
       {{"-name", "-tid", "5"}, {{"name", "-tid"}}},
-      {{"--name", "abc"}, {{"name", 1}}},
+      {{"--name", "abc"}, {{"name", 1}}, {"name"}},
       {{"-tid", "5", "-tid", "7"}, {{"tid", "7"}}},
-      {{"-tid", "5", "--tid"}, {{"tid", 1}}},
+      {{"-tid", "5", "--tid"}, {{"tid", 1}}, {"tid"}},
       {{"--tid", "-tid", "5"}, {{"tid", "5"}}},
-      {{"--tid=5"}, {{"tid=5", 1}}},
+      {{"--tid", "-tid"}, {{"tid", 1}}},
+      {{"--tid=5"}, {{"tid=5", 1}}, {"tid=5"}},
       {{"-abc"}, {{"abc", 1}}},
-      {{"---list"}, {{"-list", 1}}},
-      {{"--List"}, {{"List", 1}}},
-      {{"--"}, {{"", 1}}},
+      {{"---list"}, {{"-list", 1}}, {"-list"}},
+      {{"--List"}, {{"List", 1}}, {"List"}},
+      {{"--"}, {{"", 1}}, {""}},
       {{"-"}, {{"", 1}}},
       {{"-", "abc"}, {{"", "abc"}}},
       {{"-name", ""}, {{"name", ""}}},
       {{"x", "--list", "y", "-name", "Caf\xc3\xa9", "z", "-genre"},
-       {{"list", 1}, {"name", "Caf\xc3\xa9"}, {"genre", 1}}},
+       {{"list", 1}, {"name", "Caf\xc3\xa9"}, {"genre", 1}},
+       {"list"}},
   };
   for (const OptionsCase& c : cases) {
     std::vector<std::string> words{"trelmix"};
@@ -58,6 +62,7 @@ TEST(ProcessCommandArguments, BuildsTheOptionDictionary) {
     std::optional<OptionDictionary> options = parse(words);
     ASSERT_TRUE(options) << testing::PrintToString(c.arguments);
     EXPECT_EQ(*options, c.options) << testing::PrintToString(c.arguments);
+    EXPECT_EQ(options->doubleDashFlags, c.doubleDashFlags) << testing::PrintToString(c.arguments);
   }
 }
 

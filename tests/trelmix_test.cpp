@@ -65,8 +65,12 @@ ProgramRun run(std::vector<std::string> arguments, std::vector<std::string> envi
   return runProgram(kProgram, ProgramSetup{arguments, environment, output});
 }
 
+const std::string kMissingLibraryHint =
+    "trelmix: iTunes writes this file while \"Share iTunes Library XML with other applications\" is on"
+    " (Preferences > Advanced), and File > Library > Export Library... writes one: save it at the path above\n";
+
 std::string missingLibrary(const std::string& home) {
-  return "trelmix: " + home + kLibraryInHome + ": " + std::strerror(ENOENT) + "\n";
+  return "trelmix: " + home + kLibraryInHome + ": " + std::strerror(ENOENT) + "\n" + kMissingLibraryHint;
 }
 
 struct CommandCase {
@@ -78,6 +82,7 @@ struct CommandCase {
 
 TEST(Trelmix, RunsEachCommandLineAsDocumented) {
   const std::string needsName = "trelmix: -name needs a pattern\n";
+  const std::string nameTakesNoValue = "trelmix: --name takes no value; write -name PATTERN\n";
   const CommandCase cases[] = {
       // Usage
       {{}, "", kUsage},
@@ -149,12 +154,15 @@ TEST(Trelmix, RunsEachCommandLineAsDocumented) {
       {{"--list", "-genre", "pop", "-artist", "the*", "-tid", "3"}, kHeader + kLoveSong},
       {{"--list", "-tid", "1", "-name", "same*"}, kHeader + kSameID},
       {{"--list", "-tid", "1", "-purchased", "n"}, kHeader + kSameID},
-      // A pattern option given as a flag
-      {{"--list", "--name"}, "", needsName, 2},
+      // A pattern option given as a flag: the message follows how it was written
+      {{"--list", "--name"}, "", nameTakesNoValue, 2},
+      {{"--list", "--name", "rock"}, "", nameTakesNoValue, 2},
       {{"--list", "-name"}, "", needsName, 2},
-      {{"--list", "--artist", "x"}, "", "trelmix: -artist needs a pattern\n", 2},
-      {{"--genre", "--list"}, "", "trelmix: -genre needs a pattern\n", 2},
-      {{"--list", "--artist", "--genre"}, "", "trelmix: -genre needs a pattern\n", 2},
+      {{"--list", "--name", "-name"}, "", needsName, 2},
+      {{"--list", "-name", "x", "--name"}, "", nameTakesNoValue, 2},
+      {{"--list", "--artist", "x"}, "", "trelmix: --artist takes no value; write -artist PATTERN\n", 2},
+      {{"--genre", "--list"}, "", "trelmix: --genre takes no value; write -genre PATTERN\n", 2},
+      {{"--list", "--artist", "-genre"}, "", "trelmix: -genre needs a pattern\n", 2},
   };
   for (const CommandCase& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.arguments));
@@ -175,23 +183,28 @@ TEST(Trelmix, UsageNamesTheProgramAsStarted) {
 TEST(Trelmix, ReportsALibraryItCannotLoad) {
   struct Case {
     const char* what;
-    const char* bytes;  // nothing: no library file
-    std::string reason;
+    const char* bytes;  // nothing: no library file; "/": a directory in its place
+    std::string reason;  // with the hint for a first run, after a missing file only
   };
   const Case cases[] = {
-      {"missing", nullptr, std::strerror(ENOENT)},
+      {"missing", nullptr, std::string(std::strerror(ENOENT)) + "\n" + kMissingLibraryHint},
+      {"a directory", "/", std::strerror(EISDIR) + std::string("\n")},
       {"malformed", "<plist>\n<dict>\n\t<key>Tracks</key>\n\t<dict></array>\n</dict></plist>",
-       "line 4, column 8: closing tag does not match"},
-      {"array at the top", "<plist><array/></plist>", "top level is not a dictionary"},
+       "line 4, column 8: closing tag does not match\n"},
+      {"array at the top", "<plist><array/></plist>", "top level is not a dictionary\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDirectory home;
-    if (c.bytes != nullptr) home.write("Music/iTunes/iTunes Music Library.xml", c.bytes);
     std::string library = home.path().string() + kLibraryInHome;
+    if (c.bytes != nullptr && std::string_view(c.bytes) == "/") {
+      std::filesystem::create_directories(library);
+    } else if (c.bytes != nullptr) {
+      home.write("Music/iTunes/iTunes Music Library.xml", c.bytes);
+    }
     ProgramRun result = run({"--list"}, {"HOME=" + home.path().string()});
     EXPECT_EQ(result.out, kHeader);
-    EXPECT_EQ(result.err, "trelmix: " + library + ": " + c.reason + "\n");
+    EXPECT_EQ(result.err, "trelmix: " + library + ": " + c.reason);
     EXPECT_EQ(result.status, 1);
   }
 }
