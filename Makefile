@@ -56,20 +56,21 @@ package: all
 BENCH_SIZES ?= 10000 100000 300000
 BENCH_SEED ?= 1
 BENCH_RUNS ?= 9
+BENCH_ROUNDS ?= 3
 BENCH_PEER_RUNS ?= 3
 BENCH_SUBJECT ?= trelmix
 BENCH_LIBRARIES = $(foreach n,$(BENCH_SIZES),$(BUILD)/bench/library-$(n).xml)
 
 bench-tools: configure
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target trelmix plistdump make_library bench_run
+	cmake --build $(BUILD) -j $(JOBS) --target trelmix plistdump make_library peak_rss
 
 $(BUILD)/bench/library-%.xml: bench/make_library.cpp | bench-tools
 	$(BUILD)/bench/make_library $* $(BENCH_SEED) $@.part && mv $@.part $@
 
 bench: bench-tools $(BENCH_LIBRARIES)
-	$(BUILD)/bench/bench_run --runs $(BENCH_RUNS) --peer-runs $(BENCH_PEER_RUNS) --subject $(BENCH_SUBJECT) \
-	  $(BUILD) $(BENCH_SIZES)
+	python3 bench/bench.py --runs $(BENCH_RUNS) --rounds $(BENCH_ROUNDS) --peer-runs $(BENCH_PEER_RUNS) \
+	  --subject $(BENCH_SUBJECT) $(BUILD) $(BENCH_SIZES)
 
 # The reader alone, under Google Benchmark (built when it is installed).
 bench-reader: bench-tools $(BENCH_LIBRARIES)

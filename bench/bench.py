@@ -1,0 +1,227 @@
+#!/usr/bin/env python3
+"""Times command lines on the benchmark's libraries and prints one Markdown table.
+
+usage: bench.py [--runs N] [--rounds N] [--peer-runs N] [--subject trelmix|plistdump] BUILD_DIR SIZE...
+
+hyperfine takes the times; build/bench/peak_rss the peak memory of one run per
+round, started without a shell, whose pages it would count. Every row is a
+command line run on a library with HOME at a directory whose library file is
+that library.
+"""
+
+import argparse
+import json
+import os
+import platform
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+import time
+
+MEGA = 1e6
+
+# The rows of the table: a label, the libraries it runs on ("sizes": each
+# generated library; "peer": the 100,000-track one, or the largest), and the
+# command line. {trelmix}, {plistdump}, {python} and {file} are filled in; the
+# command's standard output goes to a file. A new command line is one more row.
+ROWS = [
+    ("trelmix --list", "sizes", "{trelmix} --list"),
+    ("wc -l", "peer", "wc -l {file}"),
+]
+SUBJECTS = {
+    "trelmix": ROWS[0],
+    "plistdump": ("plistdump", "sizes", "{plistdump} {file}"),
+}
+# A hundred times slower than the rest: it runs on its own, fewer times.
+PLISTLIB = ("python3 {version} plistlib.load", "peer",
+            "{python} -c 'import plistlib, sys; plistlib.load(open(sys.argv[1], \"rb\"))' {file}")
+
+
+def fail(message):
+    sys.exit(f"bench: {message}")
+
+
+class Library:
+    def __init__(self, bench_dir, tracks):
+        self.tracks = tracks
+        self.file = os.path.abspath(f"{bench_dir}/library-{tracks}.xml")
+        self.home = os.path.abspath(f"{bench_dir}/home-{tracks}")
+        if not os.path.exists(self.file):
+            fail(f"{self.file}: no such file")
+        self.bytes = os.path.getsize(self.file)
+        folder = f"{self.home}/Music/iTunes"
+        os.makedirs(folder, exist_ok=True)
+        link = f"{folder}/iTunes Music Library.xml"
+        if os.path.lexists(link):
+            os.unlink(link)
+        os.symlink(self.file, link)
+
+    def listable(self):
+        """Every generated track has a name, and all but those kept only in the
+        cloud a location: the tracks a full listing must show."""
+        with open(self.file, "rb") as f:
+            return f.read().count(b"<key>Location</key>")
+
+
+class Command:
+    def __init__(self, label, library, line, output, home=None):
+        self.label = label
+        self.library = library
+        self.home = home or library.home
+        self.argv = shlex.split(line)
+        self.shell = f"HOME={shlex.quote(self.home)} {line} > {shlex.quote(output)}"
+        self.output = output
+        self.times = []
+        self.peak_rss = 0
+
+    def median(self):
+        times = sorted(self.times)
+        middle = len(times) // 2
+        return times[middle] if len(times) % 2 else (times[middle - 1] + times[middle]) / 2
+
+
+def time_in_turns(commands, rounds, runs, scratch, peak_rss):
+    """Runs hyperfine `rounds` times over all the commands, `runs` runs each:
+    the machine's load drifts, and taking turns gives every command its share.
+    The previous output is emptied before each run, outside the timing."""
+    export = f"{scratch}/hyperfine.json"
+    for _ in range(rounds):
+        argv = ["hyperfine", "--style", "none", "--warmup", "1", "--runs", str(runs), "--export-json", export]
+        for command in commands:
+            argv += ["--prepare", f": > {shlex.quote(command.output)}", "-n", command.label, command.shell]
+        # Its warnings of runs shorter than it can correct for the shell are
+        # noise here; they are shown when it fails.
+        timed = subprocess.run(argv, stderr=subprocess.PIPE, text=True)
+        if timed.returncode != 0:
+            fail(f"hyperfine failed:\n{timed.stderr}")
+        with open(export) as f:
+            for command, result in zip(commands, json.load(f)["results"]):
+                command.times += result["times"]
+        for command in commands:
+            with open(command.output, "wb") as output:
+                measured = subprocess.run([peak_rss] + command.argv, stdout=output, stderr=subprocess.PIPE, text=True,
+                                          env=dict(os.environ, HOME=command.home))
+            if measured.returncode != 0:
+                fail(f"{command.label}: exit status {measured.returncode}\n{measured.stderr}")
+            command.peak_rss = max(command.peak_rss, int(measured.stderr.split()[-1]))
+
+
+def compiler(build):
+    found = {}
+    for root, _, files in os.walk(f"{build}/CMakeFiles"):
+        if "CMakeCXXCompiler.cmake" in files:
+            with open(f"{root}/CMakeCXXCompiler.cmake") as f:
+                found = dict(re.findall(r'set\(CMAKE_CXX_COMPILER_(ID|VERSION) "([^"]*)"\)', f.read()))
+            break
+    return f"{found.get('ID', 'unknown')} {found.get('VERSION', '')}".strip()
+
+
+def cpu_model():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    found = subprocess.run(["sysctl", "-n", "machdep.cpu.brand_string"], capture_output=True, text=True)
+    return found.stdout.strip() or "unknown CPU"
+
+
+def row(command, wc):
+    megabytes = command.library.bytes / MEGA
+    seconds = command.median()
+    ratio = f" {seconds / wc.median():.1f}× |" if wc else "  |"
+    return (f"| {command.label} | {command.library.tracks} | {megabytes:.1f} | {seconds:.3f} | "
+            f"{megabytes / seconds:.0f} | {command.peak_rss / MEGA:.1f} | {command.peak_rss / command.library.bytes:.2f} |"
+            + ratio)
+
+
+def spread_percent(values):
+    return (max(values) / min(values) - 1) * 100
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--peer-runs", type=int, default=3)
+    parser.add_argument("--subject", choices=SUBJECTS, default="trelmix")
+    parser.add_argument("build")
+    parser.add_argument("sizes", type=int, nargs="+")
+    args = parser.parse_args()
+    if args.runs < 1 or args.rounds < 1 or args.peer_runs < 1:
+        parser.error("runs, rounds and peer runs must be at least 1")
+    rounds = min(args.rounds, args.runs)
+    runs_per_round = -(-args.runs // rounds)
+
+    build = os.path.abspath(args.build)
+    bench_dir = f"{build}/bench"
+    peak_rss = f"{bench_dir}/peak_rss"
+    libraries = [Library(bench_dir, tracks) for tracks in args.sizes]
+    peer = next((lib for lib in libraries if lib.tracks == 100000), max(libraries, key=lambda lib: lib.tracks))
+    fill = {"trelmix": f"{build}/trelmix", "plistdump": f"{build}/plistdump", "python": sys.executable}
+
+    def commands_of(rows):
+        made = []
+        for label, on, line in rows:
+            for library in libraries if on == "sizes" else [peer]:
+                output = f"{bench_dir}/output-{len(made)}-{library.tracks}.txt"
+                made.append(Command(label, library, line.format(file=shlex.quote(library.file), **fill), output))
+        return made
+
+    rows = [SUBJECTS[args.subject]] + ROWS[1:]
+    commands = commands_of(rows)
+    # A listing cut short would time well and mean nothing.
+    for command in commands:
+        if command.label != "trelmix --list":
+            continue
+        subprocess.run(["sh", "-c", command.shell], check=True)
+        with open(command.output, "rb") as f:
+            lines = f.read().count(b"\n")
+        if lines != command.library.listable() + 1:
+            fail(f"trelmix --list wrote {lines} lines, not a header and the "
+                 f"{command.library.listable()} tracks of {command.library.file}")
+
+    sample_home = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "examples", "home"))
+    floors = [Command("sample", None, f"{build}/trelmix --list", f"{bench_dir}/output-sample.txt", sample_home),
+              Command("true", None, "/bin/true", f"{bench_dir}/output-true.txt", sample_home)]
+
+    with tempfile.TemporaryDirectory() as scratch:
+        time_in_turns(commands + floors, rounds, runs_per_round, scratch, peak_rss)
+        plistlib = commands_of([(PLISTLIB[0].format(version=platform.python_version()), *PLISTLIB[1:])])
+        time_in_turns(plistlib, 1, args.peer_runs, scratch, peak_rss)
+    commands += plistlib
+    sample, nothing = floors
+    wc = next((c for c in commands if c.label == "wc -l"), None)
+    subject = [c for c in commands if c.label == rows[0][0]]
+
+    stamp = time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())
+    print(f"\n{stamp}; {os.cpu_count()} cores, {cpu_model()}; built with {compiler(build)}, Release")
+    print(f"Median wall time (hyperfine) of {rounds * runs_per_round} runs in {rounds} rounds, the commands taking "
+          f"turns (python3: {args.peer_runs} runs), after a warm-up run;\npeak RSS is the largest of one run per round.")
+    print(f"Each command runs with HOME={bench_dir}/home-N; its output goes to a file in {bench_dir}.")
+    print(f"A child that does nothing (`true`) shows {nothing.peak_rss / MEGA:.1f} MB peak RSS and "
+          f"{nothing.median():.4f} s beyond the shell's start here.\nMB = 10^6 bytes.\n")
+    print("| command | tracks | file MB | median s | MB/s | peak RSS MB | RSS ÷ file | time ÷ wc -l |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|")
+    for command in commands:
+        print(row(command, wc if wc and command.library is peer else None))
+
+    if len(subject) > 1:
+        def spreads(seconds, rss):
+            return (spread_percent([(c.median() - seconds) / c.library.bytes for c in subject]),
+                    spread_percent([(c.peak_rss - rss) / c.library.bytes for c in subject]))
+        time_spread, rss_spread = spreads(0, 0)
+        print(f"\nAcross the sizes, {rows[0][0]}'s time per MB varies by {time_spread:.0f}% "
+              f"and its peak RSS per MB by {rss_spread:.0f}%.")
+        time_spread, rss_spread = spreads(sample.median(), sample.peak_rss)
+        print(f"Listing the 20-track sample library takes {sample.median():.4f} s and {sample.peak_rss / MEGA:.1f} MB "
+              f"peak RSS, the program's own floor;\nabove it, the time per MB varies by {time_spread:.0f}% "
+              f"and the peak RSS per MB by {rss_spread:.0f}%.")
+
+
+if __name__ == "__main__":
+    main()
