@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/plist_reader.h"
+#include "playlist_resolution.h"
 
 namespace {
 
@@ -30,17 +31,19 @@ std::optional<std::string> homeDirectory() {
 
 const char* cString(QXiTunesTrack::Text text) { return text ? text->data() : ""; }
 
-// A track without a genre is matched as the empty text.
+// A track without a genre or an album is matched as the empty text.
 bool passes(const QXiTunesTrack& track, const QXiTunesListingParameters& params) {
   return QXiTunesLibrary::stringMatchesPattern(cString(track.trackName()), params.name.c_str()) &&
          QXiTunesLibrary::stringMatchesPattern(cString(track.trackGenre()), params.genre.c_str()) &&
          QXiTunesLibrary::stringMatchesPattern(cString(track.trackArtist()), params.artist.c_str()) &&
+         QXiTunesLibrary::stringMatchesPattern(cString(track.trackAlbum()), params.album.c_str()) &&
          (params.tid == -1 || track.trackID() == params.tid) &&
          (params.purchased == -1 || track.trackPurchased() == (params.purchased == 1));
 }
 
 // "(%d)\t %s - %s \n" with the ID, the name and the artist.
-void appendLine(std::string& out, const QXiTunesTrack& track) {
+void appendLine(std::string& out, const std::shared_ptr<QXiTunesTrack>& record) {
+  const QXiTunesTrack& track = *record;
   char id[16];
   char* idEnd = std::to_chars(id, id + sizeof id, track.trackID()).ptr;
   out += '(';
@@ -52,6 +55,36 @@ void appendLine(std::string& out, const QXiTunesTrack& track) {
   out += " \n";
 }
 
+// "(%d)\t %s - %d tracks \n" with the ID, the path and the track count.
+void appendLine(std::string& out, const QXiTunesPlaylistSummary& summary) {
+  char number[24];
+  out += '(';
+  out.append(number, std::to_chars(number, number + sizeof number,
+                                   summary.playlist->entry().objectForKey("Playlist ID").intValue()).ptr);
+  out += ")\t ";
+  out += summary.path;
+  out += " - ";
+  out.append(number, std::to_chars(number, number + sizeof number, summary.trackCount).ptr);
+  out += summary.trackCount == 1 ? " track \n" : " tracks \n";
+}
+
+// The indexes of the playlists that `pattern` matches, in library order: by
+// name, or by path when the pattern holds a slash. Entries that are no
+// dictionary are no playlists here.
+std::vector<std::size_t> matchingPlaylists(const QXiTunesLibrary::PlaylistArray& playlists,
+                                           const std::string& pattern, PlaylistPaths* paths = nullptr) {
+  std::optional<PlaylistPaths> ownPaths;
+  const bool byPath = pattern.find('/') != std::string::npos;
+  if (byPath && paths == nullptr) paths = &ownPaths.emplace(playlists);
+  std::vector<std::size_t> matching;
+  for (std::size_t i = 0; i < playlists.size(); ++i) {
+    if (!playlists[i]->entry().is(plist::Kind::Dictionary)) continue;
+    const std::string text = byPath ? paths->pathOf(i) : std::string(playlistName(*playlists[i]));
+    if (QXiTunesLibrary::stringMatchesPattern(text.c_str(), pattern.c_str())) matching.push_back(i);
+  }
+  return matching;
+}
+
 bool writeBlock(std::string& block) {
   bool written = std::fwrite(block.data(), 1, block.size(), stdout) == block.size();
   block.clear();
@@ -60,12 +93,13 @@ bool writeBlock(std::string& block) {
 
 // The lines go to stdout in large blocks: a formatted write per line would
 // cost more than the query itself.
-void writeLines(const QXiTunesLibrary::TrackArray& tracks) {
+template <typename Lines>
+void writeLines(const Lines& lines) {
   constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
   std::string block;
   block.reserve(kBlockBytes + 512);
-  for (const auto& track : tracks) {
-    appendLine(block, *track);
+  for (const auto& line : lines) {
+    appendLine(block, line);
     if (block.size() >= kBlockBytes && !writeBlock(block)) return;
   }
   writeBlock(block);
@@ -74,10 +108,18 @@ void writeLines(const QXiTunesLibrary::TrackArray& tracks) {
 }  // namespace
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromFile(const std::string& filePath) {
-  plist::ReadResult read = plist::readFile(filePath.c_str());
-  if (!read) return QXiTunesLoadFailure{filePath, read.describe(), read.systemError};
+  return loadEverything(plist::readFile(filePath.c_str()), filePath);
+}
+
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromStandardInput() {
+  return loadEverything(plist::readDescriptor(STDIN_FILENO), "standard input");
+}
+
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverything(const plist::ReadResult& read,
+                                                                  const std::string& file) {
+  if (!read) return QXiTunesLoadFailure{file, read.describe(), read.systemError};
   const plist::Value root = read.document->root();
-  if (!root.is(plist::Kind::Dictionary)) return QXiTunesLoadFailure{filePath, "top level is not a dictionary"};
+  if (!root.is(plist::Kind::Dictionary)) return QXiTunesLoadFailure{file, "top level is not a dictionary"};
 
   // "Tracks" of another kind than a dictionary and "Playlists" of another kind
   // than an array count as absent.
@@ -108,9 +150,26 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromFile(const
   auto playlists = std::make_shared<PlaylistArray>();
   const plist::Value playlistEntries = root.objectForKey("Playlists");
   if (playlistEntries.is(plist::Kind::Array)) {
+    // One block, as for the tracks: a document of one-byte references holds
+    // a playlist per byte, and a record each on the heap would take a
+    // hundred times the file. Both vectors are reserved whole, so neither
+    // moves.
+    struct PlaylistBlock {
+      std::shared_ptr<const plist::Document> document;
+      std::vector<std::int32_t> itemIDs;
+      std::vector<QXiTunesPlaylist> records;
+    };
+    auto block = std::make_shared<PlaylistBlock>();
+    block->document = read.document;
+    std::size_t items = 0;
+    for (const auto& element : playlistEntries) items += QXiTunesPlaylist::itemCapacityOf(element.value);
+    block->itemIDs.reserve(items);
+    block->records.reserve(playlistEntries.count());
     playlists->reserve(playlistEntries.count());
+    const std::uint32_t trackIDKey = read.document->findKey("Track ID");
     for (const auto& element : playlistEntries) {
-      playlists->push_back(QXiTunesPlaylist::initWithDictionary({read.document, element.value}));
+      block->records.push_back(QXiTunesPlaylist::recordOf(element.value, trackIDKey, block->itemIDs));
+      playlists->push_back(std::shared_ptr<QXiTunesPlaylist>(block, &block->records.back()));
     }
   }
   playlists_ = std::move(playlists);
@@ -126,13 +185,21 @@ bool QXiTunesLibrary::stringMatchesPattern(const char* str, const char* pattern)
 
 std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::resultsWithParameters(
     const QXiTunesListingParameters& params) {
-  std::optional<std::string> home = homeDirectory();
-  if (!home) {
-    return QXiTunesLoadFailure{"home directory", "HOME is unset and the password database has no entry for the user"};
-  }
-
   QXiTunesLibrary lib;
-  if (auto failure = lib.loadEverythingFromFile(*home + kLibraryFileInHome)) return std::move(*failure);
+  if (auto failure = lib.loadFrom(params.library)) return std::move(*failure);
+  if (params.playlist) {
+    TrackArray results;
+    std::vector<std::size_t> playlists = matchingPlaylists(*lib.playlists(), *params.playlist);
+    if (playlists.empty()) return results;
+    const TrackIndex index(*lib.tracks());
+    for (std::size_t i : playlists) {
+      for (std::int32_t id : (*lib.playlists())[i]->itemTrackIDs()) {
+        const std::shared_ptr<QXiTunesTrack>* track = index.find(id);
+        if (track != nullptr && passes(**track, params)) results.push_back(*track);
+      }
+    }
+    return results;
+  }
   // The library ends here: its array of records becomes the results, which
   // spares two atomic counts per track and a second array.
   TrackArray results = std::move(*lib.tracks());
@@ -146,4 +213,38 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
   if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
   writeLines(std::get<TrackArray>(results));
   return std::nullopt;
+}
+
+std::variant<QXiTunesLibrary::PlaylistSummaries, QXiTunesLoadFailure> QXiTunesLibrary::playlistsWithParameters(
+    const QXiTunesListingParameters& params) {
+  QXiTunesLibrary lib;
+  if (auto failure = lib.loadFrom(params.library)) return std::move(*failure);
+  const PlaylistArray& playlists = *lib.playlists();
+  PlaylistSummaries summaries;
+  PlaylistPaths paths(playlists);
+  std::optional<TrackIndex> index;
+  for (std::size_t i : matchingPlaylists(playlists, params.playlist.value_or("*"), &paths)) {
+    QXiTunesPlaylistSummary summary{playlists[i], paths.pathOf(i), 0};
+    if (!summary.playlist->itemTrackIDs().empty() && !index) index.emplace(*lib.tracks());
+    for (std::int32_t id : summary.playlist->itemTrackIDs()) summary.trackCount += index->find(id) != nullptr;
+    summaries.push_back(std::move(summary));
+  }
+  return summaries;
+}
+
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
+    const QXiTunesListingParameters& params) {
+  auto results = playlistsWithParameters(params);
+  if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
+  writeLines(std::get<PlaylistSummaries>(results));
+  return std::nullopt;
+}
+
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadFrom(const std::optional<std::string>& file) {
+  if (file) return *file == "-" ? loadEverythingFromStandardInput() : loadEverythingFromFile(*file);
+  std::optional<std::string> home = homeDirectory();
+  if (!home) {
+    return QXiTunesLoadFailure{"home directory", "HOME is unset and the password database has no entry for the user"};
+  }
+  return loadEverythingFromFile(*home + kLibraryFileInHome);
 }

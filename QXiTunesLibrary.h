@@ -11,14 +11,21 @@
 
 #include "QXiTunesPlaylist.h"
 #include "QXiTunesTrack.h"
+#include "platform/plist_reader.h"
 
-// What a listing selects. The defaults apply no test.
+// What a listing selects, and from which file. The defaults apply no test.
 struct QXiTunesListingParameters {
   std::string name = "*";  // shell patterns, letter case ignored
   std::string genre = "*";
   std::string artist = "*";
+  std::string album = "*";
   std::int32_t purchased = -1;  // -1 any track, 0 those not bought, 1 those bought
   std::int32_t tid = -1;  // -1 any track, else the one track ID
+  // The playlists whose name (or, when the pattern holds a slash, whose path)
+  // matches; nothing for the whole library in library order.
+  std::optional<std::string> playlist;
+  // The library file; nothing for the user's own, "-" for standard input.
+  std::optional<std::string> library;
 };
 
 // Why a library file could not be loaded: the file, and the reason.
@@ -28,15 +35,25 @@ struct QXiTunesLoadFailure {
   int systemError = 0;  // errno, when the file could not be opened or read
 };
 
+// A playlist as the playlists listing shows it.
+struct QXiTunesPlaylistSummary {
+  std::shared_ptr<QXiTunesPlaylist> playlist;
+  std::string path;  // the names of its folders and its own, joined with '/'
+  std::size_t trackCount = 0;  // its items that name a track record
+};
+
 class QXiTunesLibrary {
  public:
   using TrackArray = std::vector<std::shared_ptr<QXiTunesTrack>>;
   using PlaylistArray = std::vector<std::shared_ptr<QXiTunesPlaylist>>;
+  using PlaylistSummaries = std::vector<QXiTunesPlaylistSummary>;
 
   // Fills tracks and playlists from the library file at `filePath`. When the
   // file cannot be read, is no property list or holds no dictionary at its top
   // level, says so and leaves both fields as they were.
   std::optional<QXiTunesLoadFailure> loadEverythingFromFile(const std::string& filePath);
+  // The same for what standard input holds, named "standard input".
+  std::optional<QXiTunesLoadFailure> loadEverythingFromStandardInput();
 
   // Null until a load succeeds.
   const std::shared_ptr<TrackArray>& tracks() const { return tracks_; }
@@ -48,8 +65,10 @@ class QXiTunesLibrary {
   // case ignored, each byte one character.
   static bool stringMatchesPattern(const char* str, const char* pattern);
 
-  // The tracks of the user's library file that pass `params`, in library
-  // order, or why that file could not be loaded.
+  // The tracks of the library file that pass `params`, in library order, or
+  // why that file could not be loaded. With a playlist pattern, the tracks of
+  // each matching playlist in its order instead, a track as often as it is
+  // listed.
   static std::variant<TrackArray, QXiTunesLoadFailure> resultsWithParameters(const QXiTunesListingParameters& params);
 
   // Writes one line per result to standard output, or gives the load failure
@@ -57,7 +76,21 @@ class QXiTunesLibrary {
   // stdout's error indicator for the caller.
   static std::optional<QXiTunesLoadFailure> listContentsWithParameters(const QXiTunesListingParameters& params);
 
+  // The playlists of the library file that the playlist pattern of `params`
+  // matches (all of them without one), in library order; the track filters
+  // play no part.
+  static std::variant<PlaylistSummaries, QXiTunesLoadFailure> playlistsWithParameters(
+      const QXiTunesListingParameters& params);
+
+  // Writes one line per playlist of playlistsWithParameters() to standard
+  // output, as listContentsWithParameters() does for tracks.
+  static std::optional<QXiTunesLoadFailure> listPlaylistsWithParameters(const QXiTunesListingParameters& params);
+
  private:
+  // `file` as the parameters name it.
+  std::optional<QXiTunesLoadFailure> loadFrom(const std::optional<std::string>& file);
+  std::optional<QXiTunesLoadFailure> loadEverything(const plist::ReadResult& read, const std::string& file);
+
   std::shared_ptr<TrackArray> tracks_;
   std::shared_ptr<PlaylistArray> playlists_;
 };

@@ -1,18 +1,64 @@
 #include "QXiTunesPlaylist.h"
 
+#include <limits>
+
 namespace {
-// The value under `key`, holding the document only when there is a value.
-plist::SharedValue lookUp(const plist::SharedValue& dict, const char* key) {
-  plist::Value value = dict.value.objectForKey(key);
-  if (!value) return {};
-  return {dict.document, value};
+
+// The "Track ID" of an item, when it is an integer that a record's 32-bit
+// ID can equal.
+std::optional<std::int32_t> itemTrackID(plist::Value item, std::uint32_t trackIDKey) {
+  if (!item.is(plist::Kind::Dictionary) || trackIDKey == 0) return std::nullopt;
+  for (const plist::Value::Entry& field : item) {
+    if (field.value.keyId() != trackIDKey) continue;
+    const plist::Value id = field.value;
+    if (!id.is(plist::Kind::Integer) || id.isUnsigned() || id.integer() < std::numeric_limits<std::int32_t>::min() ||
+        id.integer() > std::numeric_limits<std::int32_t>::max()) {
+      return std::nullopt;
+    }
+    return static_cast<std::int32_t>(id.integer());
+  }
+  return std::nullopt;
 }
+
 }  // namespace
 
-std::shared_ptr<QXiTunesPlaylist> QXiTunesPlaylist::initWithDictionary(const plist::SharedValue& dict) {
+std::size_t QXiTunesPlaylist::itemCapacityOf(plist::Value entry) {
+  if (!entry.is(plist::Kind::Dictionary)) return 0;
+  const plist::Value items = entry.objectForKey("Playlist Items");
+  return items.is(plist::Kind::Array) ? items.count() : 0;
+}
+
+QXiTunesPlaylist QXiTunesPlaylist::recordOf(plist::Value entry, std::uint32_t trackIDKey,
+                                            std::vector<std::int32_t>& itemIDs) {
   QXiTunesPlaylist playlist;
-  playlist.setPlName(lookUp(dict, "Name"));
-  playlist.setPlTrackIDs(lookUp(dict, "Playlist Items"));
-  playlist.setVisible(dict.value.objectForKey("Visible").boolValue());
-  return std::make_shared<QXiTunesPlaylist>(std::move(playlist));
+  if (!entry.is(plist::Kind::Dictionary)) return playlist;
+  playlist.entry_ = entry;
+  playlist.setVisible(entry.objectForKey("Visible").boolValue());
+  const std::size_t first = itemIDs.size();
+  const plist::Value items = entry.objectForKey("Playlist Items");
+  if (items.is(plist::Kind::Array)) {
+    for (const plist::Value::Entry& item : items) {
+      if (auto id = itemTrackID(item.value, trackIDKey)) itemIDs.push_back(*id);
+    }
+  }
+  playlist.itemIDs_ = itemIDs.data() + first;
+  playlist.itemCount_ = static_cast<std::uint32_t>(itemIDs.size() - first);
+  return playlist;
+}
+
+std::shared_ptr<QXiTunesPlaylist> QXiTunesPlaylist::initWithDictionary(const plist::SharedValue& dict) {
+  // The record, its item IDs and the share of the document its values need,
+  // in one allocation.
+  struct Held {
+    std::shared_ptr<const plist::Document> document;
+    std::vector<std::int32_t> itemIDs;
+    QXiTunesPlaylist playlist;
+  };
+  auto held = std::make_shared<Held>();
+  held->document = dict.document;
+  // A value without its document is no entry.
+  const plist::Value entry = dict.document ? dict.value : plist::Value();
+  held->itemIDs.reserve(itemCapacityOf(entry));
+  held->playlist = recordOf(entry, dict.document ? dict.document->findKey("Track ID") : 0, held->itemIDs);
+  return std::shared_ptr<QXiTunesPlaylist>(held, &held->playlist);
 }

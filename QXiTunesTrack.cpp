@@ -5,7 +5,7 @@
 QXiTunesTrack::EntryKeys::EntryKeys(const plist::Document& document) {
   const std::pair<const char*, Field> kFields[] = {
       {"Track ID", Field::TrackID},     {"Name", Field::Name},         {"Artist", Field::Artist},
-      {"Genre", Field::Genre},          {"Location", Field::Location}, {"Has Video", Field::HasVideo},
+      {"Genre", Field::Genre},          {"Album", Field::Album},       {"Location", Field::Location}, {"Has Video", Field::HasVideo},
       {"Play Count", Field::PlayCount}, {"Purchased", Field::Purchased}};
   for (const auto& [key, field] : kFields) {
     std::uint32_t id = document.findKey(key);
@@ -55,6 +55,9 @@ std::optional<QXiTunesTrack> QXiTunesTrack::recordOf(plist::Value entry, const E
         break;
       case Field::Genre:
         track.setTrackGenre(value.text());
+        break;
+      case Field::Album:
+        track.setTrackAlbum(value.text());
         break;
       case Field::Location:
         track.setTrackPathURL(value.text());

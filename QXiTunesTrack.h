@@ -33,7 +33,7 @@ class QXiTunesTrack {
 
    private:
     friend class QXiTunesTrack;
-    enum class Field : std::uint8_t { None, TrackID, Name, Artist, Genre, Location, HasVideo, PlayCount, Purchased };
+    enum class Field : std::uint8_t { None, TrackID, Name, Artist, Genre, Album, Location, HasVideo, PlayCount, Purchased };
     Field fieldOf(std::uint32_t keyId) const { return keyId < fields_.size() ? fields_[keyId] : Field::None; }
     std::vector<Field> fields_;  // by key id, up to the largest id of the keys read
   };
@@ -45,46 +45,45 @@ class QXiTunesTrack {
 
   std::int32_t trackID() const { return trackID_; }
   void setTrackID(std::int32_t trackID) { trackID_ = trackID; }
-  Text trackName() const { return trackName_.text(); }
-  void setTrackName(Text trackName) { trackName_ = trackName; }
-  Text trackArtist() const { return trackArtist_.text(); }
-  void setTrackArtist(Text trackArtist) { trackArtist_ = trackArtist; }
-  Text trackGenre() const { return trackGenre_.text(); }
-  void setTrackGenre(Text trackGenre) { trackGenre_ = trackGenre; }
+  Text trackName() const { return text(kName); }
+  void setTrackName(Text trackName) { setText(kName, trackName); }
+  Text trackArtist() const { return text(kArtist); }
+  void setTrackArtist(Text trackArtist) { setText(kArtist, trackArtist); }
+  Text trackGenre() const { return text(kGenre); }
+  void setTrackGenre(Text trackGenre) { setText(kGenre, trackGenre); }
+  Text trackAlbum() const { return text(kAlbum); }
+  void setTrackAlbum(Text trackAlbum) { setText(kAlbum, trackAlbum); }
   QXiTunesTrackType trackType() const { return trackType_; }
   void setTrackType(QXiTunesTrackType trackType) { trackType_ = trackType; }
   std::int32_t trackPlayCount() const { return trackPlayCount_; }
   void setTrackPlayCount(std::int32_t trackPlayCount) { trackPlayCount_ = trackPlayCount; }
   bool trackPurchased() const { return trackPurchased_; }
   void setTrackPurchased(bool trackPurchased) { trackPurchased_ = trackPurchased; }
-  Text trackPathURL() const { return trackPathURL_.text(); }
-  void setTrackPathURL(Text trackPathURL) { trackPathURL_ = trackPathURL; }
+  Text trackPathURL() const { return text(kPathURL); }
+  void setTrackPathURL(Text trackPathURL) { setText(kPathURL, trackPathURL); }
 
  private:
-  // A text field in 16 bytes rather than an optional view's 24: a library
-  // holds one record per track. A null `bytes_` is no text, so an empty view
-  // without bytes is kept as "".
-  class StoredText {
-   public:
-    StoredText() = default;
-    StoredText(Text text)
-        : bytes_(!text ? nullptr : text->data() != nullptr ? text->data() : ""), size_(text ? text->size() : 0) {}
-    Text text() const { return bytes_ != nullptr ? Text(std::string_view(bytes_, size_)) : std::nullopt; }
-
-   private:
-    const char* bytes_ = nullptr;
-    std::size_t size_ = 0;
-  };
+  enum TextField : std::uint8_t { kName, kArtist, kGenre, kAlbum, kPathURL, kTextFields };
 
   QXiTunesTrack() = default;
 
-  // The scalars first: they pack into 16 bytes.
+  // A null pointer is no text, so an empty view without bytes is kept as "".
+  Text text(TextField field) const {
+    const char* bytes = textBytes_[field];
+    return bytes != nullptr ? Text(std::string_view(bytes, textSizes_[field])) : std::nullopt;
+  }
+  void setText(TextField field, Text text) {
+    textBytes_[field] = !text ? nullptr : text->data() != nullptr ? text->data() : "";
+    textSizes_[field] = text ? static_cast<std::uint32_t>(text->size()) : 0;
+  }
+
+  // A library holds one record per track, so the texts keep their pointers
+  // and their 32-bit lengths (a document holds less than 4 GiB) apart: five
+  // texts and the scalars then fit in 80 bytes.
+  const char* textBytes_[kTextFields] = {};
+  std::uint32_t textSizes_[kTextFields] = {};
   std::int32_t trackID_ = 0;
   QXiTunesTrackType trackType_ = kQXiTunesTrackTypeAudio;
   std::int32_t trackPlayCount_ = 0;
   bool trackPurchased_ = false;
-  StoredText trackName_;
-  StoredText trackArtist_;
-  StoredText trackGenre_;
-  StoredText trackPathURL_;
 };

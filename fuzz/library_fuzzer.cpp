@@ -1,6 +1,6 @@
 // Any bytes as the user's library file, through the whole load path: the
-// reader, the track and playlist records, the loader, and the query with a few
-// fixed filters listing to /dev/null.
+// reader, the track and playlist records, the loader, and the queries of
+// tracks and of playlists with a few fixed filters, listing to /dev/null.
 #include <unistd.h>
 
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "QXiTunesLibrary.h"
 
@@ -33,12 +34,22 @@ const std::string& libraryFile() {
   return path;
 }
 
-const QXiTunesListingParameters kQueries[] = {
-    {},
-    {"*a*", "*", "*", -1, -1},
-    {"[!b-y]*", "*rock*", "*[!e]", 1, -1},
-    {"*", "*", "?*", 0, 1},
-};
+std::vector<QXiTunesListingParameters> queries() {
+  std::vector<QXiTunesListingParameters> all(6);
+  all[1].name = "*a*";
+  all[2].name = "[!b-y]*";
+  all[2].genre = "*rock*";
+  all[2].artist = "*[!e]";
+  all[2].album = "?*";
+  all[2].purchased = 1;
+  all[3].artist = "?*";
+  all[3].purchased = 0;
+  all[3].tid = 1;
+  all[4].playlist.emplace("*");
+  all[5].name = "*e*";
+  all[5].playlist.emplace("*/*");
+  return all;
+}
 
 }  // namespace
 
@@ -49,13 +60,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     if (!out) std::abort();
   }
-  QXiTunesLibrary library;
-  if (!library.loadEverythingFromFile(path)) {
-    for (const auto& playlist : *library.playlists()) {
-      playlist->plName().value.text();
-      for (const auto& item : playlist->plTrackIDs().value) item.value.objectForKey("Track ID").intValue();
-    }
+  static const std::vector<QXiTunesListingParameters> kQueries = queries();
+  for (const QXiTunesListingParameters& params : kQueries) {
+    QXiTunesLibrary::listContentsWithParameters(params);
+    QXiTunesLibrary::listPlaylistsWithParameters(params);
   }
-  for (const QXiTunesListingParameters& params : kQueries) QXiTunesLibrary::listContentsWithParameters(params);
   return 0;
 }

@@ -185,14 +185,18 @@ ReadResult readBytes(std::string_view bytes) { return parse(bytes, nullptr); }
 ReadResult readFile(const char* path) {
   FileDescriptor file{::open(path, O_RDONLY | O_CLOEXEC)};
   if (file.fd < 0) return systemFailure(errno);
+  return readDescriptor(file.fd);
+}
+
+ReadResult readDescriptor(int fd) {
   struct stat info;
-  if (::fstat(file.fd, &info) != 0) return systemFailure(errno);
+  if (::fstat(fd, &info) != 0) return systemFailure(errno);
   if (S_ISDIR(info.st_mode)) return systemFailure(EISDIR);
-  if (!S_ISREG(info.st_mode) || info.st_size == 0) return readStream(file.fd);
+  if (!S_ISREG(info.st_mode) || info.st_size == 0) return readStream(fd);
 
   auto size = static_cast<std::size_t>(info.st_size);
-  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.fd, 0);
-  if (mapped == MAP_FAILED) return readStream(file.fd);
+  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (mapped == MAP_FAILED) return readStream(fd);
   const char* base = static_cast<const char*>(mapped);
   ::madvise(mapped, size, MADV_SEQUENTIAL);
 

@@ -82,6 +82,11 @@ struct ReadResult {
 // document whose values would take more than 4 GiB.
 ReadResult readFile(const char* path);
 
+// Reads what the open descriptor `fd` holds, as readFile() reads a file: a
+// regular file from its start, anything else from where it stands to its end.
+// The descriptor stays open.
+ReadResult readDescriptor(int fd);
+
 // Reads a property list held in memory.
 ReadResult readBytes(std::string_view bytes);
 

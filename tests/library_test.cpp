@@ -196,4 +196,136 @@ TEST(StringMatchesPattern, IsAWholeStringShellMatchIgnoringAsciiCase) {
   }
 }
 
+// Tracks and playlists that show each rule of resolving items and paths:
+// a repeated Track ID, a track without Location, items that name nothing,
+// folders, cycles, missing parents and persistent IDs given twice.
+std::string playlistLibrary() {
+  auto playlist = [](int id, const std::string& name, const std::string& persistent, const std::string& parent,
+                     const std::string& items) {
+    std::string entry = "<dict><key>Playlist ID</key><integer>" + std::to_string(id) + "</integer>" + name;
+    if (!persistent.empty()) entry += "<key>Playlist Persistent ID</key><string>" + persistent + "</string>";
+    if (!parent.empty()) entry += "<key>Parent Persistent ID</key><string>" + parent + "</string>";
+    return entry + "<key>Playlist Items</key><array>" + items + "</array></dict>";
+  };
+  auto name = [](const std::string& text) { return "<key>Name</key><string>" + text + "</string>"; };
+  auto item = [](const std::string& id) { return "<dict><key>Track ID</key><integer>" + id + "</integer></dict>"; };
+  return "<plist><dict><key>Tracks</key><dict>"
+         "<key>1</key>" + track("1", "one") +
+         "<key>2</key><dict><key>Track ID</key><integer>2</integer><key>Name</key><string>two</string>"
+         "<key>Album</key><string>A</string><key>Location</key><string>L</string></dict>"
+         "<key>3</key><dict><key>Track ID</key><integer>3</integer><key>Name</key><string>three</string></dict>"
+         "<key>4</key>" + track("4", "four") +
+         "<key>5</key>" + track("4", "four again") +
+         "</dict><key>Playlists</key><array>" +
+         playlist(10, name("Mix"), "M", "T",
+                  item("2") + item("1") + item("2") + item("99") + item("3") +
+                      "<dict><key>Track ID</key><string>1</string></dict><integer>1</integer>" + item("4")) +
+         playlist(11, name("Trips"), "T", "", "") +
+         playlist(12, name("Rain"), "R", "T", item("1")) +
+         "<string>no playlist</string>" +
+         playlist(13, name("Loop A"), "LA", "LB", "") +
+         playlist(14, name("Loop B"), "LB", "LA", "") +
+         playlist(15, name("Self"), "S", "S", item("4")) +
+         playlist(16, "<key>Name</key><integer>5</integer>", "", "T", item("1") + item("1")) +
+         playlist(17, name("Orphan"), "O", "gone", "") +
+         playlist(18, name("Twin"), "D", "", "") +
+         playlist(19, name("Twin too"), "D", "", "") +
+         playlist(20, name("Child"), "C", "D", item("2")) +
+         "</array></dict></plist>";
+}
+
+struct PlaylistQueryCase {
+  std::string playlist;
+  std::vector<std::string> tracks;  // the names listed, in order
+  std::string name = "*";
+  std::string album = "*";
+};
+
+TEST(LibraryQuery, ListsThePlaylistsTracksInTheirOrder) {
+  TempDirectory dir;
+  const std::string file = dir.write("library.xml", playlistLibrary());
+  const PlaylistQueryCase cases[] = {
+      // Repeats kept; dangling, rejected and malformed items skipped; a
+      // repeated Track ID names its first record.
+      {"mix", {"two", "one", "two", "four"}},
+      {"Self", {"four"}},
+      // By path when the pattern holds a slash: every playlist under Trips.
+      {"Trips/*", {"two", "one", "two", "four", "one", "one", "one"}},
+      {"Trips/", {"one", "one"}},
+      {"Rain", {"one"}},
+      {"Trips/Rain", {"one"}},
+      {"*/Rain", {"one"}},
+      {"Twin/Child", {"two"}},
+      {"Twin too/Child", {}},
+      {"", {"one", "one"}},  // a name that is no text matches as the empty text
+      {"nothing", {}},
+      // The track filters apply to each listed track.
+      {"Mix", {"two", "two"}, "t*"},
+      {"*", {"two", "two", "two"}, "*", "a"},
+  };
+  for (const PlaylistQueryCase& c : cases) {
+    SCOPED_TRACE(c.playlist);
+    QXiTunesListingParameters params;
+    params.library = file;
+    params.playlist = c.playlist;
+    params.name = c.name;
+    params.album = c.album;
+    auto results = QXiTunesLibrary::resultsWithParameters(params);
+    ASSERT_TRUE(std::holds_alternative<QXiTunesLibrary::TrackArray>(results));
+    std::vector<std::string> names;
+    for (const auto& record : std::get<QXiTunesLibrary::TrackArray>(results)) names.emplace_back(*record->trackName());
+    EXPECT_EQ(names, c.tracks);
+  }
+}
+
+TEST(LibraryQuery, GivesEachPlaylistItsPathAndTrackCount) {
+  TempDirectory dir;
+  QXiTunesListingParameters params;
+  params.library = dir.write("library.xml", playlistLibrary());
+  params.name = "no track has this name";  // plays no part here
+  struct Summary {
+    std::int32_t id;
+    std::string path;
+    std::size_t tracks;
+    bool operator==(const Summary&) const = default;
+  };
+  auto summaries = [&params] {
+    auto results = QXiTunesLibrary::playlistsWithParameters(params);
+    EXPECT_TRUE(std::holds_alternative<QXiTunesLibrary::PlaylistSummaries>(results));
+    std::vector<Summary> all;
+    if (!std::holds_alternative<QXiTunesLibrary::PlaylistSummaries>(results)) return all;
+    for (const auto& s : std::get<QXiTunesLibrary::PlaylistSummaries>(results)) {
+      all.push_back({s.playlist->entry().objectForKey("Playlist ID").intValue(), s.path, s.trackCount});
+    }
+    return all;
+  };
+  EXPECT_EQ(summaries(), (std::vector<Summary>{{10, "Trips/Mix", 4},
+                                               {11, "Trips", 0},
+                                               {12, "Trips/Rain", 1},
+                                               {13, "Loop B/Loop A", 0},
+                                               {14, "Loop A/Loop B", 0},
+                                               {15, "Self", 1},
+                                               {16, "Trips/", 2},
+                                               {17, "Orphan", 0},
+                                               {18, "Twin", 0},
+                                               {19, "Twin too", 0},
+                                               {20, "Twin/Child", 1}}));
+  params.playlist = "t*";
+  EXPECT_EQ(summaries(), (std::vector<Summary>{{11, "Trips", 0}, {18, "Twin", 0}, {19, "Twin too", 0}}));
+  params.playlist = "trips/*";
+  EXPECT_EQ(summaries(), (std::vector<Summary>{{10, "Trips/Mix", 4}, {12, "Trips/Rain", 1}, {16, "Trips/", 2}}));
+}
+
+TEST(LibraryQuery, NamesTheFileItCannotLoad) {
+  TempDirectory dir;
+  QXiTunesListingParameters params;
+  params.library = (dir.path() / "missing.xml").string();
+  params.playlist = "*";
+  for (auto failure : {std::get<QXiTunesLoadFailure>(QXiTunesLibrary::resultsWithParameters(params)),
+                       std::get<QXiTunesLoadFailure>(QXiTunesLibrary::playlistsWithParameters(params))}) {
+    EXPECT_EQ(failure.file, *params.library);
+    EXPECT_EQ(failure.reason, std::strerror(ENOENT));
+  }
+}
+
 }  // namespace

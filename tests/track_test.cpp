@@ -18,6 +18,7 @@ struct Expected {
   std::int32_t playCount = 0;
   bool purchased = false;
   std::optional<std::string> location = std::nullopt;
+  std::optional<std::string> album = std::nullopt;
 };
 
 struct TrackCase {
@@ -50,6 +51,7 @@ void expectRecord(const TrackCase& c) {
   EXPECT_EQ(track->trackPlayCount(), want.playCount);
   EXPECT_EQ(track->trackPurchased(), want.purchased);
   EXPECT_EQ(copy(track->trackPathURL()), want.location);
+  EXPECT_EQ(copy(track->trackAlbum()), want.album);
 }
 
 TEST(TrackRecord, FollowsTheEntry) {
@@ -61,8 +63,8 @@ TEST(TrackRecord, FollowsTheEntry) {
                 "<key>Artist</key><string>Band</string><key>Genre</key><string>Rock</string>"
                 "<key>Has Video</key><true/><key>Play Count</key><integer>7</integer>"
                 "<key>Purchased</key><true/><key>Location</key><string>file:///s.m4v</string>"
-                "<key>Album</key><string>ignored</string></dict>",
-                Expected{42, "Song", "Band", "Rock", kQXiTunesTrackTypeVideo, 7, true, "file:///s.m4v"}},
+                "<key>Album</key><string>Hits</string></dict>",
+                Expected{42, "Song", "Band", "Rock", kQXiTunesTrackTypeVideo, 7, true, "file:///s.m4v", "Hits"}},
       TrackCase{"no name", "<dict><key>Artist</key><string>A</string><key>Location</key><string>L</string></dict>",
                 std::nullopt},
       TrackCase{"no location", "<dict><key>Name</key><string>N</string><key>Artist</key><string>A</string></dict>",
@@ -73,12 +75,12 @@ TEST(TrackRecord, FollowsTheEntry) {
                 std::nullopt},
       TrackCase{"artist and genre of another kind",
                 "<dict><key>Name</key><string>N</string><key>Artist</key><integer>5</integer>"
-                "<key>Genre</key><true/><key>Location</key><string>L</string></dict>",
+                "<key>Genre</key><true/><key>Album</key><real>1.5</real><key>Location</key><string>L</string></dict>",
                 Expected{.name = "N", .artist = "Unknown", .location = "L"}},
       TrackCase{"empty texts stay empty",
                 "<dict><key>Name</key><string/><key>Artist</key><string></string>"
-                "<key>Genre</key><string/><key>Location</key><string/></dict>",
-                Expected{.name = "", .artist = "", .genre = "", .location = ""}},
+                "<key>Genre</key><string/><key>Album</key><string/><key>Location</key><string/></dict>",
+                Expected{.name = "", .artist = "", .genre = "", .location = "", .album = ""}},
       TrackCase{"no video",
                 "<dict><key>Name</key><string>N</string><key>Has "
                 "Video</key><false/><key>Location</key><string>L</string></dict>",
@@ -95,6 +97,9 @@ TEST(TrackRecord, FollowsTheEntry) {
   };
   for (const TrackCase& c : cases) expectRecord(c);
 }
+
+// A library holds one record per track.
+static_assert(sizeof(QXiTunesTrack) <= 80);
 
 TEST(TrackRecord, NothingGivesNothing) { EXPECT_EQ(QXiTunesTrack::initWithDictionary(plist::SharedValue{}), nullptr); }
 

@@ -1,0 +1,47 @@
+// Playlists resolved against the library: the track record each item names,
+// and the folders each playlist sits in.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "QXiTunesPlaylist.h"
+#include "QXiTunesTrack.h"
+
+// The first track record, in library order, with each track ID: an item is
+// resolved by one lookup rather than a search of the tracks.
+class TrackIndex {
+ public:
+  explicit TrackIndex(const std::vector<std::shared_ptr<QXiTunesTrack>>& tracks);
+  // Null when no record has the ID.
+  const std::shared_ptr<QXiTunesTrack>* find(std::int32_t trackID) const;
+
+ private:
+  const std::vector<std::shared_ptr<QXiTunesTrack>>& tracks_;
+  std::unordered_map<std::int32_t, std::uint32_t> first_;
+};
+
+// The path of each playlist: the names of the folders it sits in, outermost
+// first, and its own, joined with '/'. A playlist's folder is the first
+// playlist whose "Playlist Persistent ID" is its "Parent Persistent ID"; a
+// parent that is missing, or already on the path, ends it.
+class PlaylistPaths {
+ public:
+  explicit PlaylistPaths(const std::vector<std::shared_ptr<QXiTunesPlaylist>>& playlists);
+  std::string pathOf(std::size_t index);
+
+ private:
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  const std::vector<std::shared_ptr<QXiTunesPlaylist>>& playlists_;
+  std::vector<std::uint32_t> parent_;  // by index, kNone for none
+  // The walk that last passed each playlist: a cycle is seen in one step.
+  std::vector<std::uint32_t> walk_;
+  std::uint32_t walks_ = 0;
+};
+
+// The playlist's "Name", or the empty text when it has no text there.
+std::string_view playlistName(const QXiTunesPlaylist& playlist);
