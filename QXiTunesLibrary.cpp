@@ -41,33 +41,6 @@ bool passes(const QXiTunesTrack& track, const QXiTunesListingParameters& params)
          (params.purchased == -1 || track.trackPurchased() == (params.purchased == 1));
 }
 
-// "(%d)\t %s - %s \n" with the ID, the name and the artist.
-void appendLine(std::string& out, const std::shared_ptr<QXiTunesTrack>& record) {
-  const QXiTunesTrack& track = *record;
-  char id[16];
-  char* idEnd = std::to_chars(id, id + sizeof id, track.trackID()).ptr;
-  out += '(';
-  out.append(id, idEnd);
-  out += ")\t ";
-  out += track.trackName().value_or("");
-  out += " - ";
-  out += track.trackArtist().value_or("");
-  out += " \n";
-}
-
-// "(%d)\t %s - %d tracks \n" with the ID, the path and the track count.
-void appendLine(std::string& out, const QXiTunesPlaylistSummary& summary) {
-  char number[24];
-  out += '(';
-  out.append(number, std::to_chars(number, number + sizeof number,
-                                   summary.playlist->entry().objectForKey("Playlist ID").intValue()).ptr);
-  out += ")\t ";
-  out += summary.path;
-  out += " - ";
-  out.append(number, std::to_chars(number, number + sizeof number, summary.trackCount).ptr);
-  out += summary.trackCount == 1 ? " track \n" : " tracks \n";
-}
-
 // The indexes of the playlists that `pattern` matches, in library order: by
 // name, or by path when the pattern holds a slash. Entries that are no
 // dictionary are no playlists here.
@@ -93,10 +66,9 @@ bool writeBlock(std::string& block) {
 
 // The lines go to stdout in large blocks: a formatted write per line would
 // cost more than the query itself.
-template <typename Lines>
-void writeLines(const Lines& lines) {
+template <typename Lines, typename AppendLine>
+void writeLines(const Lines& lines, std::string& block, AppendLine appendLine) {
   constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
-  std::string block;
   block.reserve(kBlockBytes + 512);
   for (const auto& line : lines) {
     appendLine(block, line);
@@ -106,6 +78,34 @@ void writeLines(const Lines& lines) {
 }
 
 }  // namespace
+
+void QXiTunesListingForm::appendStart(std::string&, const QXiTunesPlaylist*) {}
+
+// "(%d)\t %s - %s \n" with the ID, the name and the artist.
+void QXiTunesListingForm::appendTrack(std::string& out, const QXiTunesTrack& track) {
+  char id[16];
+  char* idEnd = std::to_chars(id, id + sizeof id, track.trackID()).ptr;
+  out += '(';
+  out.append(id, idEnd);
+  out += ")\t ";
+  out += track.trackName().value_or("");
+  out += " - ";
+  out += track.trackArtist().value_or("");
+  out += " \n";
+}
+
+// "(%d)\t %s - %d tracks \n" with the ID, the path and the track count.
+void QXiTunesListingForm::appendPlaylist(std::string& out, const QXiTunesPlaylistSummary& summary) {
+  char number[24];
+  out += '(';
+  out.append(number, std::to_chars(number, number + sizeof number,
+                                   summary.playlist->entry().objectForKey("Playlist ID").intValue()).ptr);
+  out += ")\t ";
+  out += summary.path;
+  out += " - ";
+  out.append(number, std::to_chars(number, number + sizeof number, summary.trackCount).ptr);
+  out += summary.trackCount == 1 ? " track \n" : " tracks \n";
+}
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromFile(const std::string& filePath) {
   return loadEverything(plist::readFile(filePath.c_str()), filePath);
@@ -184,13 +184,14 @@ bool QXiTunesLibrary::stringMatchesPattern(const char* str, const char* pattern)
 }
 
 std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::resultsWithParameters(
-    const QXiTunesListingParameters& params) {
+    const QXiTunesListingParameters& params, std::shared_ptr<QXiTunesPlaylist>* firstPlaylist) {
   QXiTunesLibrary lib;
   if (auto failure = lib.loadFrom(params.library)) return std::move(*failure);
   if (params.playlist) {
     TrackArray results;
     std::vector<std::size_t> playlists = matchingPlaylists(*lib.playlists(), *params.playlist);
     if (playlists.empty()) return results;
+    if (firstPlaylist != nullptr) *firstPlaylist = (*lib.playlists())[playlists.front()];
     const TrackIndex index(*lib.tracks());
     for (std::size_t i : playlists) {
       for (std::int32_t id : (*lib.playlists())[i]->itemTrackIDs()) {
@@ -209,9 +210,19 @@ std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
     const QXiTunesListingParameters& params) {
-  auto results = resultsWithParameters(params);
+  QXiTunesListingForm lines;
+  return listContentsWithParameters(params, lines);
+}
+
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
+    const QXiTunesListingParameters& params, QXiTunesListingForm& form) {
+  std::shared_ptr<QXiTunesPlaylist> firstPlaylist;
+  auto results = resultsWithParameters(params, &firstPlaylist);
   if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
-  writeLines(std::get<TrackArray>(results));
+  std::string block;
+  form.appendStart(block, firstPlaylist.get());
+  writeLines(std::get<TrackArray>(results), block,
+             [&form](std::string& out, const auto& track) { form.appendTrack(out, *track); });
   return std::nullopt;
 }
 
@@ -234,9 +245,17 @@ std::variant<QXiTunesLibrary::PlaylistSummaries, QXiTunesLoadFailure> QXiTunesLi
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
     const QXiTunesListingParameters& params) {
+  QXiTunesListingForm lines;
+  return listPlaylistsWithParameters(params, lines);
+}
+
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
+    const QXiTunesListingParameters& params, QXiTunesListingForm& form) {
   auto results = playlistsWithParameters(params);
   if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
-  writeLines(std::get<PlaylistSummaries>(results));
+  std::string block;
+  writeLines(std::get<PlaylistSummaries>(results), block,
+             [&form](std::string& out, const auto& summary) { form.appendPlaylist(out, summary); });
   return std::nullopt;
 }
 

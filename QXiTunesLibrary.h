@@ -42,6 +42,19 @@ struct QXiTunesPlaylistSummary {
   std::size_t trackCount = 0;  // its items that name a track record
 };
 
+// How a listing writes its lines into the listing's output block: by default
+// "(%d)\t %s - %s \n" per track and "(%d)\t %s - %d tracks \n" per
+// playlist; the other forms override what they change.
+class QXiTunesListingForm {
+ public:
+  virtual ~QXiTunesListingForm() = default;
+  // Before the first line of a track listing; `firstPlaylist` is the first
+  // playlist it is taken from, null for the whole library or when none matched.
+  virtual void appendStart(std::string& out, const QXiTunesPlaylist* firstPlaylist);
+  virtual void appendTrack(std::string& out, const QXiTunesTrack& track);
+  virtual void appendPlaylist(std::string& out, const QXiTunesPlaylistSummary& summary);
+};
+
 class QXiTunesLibrary {
  public:
   using TrackArray = std::vector<std::shared_ptr<QXiTunesTrack>>;
@@ -69,12 +82,17 @@ class QXiTunesLibrary {
   // why that file could not be loaded. With a playlist pattern, the tracks of
   // each matching playlist in its order instead, a track as often as it is
   // listed.
-  static std::variant<TrackArray, QXiTunesLoadFailure> resultsWithParameters(const QXiTunesListingParameters& params);
+  // `firstPlaylist`, when given, is set to the first matching playlist.
+  static std::variant<TrackArray, QXiTunesLoadFailure> resultsWithParameters(
+      const QXiTunesListingParameters& params, std::shared_ptr<QXiTunesPlaylist>* firstPlaylist = nullptr);
 
   // Writes one line per result to standard output, or gives the load failure
   // and writes nothing. A failed write ends the listing and is left on
   // stdout's error indicator for the caller.
   static std::optional<QXiTunesLoadFailure> listContentsWithParameters(const QXiTunesListingParameters& params);
+  // The same in `form`.
+  static std::optional<QXiTunesLoadFailure> listContentsWithParameters(const QXiTunesListingParameters& params,
+                                                                       QXiTunesListingForm& form);
 
   // The playlists of the library file that the playlist pattern of `params`
   // matches (all of them without one), in library order; the track filters
@@ -85,6 +103,8 @@ class QXiTunesLibrary {
   // Writes one line per playlist of playlistsWithParameters() to standard
   // output, as listContentsWithParameters() does for tracks.
   static std::optional<QXiTunesLoadFailure> listPlaylistsWithParameters(const QXiTunesListingParameters& params);
+  static std::optional<QXiTunesLoadFailure> listPlaylistsWithParameters(const QXiTunesListingParameters& params,
+                                                                        QXiTunesListingForm& form);
 
  private:
   // `file` as the parameters name it.

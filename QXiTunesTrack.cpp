@@ -76,5 +76,6 @@ std::optional<QXiTunesTrack> QXiTunesTrack::recordOf(plist::Value entry, const E
 
   if (!track.trackName() || !track.trackPathURL()) return std::nullopt;
   if (!track.trackArtist()) track.setTrackArtist("Unknown");
+  track.setTrackEntry(entry);
   return track;
 }

@@ -61,6 +61,10 @@ class QXiTunesTrack {
   void setTrackPurchased(bool trackPurchased) { trackPurchased_ = trackPurchased; }
   Text trackPathURL() const { return text(kPathURL); }
   void setTrackPathURL(Text trackPathURL) { setText(kPathURL, trackPathURL); }
+  // The whole entry the record was made from, for the output forms that show
+  // every key; valid while the entry's document lives, as the texts are.
+  plist::Value trackEntry() const { return trackEntry_; }
+  void setTrackEntry(plist::Value trackEntry) { trackEntry_ = trackEntry; }
 
  private:
   enum TextField : std::uint8_t { kName, kArtist, kGenre, kAlbum, kPathURL, kTextFields };
@@ -79,11 +83,12 @@ class QXiTunesTrack {
 
   // A library holds one record per track, so the texts keep their pointers
   // and their 32-bit lengths (a document holds less than 4 GiB) apart: five
-  // texts and the scalars then fit in 80 bytes.
+  // texts and the scalars then fit in 80 bytes, and the entry in 16 more.
   const char* textBytes_[kTextFields] = {};
   std::uint32_t textSizes_[kTextFields] = {};
   std::int32_t trackID_ = 0;
   QXiTunesTrackType trackType_ = kQXiTunesTrackTypeAudio;
   std::int32_t trackPlayCount_ = 0;
   bool trackPurchased_ = false;
+  plist::Value trackEntry_;
 };

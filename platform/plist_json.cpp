@@ -1,16 +1,62 @@
 #include "platform/plist_json.h"
 
-#include <cinttypes>
+#include <cmath>
 #include <cstdio>
-#include <vector>
+
+#include "platform/plist_scalar_text.h"
 
 namespace plist {
 
 namespace {
 
-void putString(std::string& out, std::string_view text) {
+bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// The length of the well-formed UTF-8 sequence of two or more bytes at
+// `text[i]`, or 0 (overlong forms, surrogates and code points above U+10FFFF
+// are not well-formed).
+std::size_t sequenceLength(std::string_view text, std::size_t i) {
+  auto at = [&text](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  std::size_t left = text.size() - i;
+  unsigned char lead = at(i);
+  if (lead >= 0xC2 && lead <= 0xDF) return left >= 2 && isContinuation(at(i + 1)) ? 2 : 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    if (left < 3 || !isContinuation(at(i + 2))) return 0;
+    unsigned char second = at(i + 1);
+    unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+    unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+    return second >= low && second <= high ? 3 : 0;
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    if (left < 4 || !isContinuation(at(i + 2)) || !isContinuation(at(i + 3))) return 0;
+    unsigned char second = at(i + 1);
+    unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+    unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+    return second >= low && second <= high ? 4 : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void appendJsonString(std::string& out, std::string_view text) {
   out += '"';
-  for (char c : text) {
+  // Runs of bytes that stand as they are go out in one append.
+  std::size_t run = 0;
+  std::size_t i = 0;
+  auto flush = [&] { out.append(text.data() + run, i - run); };
+  while (i < text.size()) {
+    auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+      ++i;
+      continue;
+    }
+    if (c >= 0x80) {
+      if (std::size_t length = sequenceLength(text, i)) {
+        i += length;
+        continue;
+      }
+    }
+    flush();
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -20,86 +66,93 @@ void putString(std::string& out, std::string_view text) {
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          char escape[8];
-          std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-          out += escape;
+        if (c < 0x20) {
+          static constexpr char kHex[] = "0123456789abcdef";
+          const char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+          out.append(escape, sizeof escape);
         } else {
-          out += c;
+          out += "\xEF\xBF\xBD";  // U+FFFD
         }
     }
+    run = ++i;
   }
+  flush();
   out += '"';
 }
 
-std::string base64(std::string_view bytes) {
-  static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    unsigned v = static_cast<unsigned char>(bytes[i]) << 16 | static_cast<unsigned char>(bytes[i + 1]) << 8 |
-                 static_cast<unsigned char>(bytes[i + 2]);
-    out += kAlphabet[v >> 18];
-    out += kAlphabet[(v >> 12) & 63];
-    out += kAlphabet[(v >> 6) & 63];
-    out += kAlphabet[v & 63];
-  }
-  if (i < bytes.size()) {
-    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    out += kAlphabet[v >> 18];
-    out += kAlphabet[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
-    out += '=';
-  }
-  return out;
-}
-
-}  // namespace
-
-// Nesting can be far deeper than the call stack, so the walk keeps its own stack.
-std::string toJson(Value root) {
-  std::string out;
-  struct Level {
-    Value::EntryIterator next, end;
-    bool dictionary;
-    bool first;
-  };
-  std::vector<Level> stack;
-  Value value = root;
-  for (;;) {
-    char buffer[64];
-    switch (*value.kind()) {
-      case Kind::Dictionary:
-      case Kind::Array: {
-        bool dictionary = value.is(Kind::Dictionary);
-        out += dictionary ? '{' : '[';
-        stack.push_back(Level{value.begin(), value.end(), dictionary, true});
-        break;
-      }
-      case Kind::Text: putString(out, *value.text()); break;
-      case Kind::Integer:
-        if (value.isUnsigned()) std::snprintf(buffer, sizeof buffer, "%" PRIu64, static_cast<std::uint64_t>(value.integer()));
-        else std::snprintf(buffer, sizeof buffer, "%" PRId64, value.integer());
-        out += buffer;
-        break;
-      case Kind::Real:
+void JsonWriter::appendScalar(std::string& out, Value value) const {
+  switch (*value.kind()) {
+    case Kind::Text:
+      appendJsonString(out, *value.text());
+      break;
+    case Kind::Integer:
+      appendInteger(out, value.integer(), value.isUnsigned());
+      break;
+    case Kind::Real:
+      if (form_ == JsonForm::Tagged) {
+        char buffer[48];
         std::snprintf(buffer, sizeof buffer, "{\"real\":\"%.17g\"}", value.real());
         out += buffer;
-        break;
-      case Kind::Boolean: out += value.boolValue() ? "true" : "false"; break;
-      case Kind::Date: out += "{\"date\":null}"; break;
-      case Kind::Data:
-        out += "{\"data\":\"" + base64(value.data()) + "\"}";
-        break;
+      } else if (!std::isfinite(value.real())) {
+        out += "null";
+      } else {
+        std::size_t start = out.size();
+        appendShortestReal(out, value.real());
+        // 100 would read back as an integer.
+        if (out.find_first_of(".e", start) == std::string::npos) out += ".0";
+      }
+      break;
+    case Kind::Boolean:
+      out += value.boolValue() ? "true" : "false";
+      break;
+    case Kind::Date:
+      if (form_ == JsonForm::Tagged) {
+        out += "{\"date\":null}";
+      } else {
+        std::size_t start = out.size();
+        out += '"';
+        if (appendDate(out, value.date())) {
+          out += '"';
+        } else {
+          out.resize(start);
+          out += "null";
+        }
+      }
+      break;
+    case Kind::Data:
+      if (form_ == JsonForm::Tagged) out += "{\"data\":\"";
+      else out += '"';
+      appendBase64(out, value.data());
+      out += form_ == JsonForm::Tagged ? "\"}" : "\"";
+      break;
+    case Kind::Dictionary:
+    case Kind::Array:
+      break;
+  }
+}
+
+// Nesting can be far deeper than the call stack, so the walk keeps its own stack.
+void JsonWriter::append(std::string& out, Value value) {
+  if (value.isNothing()) {
+    out += "null";
+    return;
+  }
+  stack_.clear();
+  for (;;) {
+    if (value.is(Kind::Dictionary) || value.is(Kind::Array)) {
+      bool dictionary = value.is(Kind::Dictionary);
+      out += dictionary ? '{' : '[';
+      stack_.push_back(Level{value.begin(), value.end(), dictionary, true});
+    } else {
+      appendScalar(out, value);
     }
-    // Climb to the next value to print, closing finished containers.
+    // Climb to the next value to write, closing finished containers.
     for (;;) {
-      if (stack.empty()) return out;
-      Level& level = stack.back();
+      if (stack_.empty()) return;
+      Level& level = stack_.back();
       if (level.next == level.end) {
         out += level.dictionary ? '}' : ']';
-        stack.pop_back();
+        stack_.pop_back();
         continue;
       }
       if (!level.first) out += ',';
@@ -107,13 +160,19 @@ std::string toJson(Value root) {
       Value::Entry entry = *level.next;
       ++level.next;
       if (level.dictionary) {
-        putString(out, entry.key);
+        appendJsonString(out, entry.key);
         out += ':';
       }
       value = entry.value;
       break;
     }
   }
+}
+
+std::string toJson(Value value) {
+  std::string out;
+  JsonWriter(JsonForm::Tagged).append(out, value);
+  return out;
 }
 
 }  // namespace plist

@@ -40,7 +40,8 @@ TEST(BinaryReader, ReadsEveryObjectKind) {
       {"UTF-16 text with a surrogate pair and lone surrogates",
        {{bplist::utf16({u'\u00e9', 0xD83D, 0xDE00, 0xD800, u'x', 0xDC00, 0xD801})}},
        "\"\u00e9\U0001F600\uFFFDx\uFFFD\uFFFD\""},
-      {"ASCII text keeps other bytes as they are", {{ascii("caf\xE9")}}, "\"caf\xE9\""},
+      // JSON writes the byte that is no UTF-8 as U+FFFD.
+      {"ASCII text keeps other bytes", {{ascii("caf\xE9")}}, "\"caf\uFFFD\""},
       {"text with a long count", {{ascii("twenty characters!!!")}}, "\"twenty characters!!!\""},
       {"UIDs become CF$UID dictionaries",
        {{array({1, 2}), std::string("\x80\x05"), std::string("\x83\x00\x01\x00\x00", 5)}},

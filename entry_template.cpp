@@ -1,0 +1,83 @@
+#include "entry_template.h"
+
+#include "platform/plist_scalar_text.h"
+
+std::variant<EntryTemplate, std::string> EntryTemplate::parse(std::string_view text) {
+  EntryTemplate result;
+  std::string literal;
+  auto endLiteral = [&] {
+    if (literal.empty()) return;
+    result.pieces_.push_back(Piece{Piece::Kind::Literal, std::move(literal)});
+    literal.clear();
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (c == '%' && next == '{') {
+      std::size_t close = text.find('}', i + 2);
+      if (close == std::string_view::npos) return std::string("%{ without }");
+      std::string_view key = text.substr(i + 2, close - i - 2);
+      endLiteral();
+      bool isPath = key == "path";
+      result.usesPath_ |= isPath;
+      result.pieces_.push_back(Piece{isPath ? Piece::Kind::Path : Piece::Kind::Key, std::string(key)});
+      i = close;
+    } else if (c == '%' && next == '%') {
+      literal += '%';
+      ++i;
+    } else if (c == '\\' && (next == 't' || next == 'n' || next == '\\')) {
+      literal += next == 't' ? '\t' : next == 'n' ? '\n' : '\\';
+      ++i;
+    } else {
+      literal += c;
+    }
+  }
+  endLiteral();
+  return result;
+}
+
+void EntryTemplate::append(std::string& out, plist::Value entry, std::string_view path) {
+  for (const Piece& piece : pieces_) {
+    switch (piece.kind) {
+      case Piece::Kind::Literal:
+        out += piece.text;
+        break;
+      case Piece::Kind::Key:
+        appendValue(out, entry.objectForKey(piece.text));
+        break;
+      case Piece::Kind::Path:
+        out += path;
+        break;
+    }
+  }
+  out += '\n';
+}
+
+void EntryTemplate::appendValue(std::string& out, plist::Value value) {
+  using plist::Kind;
+  if (value.isNothing()) return;
+  switch (*value.kind()) {
+    case Kind::Text:
+      out += *value.text();
+      break;
+    case Kind::Integer:
+      plist::appendInteger(out, value.integer(), value.isUnsigned());
+      break;
+    case Kind::Real:
+      plist::appendShortestReal(out, value.real());
+      break;
+    case Kind::Boolean:
+      out += value.boolValue() ? "true" : "false";
+      break;
+    case Kind::Date:
+      plist::appendDate(out, value.date());
+      break;
+    case Kind::Data:
+      plist::appendBase64(out, value.data());
+      break;
+    case Kind::Dictionary:
+    case Kind::Array:
+      json_.append(out, value);
+      break;
+  }
+}

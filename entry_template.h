@@ -1,0 +1,36 @@
+// The template that -format writes each listed entry through.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "platform/plist_json.h"
+#include "platform/plist_value.h"
+
+class EntryTemplate {
+ public:
+  // The template of `text`, or why it has none ("%{ without }"). %{KEY} is the
+  // entry's value under KEY, %{path} the entry's path, %% a %, and \t, \n and
+  // \\ a tab, a line feed and a backslash; every other character stands for
+  // itself.
+  static std::variant<EntryTemplate, std::string> parse(std::string_view text);
+
+  // Whether the template shows the entry's path, which costs a decoding.
+  bool usesPath() const { return usesPath_; }
+
+  // Appends `entry` as the template and a line feed says, %{path} as `path`.
+  void append(std::string& out, plist::Value entry, std::string_view path);
+
+ private:
+  struct Piece {
+    enum class Kind { Literal, Key, Path } kind;
+    std::string text;  // the literal, or the key
+  };
+  void appendValue(std::string& out, plist::Value value);
+
+  std::vector<Piece> pieces_;
+  bool usesPath_ = false;
+  plist::JsonWriter json_{plist::JsonForm::Plain};  // arrays and dictionaries
+};

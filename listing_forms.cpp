@@ -1,0 +1,77 @@
+#include "listing_forms.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "platform/plist_scalar_text.h"
+#include "playlist_resolution.h"
+
+std::string trackPath(const QXiTunesTrack& track, const PathRewrite& rewrite) {
+  std::string path = locationPath(track.trackPathURL().value_or(""));
+  rewrite.apply(path);
+  return path;
+}
+
+void TemplateListing::appendTrack(std::string& out, const QXiTunesTrack& track) {
+  if (template_.usesPath()) path_ = trackPath(track, rewrite_);
+  template_.append(out, track.trackEntry(), path_);
+}
+
+void TemplateListing::appendPlaylist(std::string& out, const QXiTunesPlaylistSummary& summary) {
+  template_.append(out, summary.playlist->entry(), summary.path);
+}
+
+void JsonListing::appendTrack(std::string& out, const QXiTunesTrack& track) {
+  writer_.append(out, track.trackEntry());
+  out += '\n';
+}
+
+void JsonListing::appendPlaylist(std::string& out, const QXiTunesPlaylistSummary& summary) {
+  writer_.append(out, summary.playlist->entry());
+  out += '\n';
+}
+
+namespace {
+
+// A line break inside a name would end the #EXTINF line.
+void appendOnOneLine(std::string& out, std::string_view text) {
+  for (char c : text) out += c == '\r' || c == '\n' ? ' ' : c;
+}
+
+// "Total Time" in whole seconds, or -1 when the entry has no length.
+void appendSeconds(std::string& out, plist::Value totalTime) {
+  if (!totalTime.is(plist::Kind::Integer) || (!totalTime.isUnsigned() && totalTime.integer() < 0)) {
+    out += "-1";
+    return;
+  }
+  // An unsigned value lies above INT64_MAX; a thousandth of it fits again.
+  auto milliseconds = static_cast<std::uint64_t>(totalTime.integer());
+  plist::appendInteger(out, static_cast<std::int64_t>(milliseconds / 1000), false);
+}
+
+}  // namespace
+
+void M3uListing::appendStart(std::string& out, const QXiTunesPlaylist* firstPlaylist) {
+  out += "#EXTM3U\n";
+  if (firstPlaylist == nullptr) return;
+  out += "#PLAYLIST:";
+  appendOnOneLine(out, playlistName(*firstPlaylist));
+  out += '\n';
+}
+
+void M3uListing::appendTrack(std::string& out, const QXiTunesTrack& track) {
+  std::string path = trackPath(track, rewrite_);
+  if (path.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+    std::fprintf(stderr, "trelmix: track %d: its path holds a line break or NUL; left out\n", track.trackID());
+    return;
+  }
+  out += "#EXTINF:";
+  appendSeconds(out, track.trackEntry().objectForKey("Total Time"));
+  out += ',';
+  appendOnOneLine(out, track.trackArtist().value_or(""));
+  out += " - ";
+  appendOnOneLine(out, track.trackName().value_or(""));
+  out += '\n';
+  out += path;
+  out += '\n';
+}

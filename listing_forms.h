@@ -1,0 +1,52 @@
+// The forms a track listing takes for scripts and other players: a template
+// per track (-format), JSON Lines (--json) and an extended M3U playlist (--m3u).
+#pragma once
+
+#include <string>
+
+#include "QXiTunesLibrary.h"
+#include "entry_template.h"
+#include "location_path.h"
+#include "platform/plist_json.h"
+
+// Each entry through a template. %{path} is a track's decoded, rewritten
+// Location, a playlist's path as the playlists listing shows it.
+class TemplateListing : public QXiTunesListingForm {
+ public:
+  TemplateListing(EntryTemplate entryTemplate, PathRewrite rewrite)
+      : template_(std::move(entryTemplate)), rewrite_(std::move(rewrite)) {}
+  void appendTrack(std::string& out, const QXiTunesTrack& track) override;
+  void appendPlaylist(std::string& out, const QXiTunesPlaylistSummary& summary) override;
+
+ private:
+  EntryTemplate template_;
+  PathRewrite rewrite_;
+  std::string path_;  // reused: one decoding per track
+};
+
+// Each whole entry as one line of JSON.
+class JsonListing : public QXiTunesListingForm {
+ public:
+  void appendTrack(std::string& out, const QXiTunesTrack& track) override;
+  void appendPlaylist(std::string& out, const QXiTunesPlaylistSummary& summary) override;
+
+ private:
+  plist::JsonWriter writer_{plist::JsonForm::Plain};
+};
+
+// #EXTM3U, #PLAYLIST with the name of the playlist the tracks come from, then
+// #EXTINF and the path of each track. A track whose path holds a line break
+// or NUL cannot be written and is left out, with a word on standard error.
+// Tracks only.
+class M3uListing : public QXiTunesListingForm {
+ public:
+  explicit M3uListing(PathRewrite rewrite) : rewrite_(std::move(rewrite)) {}
+  void appendStart(std::string& out, const QXiTunesPlaylist* firstPlaylist) override;
+  void appendTrack(std::string& out, const QXiTunesTrack& track) override;
+
+ private:
+  PathRewrite rewrite_;
+};
+
+// The path of a track: its Location decoded, then rewritten.
+std::string trackPath(const QXiTunesTrack& track, const PathRewrite& rewrite);

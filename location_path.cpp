@@ -1,0 +1,50 @@
+#include "location_path.h"
+
+namespace {
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// A % not followed by two hex digits stands for itself; + is a plus, not a space.
+void appendPercentDecoded(std::string& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    int high = text[i] == '%' && i + 2 < text.size() ? hexDigit(text[i + 1]) : -1;
+    int low = high >= 0 ? hexDigit(text[i + 2]) : -1;
+    if (low >= 0) {
+      out += static_cast<char>(high << 4 | low);
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+}
+
+}  // namespace
+
+std::string locationPath(std::string_view location) {
+  constexpr std::string_view kScheme = "file://";
+  constexpr std::string_view kLocalHost = "localhost/";
+  if (!location.starts_with(kScheme)) return std::string(location);
+  std::string_view rest = location.substr(kScheme.size());
+  if (rest.starts_with(kLocalHost)) rest.remove_prefix(kLocalHost.size() - 1);
+
+  std::string path;
+  path.reserve(rest.size() + 2);
+  if (!rest.starts_with('/')) path = "//";
+  appendPercentDecoded(path, rest);
+  // A Windows drive: /C:/Users/... names C:/Users/...
+  if (path.size() >= 4 && path[0] == '/' && isAsciiLetter(path[1]) && path[2] == ':' && path[3] == '/') path.erase(0, 1);
+  return path;
+}
+
+void PathRewrite::apply(std::string& path) const {
+  if (!active_ || !std::string_view(path).starts_with(from_)) return;
+  bool wholeFolder = path.size() == from_.size() || from_.ends_with('/') || path[from_.size()] == '/';
+  if (wholeFolder) path.replace(0, from_.size(), to_);
+}
