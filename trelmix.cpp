@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "QXiTunesLibrary.h"
+#include "listing_forms.h"
 #include "platform/text_conversions.h"
 
 namespace {
@@ -54,6 +56,9 @@ constexpr ValueOption kValueOptions[] = {
     {"name", "pattern", "PATTERN"},
     {"genre", "pattern", "PATTERN"},
     {"artist", "pattern", "PATTERN"},
+    {"format", "template", "TEMPLATE"},
+    {"pathfrom", "prefix", "PREFIX"},
+    {"pathto", "prefix", "PREFIX"},
 };
 
 // Says which option of kValueOptions, the first in its order, was given as a
@@ -96,10 +101,51 @@ bool finishStandardOutput() {
   return false;
 }
 
+const std::string* textOption(const OptionDictionary& options, std::string_view key) {
+  const OptionValue* value = find(options, key);
+  return value != nullptr ? std::get_if<std::string>(value) : nullptr;
+}
+
+// The form of the listing: null for the default lines, or nothing when the
+// output options contradict each other, which is then said. The options given
+// without a value have been refused before.
+std::optional<std::unique_ptr<QXiTunesListingForm>> listingForm(const OptionDictionary& options) {
+  const std::string* format = textOption(options, "format");
+  bool json = options.contains("json");
+  bool m3u = options.contains("m3u");
+  if ((format != nullptr) + json + m3u > 1) {
+    std::fputs("trelmix: -format, --json and --m3u cannot be combined\n", stderr);
+    return std::nullopt;
+  }
+  const std::string* pathFrom = textOption(options, "pathfrom");
+  const std::string* pathTo = textOption(options, "pathto");
+  if ((pathFrom == nullptr) != (pathTo == nullptr)) {
+    std::fputs("trelmix: -pathfrom and -pathto go together\n", stderr);
+    return std::nullopt;
+  }
+  PathRewrite rewrite = pathFrom != nullptr ? PathRewrite(*pathFrom, *pathTo) : PathRewrite();
+  if (format != nullptr) {
+    auto parsed = EntryTemplate::parse(*format);
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+      std::fprintf(stderr, "trelmix: -format: %s\n", error->c_str());
+      return std::nullopt;
+    }
+    return std::make_unique<TemplateListing>(std::move(std::get<EntryTemplate>(parsed)), std::move(rewrite));
+  }
+  if (json) return std::make_unique<JsonListing>();
+  if (m3u) return std::make_unique<M3uListing>(std::move(rewrite));
+  return nullptr;
+}
+
 int runListCommand(const OptionDictionary& options) {
   if (reportedOptionWithoutValue(options)) return kStatusMisuse;
-  std::puts("Listing contents...");
-  std::optional<QXiTunesLoadFailure> failure = QXiTunesLibrary::listContentsWithParameters(listingParameters(options));
+  std::optional<std::unique_ptr<QXiTunesListingForm>> form = listingForm(options);
+  if (!form) return kStatusMisuse;
+  // The other forms are read by programs, which a header would only disturb.
+  if (*form == nullptr) std::puts("Listing contents...");
+  QXiTunesListingParameters params = listingParameters(options);
+  std::optional<QXiTunesLoadFailure> failure = *form ? QXiTunesLibrary::listContentsWithParameters(params, **form)
+                                                     : QXiTunesLibrary::listContentsWithParameters(params);
   // Flushed first, so the header comes before the diagnostic where both
   // streams share one file.
   bool written = finishStandardOutput();

@@ -1,0 +1,183 @@
+// The listing for scripts and other players: -format, --json, --m3u and the
+// moving of paths, with their refusals.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+#include "temp_directory.h"
+
+namespace {
+
+const std::string kLibraryInHome = "Music/iTunes/iTunes Music Library.xml";
+
+// A track of every value kind, one without a length whose name and artist
+// hold line breaks, and a podcast; the entry without a Location is no track.
+const std::string kLibrary = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Tracks</key><dict>
+<key>7</key><dict>
+  <key>Track ID</key><integer>7</integer>
+  <key>Name</key><string>Caf&#233; "50%" \ {x}</string>
+  <key>Artist</key><string>Bj&#246;rk</string>
+  <key>Total Time</key><integer>223870</integer>
+  <key>Size</key><integer>18446744073709551615</integer>
+  <key>Offset</key><integer>-80000000000</integer>
+  <key>Volume</key><real>0.5</real>
+  <key>Rating</key><real>100</real>
+  <key>Compilation</key><true/>
+  <key>Disabled</key><false/>
+  <key>Date Added</key><date>2017-03-27T20:16:14Z</date>
+  <key>Old</key><date>1926-09-30T22:57:57Z</date>
+  <key>Artwork</key><data>PGJpbmFyeSBndW5rPg==</data>
+  <key>Tags</key><array><string>a</string><integer>1</integer><real>2</real></array>
+  <key>Extra</key><dict><key>k</key><string>v&#9;w</string></dict>
+  <key>Location</key><string>file://localhost/Users/ana/Music/a%20b+c.mp3</string>
+</dict>
+<key>8</key><dict>
+  <key>Track ID</key><integer>8</integer>
+  <key>Name</key><string>Two&#10;Lines</string>
+  <key>Total Time</key><integer>-5</integer>
+  <key>Location</key><string>file:///Users/ana/Musicals/x%0D.mp3</string>
+</dict>
+<key>9</key><dict>
+  <key>Track ID</key><integer>9</integer>
+  <key>Name</key><string>Episode</string>
+  <key>Artist</key><string>Radio&#13;Show</string>
+  <key>Total Time</key><real>1000</real>
+  <key>Location</key><string>http://example.org/ep%201.mp3</string>
+</dict>
+<key>10</key><dict><key>Track ID</key><integer>10</integer><key>Name</key><string>No file</string></dict>
+</dict></dict></plist>
+)";
+
+struct Run {
+  std::vector<std::string> arguments;  // after the program name
+  std::string out;
+  std::string err = "";
+  int status = 0;
+};
+
+ProgramRun run(const std::string& library, std::vector<std::string> arguments) {
+  TempDirectory home;
+  home.write(kLibraryInHome, library);
+  arguments.insert(arguments.begin(), "trelmix");
+  return runProgram(TRELMIX_PATH, ProgramSetup{arguments, {"HOME=" + home.path().string()}});
+}
+
+void expectRuns(const std::string& library, const std::vector<Run>& runs) {
+  for (const Run& expected : runs) {
+    std::string command;
+    for (const std::string& word : expected.arguments) command += " '" + word + "'";
+    SCOPED_TRACE(command);
+    ProgramRun result = run(library, expected.arguments);
+    EXPECT_EQ(result.out, expected.out);
+    EXPECT_EQ(result.err, expected.err);
+    EXPECT_EQ(result.status, expected.status);
+  }
+}
+
+std::vector<std::string> format(const std::string& text, std::vector<std::string> more = {}) {
+  std::vector<std::string> arguments = {"--list", "-tid", "7", "-format", text};
+  arguments.insert(arguments.end(), more.begin(), more.end());
+  return arguments;
+}
+
+TEST(OutputForms, TemplatesWriteEachValueKind) {
+  expectRuns(kLibrary, {
+      {format("%{Name}"), "Caf\xC3\xA9 \"50%\" \\ {x}\n"},
+      {format("%{Track ID}|%{Size}|%{Offset}"), "7|18446744073709551615|-80000000000\n"},
+      {format("%{Volume}|%{Rating}"), "0.5|100\n"},
+      {format("%{Compilation}|%{Disabled}"), "true|false\n"},
+      {format("%{Date Added}|%{Old}"), "2017-03-27T20:16:14Z|1926-09-30T22:57:57Z\n"},
+      {format("%{Artwork}"), "PGJpbmFyeSBndW5rPg==\n"},
+      {format("%{Tags}|%{Extra}"), "[\"a\",1,2.0]|{\"k\":\"v\\tw\"}\n"},
+      {format("<%{Genre}>%{}<%{name}>"), "<><>\n"},
+      {format("%{path}"), "/Users/ana/Music/a b+c.mp3\n"},
+      {format("%{Location}"), "file://localhost/Users/ana/Music/a%20b+c.mp3\n"},
+      {format("100%% %d %{Name\\t}} \\t|\\n|\\\\|\\x|%|\\"), "100% %d } \t|\n|\\|\\x|%|\\\n"},
+      {format("%%{Name}"), "%{Name}\n"},
+      {format(""), "\n"},
+      {{"--list", "-format", "%{Track ID}"}, "7\n8\n9\n"},
+      {{"--list", "-name", "nothing", "-format", "%{Name}"}, ""},
+  });
+}
+
+TEST(OutputForms, PathsMoveByWholeFolders) {
+  const std::vector<std::string> move = {"-pathfrom", "/Users/ana/Music", "-pathto", "/mnt/m"};
+  std::vector<std::string> all = {"--list", "-format", "%{path}"};
+  all.insert(all.end(), move.begin(), move.end());
+  expectRuns(kLibrary, {
+      {all, "/mnt/m/a b+c.mp3\n/Users/ana/Musicals/x\r.mp3\nhttp://example.org/ep%201.mp3\n"},
+      {format("%{path}", {"-pathfrom", "/Users/ana/", "-pathto", "C:/"}), "C:/Music/a b+c.mp3\n"},
+      {format("%{path}", {"-pathfrom", "/Users/ana/Music/a b+c.mp3", "-pathto", "x"}), "x\n"},
+      {format("%{Name}", {"-pathfrom", "/", "-pathto", "/"}), "Caf\xC3\xA9 \"50%\" \\ {x}\n"},
+      // the default listing takes no notice of them
+      {{"--list", "-tid", "7", "-pathfrom", "/a", "-pathto", "/b"}, "Listing contents...\n(7)\t Caf\xC3\xA9 \"50%\" \\ {x} - Bj\xC3\xB6rk \n"},
+  });
+}
+
+TEST(OutputForms, JsonLinesHoldEachEntry) {
+  expectRuns(kLibrary, {
+      {{"--list", "--json", "-tid", "7"},
+       "{\"Track ID\":7,\"Name\":\"Caf\xC3\xA9 \\\"50%\\\" \\\\ {x}\",\"Artist\":\"Bj\xC3\xB6rk\",\"Total Time\":223870,"
+       "\"Size\":18446744073709551615,\"Offset\":-80000000000,\"Volume\":0.5,\"Rating\":100.0,\"Compilation\":true,"
+       "\"Disabled\":false,\"Date Added\":\"2017-03-27T20:16:14Z\",\"Old\":\"1926-09-30T22:57:57Z\","
+       "\"Artwork\":\"PGJpbmFyeSBndW5rPg==\",\"Tags\":[\"a\",1,2.0],\"Extra\":{\"k\":\"v\\tw\"},"
+       "\"Location\":\"file://localhost/Users/ana/Music/a%20b+c.mp3\"}\n"},
+      {{"--list", "-json", "0", "-tid", "8"},
+       "{\"Track ID\":8,\"Name\":\"Two\\nLines\",\"Total Time\":-5,\"Location\":\"file:///Users/ana/Musicals/x%0D.mp3\"}\n"},
+  });
+}
+
+TEST(OutputForms, M3uListsThePlayableTracks) {
+  const std::string leftOut = "trelmix: track 8: its path holds a line break or NUL; left out\n";
+  expectRuns(kLibrary, {
+      {{"--list", "--m3u"},
+       "#EXTM3U\n"
+       "#EXTINF:223,Bj\xC3\xB6rk - Caf\xC3\xA9 \"50%\" \\ {x}\n/Users/ana/Music/a b+c.mp3\n"
+       "#EXTINF:-1,Radio Show - Episode\nhttp://example.org/ep%201.mp3\n",
+       leftOut},
+      {{"--list", "-m3u", "no", "-tid", "7", "-pathfrom", "/Users/ana/Music", "-pathto", "/media/ana/Music"},
+       "#EXTM3U\n#EXTINF:223,Bj\xC3\xB6rk - Caf\xC3\xA9 \"50%\" \\ {x}\n/media/ana/Music/a b+c.mp3\n"},
+      {{"--list", "--m3u", "-tid", "8", "-pathfrom", "/Users/ana/Musicals/x\r.mp3", "-pathto", "/ok.mp3"},
+       "#EXTM3U\n#EXTINF:-1,Unknown - Two Lines\n/ok.mp3\n"},
+      {{"--list", "--m3u", "-tid", "99"}, "#EXTM3U\n"},
+  });
+}
+
+TEST(OutputForms, RefusesContradictionsBeforeReadingTheLibrary) {
+  // The library is no property list: each refusal comes before it is read.
+  const std::string broken = "not a library";
+  const std::string combined = "trelmix: -format, --json and --m3u cannot be combined\n";
+  const std::string together = "trelmix: -pathfrom and -pathto go together\n";
+  expectRuns(broken, {
+      {{"--list", "-format"}, "", "trelmix: -format needs a template\n", 2},
+      {{"--list", "--format"}, "", "trelmix: --format takes no value; write -format TEMPLATE\n", 2},
+      {{"--list", "-format", "x", "--format"}, "", "trelmix: --format takes no value; write -format TEMPLATE\n", 2},
+      {{"--list", "-format", "%{x", "--pathfrom"}, "", "trelmix: --pathfrom takes no value; write -pathfrom PREFIX\n", 2},
+      {{"--list", "-pathto"}, "", "trelmix: -pathto needs a prefix\n", 2},
+      {{"--list", "--json", "--m3u", "--pathto"}, "", "trelmix: --pathto takes no value; write -pathto PREFIX\n", 2},
+      {{"--list", "--json", "--m3u"}, "", combined, 2},
+      {{"--list", "-format", "x", "-json", "0"}, "", combined, 2},
+      {{"--list", "-format", "%{x", "--m3u", "-pathfrom", "/"}, "", combined, 2},
+      {{"--list", "--m3u", "-pathfrom", "/"}, "", together, 2},
+      {{"--list", "--json", "-pathto", "/"}, "", together, 2},
+      {{"--list", "-format", "%{x", "-pathto", "/"}, "", together, 2},
+      {{"--list", "-format", "%{x"}, "", "trelmix: -format: %{ without }\n", 2},
+      {{"--list", "-format", "%{a} %{"}, "", "trelmix: -format: %{ without }\n", 2},
+      {{"--list", "--name", "--json"}, "", "trelmix: --name takes no value; write -name PATTERN\n", 2},
+      // without --list nothing is looked at
+      {{"--json", "--m3u", "-format"}, ""},
+      {{"-list", "0", "-format", "%{x"}, ""},
+  });
+  // Past them, a failure is said as ever, but without a header.
+  for (const char* form : {"--json", "--m3u"}) {
+    ProgramRun result = run(broken, {"--list", form});
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(": line 1, column 1: "), std::string::npos) << result.err;
+    EXPECT_EQ(result.status, 1);
+  }
+}
+
+}  // namespace
