@@ -39,6 +39,7 @@ std::optional<QXiTunesTrack> QXiTunesTrack::recordOf(plist::Value entry, const E
   // counts as absent.
   using Field = EntryKeys::Field;
   QXiTunesTrack track;
+  bool hasLocation = false;
   for (const plist::Value::Entry& field : entry) {
     const plist::Value value = field.value;
     switch (keys.fieldOf(value.keyId())) {
@@ -60,7 +61,7 @@ std::optional<QXiTunesTrack> QXiTunesTrack::recordOf(plist::Value entry, const E
         track.setTrackAlbum(value.text());
         break;
       case Field::Location:
-        track.setTrackPathURL(value.text());
+        hasLocation = value.is(plist::Kind::Text);
         break;
       case Field::HasVideo:
         track.setTrackType(value.boolValue() ? kQXiTunesTrackTypeVideo : kQXiTunesTrackTypeAudio);
@@ -74,8 +75,8 @@ std::optional<QXiTunesTrack> QXiTunesTrack::recordOf(plist::Value entry, const E
     }
   }
 
-  if (!track.trackName() || !track.trackPathURL()) return std::nullopt;
+  if (!track.trackName() || !hasLocation) return std::nullopt;
   if (!track.trackArtist()) track.setTrackArtist("Unknown");
-  track.setTrackEntry(entry);
+  track.loadedDictionary_ = entry;
   return track;
 }

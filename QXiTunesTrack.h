@@ -59,15 +59,15 @@ class QXiTunesTrack {
   void setTrackPlayCount(std::int32_t trackPlayCount) { trackPlayCount_ = trackPlayCount; }
   bool trackPurchased() const { return trackPurchased_; }
   void setTrackPurchased(bool trackPurchased) { trackPurchased_ = trackPurchased; }
-  Text trackPathURL() const { return text(kPathURL); }
-  void setTrackPathURL(Text trackPathURL) { setText(kPathURL, trackPathURL); }
-  // The whole entry the record was made from, for the output forms that show
-  // every key; valid while the entry's document lives, as the texts are.
-  plist::Value trackEntry() const { return trackEntry_; }
-  void setTrackEntry(plist::Value trackEntry) { trackEntry_ = trackEntry; }
+  // "Location", read from the entry rather than stored: the record keeps
+  // the entry, and both fit its 80 bytes only so.
+  Text trackPathURL() const { return loadedDictionary_.objectForKey("Location").text(); }
+  // The entry the record was made from, for the output forms that show every
+  // key; valid while the entry's document lives, as the texts are.
+  plist::Value loadedDictionary() const { return loadedDictionary_; }
 
  private:
-  enum TextField : std::uint8_t { kName, kArtist, kGenre, kAlbum, kPathURL, kTextFields };
+  enum TextField : std::uint8_t { kName, kArtist, kGenre, kAlbum, kTextFields };
 
   QXiTunesTrack() = default;
 
@@ -82,13 +82,13 @@ class QXiTunesTrack {
   }
 
   // A library holds one record per track, so the texts keep their pointers
-  // and their 32-bit lengths (a document holds less than 4 GiB) apart: five
-  // texts and the scalars then fit in 80 bytes, and the entry in 16 more.
+  // and their 32-bit lengths (a document holds less than 4 GiB) apart: four
+  // texts, the scalars and the entry then fit in 80 bytes.
   const char* textBytes_[kTextFields] = {};
   std::uint32_t textSizes_[kTextFields] = {};
   std::int32_t trackID_ = 0;
   QXiTunesTrackType trackType_ = kQXiTunesTrackTypeAudio;
   std::int32_t trackPlayCount_ = 0;
   bool trackPurchased_ = false;
-  plist::Value trackEntry_;
+  plist::Value loadedDictionary_;
 };

@@ -14,7 +14,7 @@ std::string trackPath(const QXiTunesTrack& track, const PathRewrite& rewrite) {
 
 void TemplateListing::appendTrack(std::string& out, const QXiTunesTrack& track) {
   if (template_.usesPath()) path_ = trackPath(track, rewrite_);
-  template_.append(out, track.trackEntry(), path_);
+  template_.append(out, track.loadedDictionary(), path_);
 }
 
 void TemplateListing::appendPlaylist(std::string& out, const QXiTunesPlaylistSummary& summary) {
@@ -22,7 +22,7 @@ void TemplateListing::appendPlaylist(std::string& out, const QXiTunesPlaylistSum
 }
 
 void JsonListing::appendTrack(std::string& out, const QXiTunesTrack& track) {
-  writer_.append(out, track.trackEntry());
+  writer_.append(out, track.loadedDictionary());
   out += '\n';
 }
 
@@ -66,7 +66,7 @@ void M3uListing::appendTrack(std::string& out, const QXiTunesTrack& track) {
     return;
   }
   out += "#EXTINF:";
-  appendSeconds(out, track.trackEntry().objectForKey("Total Time"));
+  appendSeconds(out, track.loadedDictionary().objectForKey("Total Time"));
   out += ',';
   appendOnOneLine(out, track.trackArtist().value_or(""));
   out += " - ";
