@@ -4,9 +4,12 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <new>
 
 #include "platform/plist_reader.h"
 #include "playlist_resolution.h"
@@ -27,6 +30,26 @@ std::optional<std::string> homeDirectory() {
   std::string path(home);
   while (!path.empty() && path.back() == '/') path.pop_back();
   return path;
+}
+
+// The library file that `file` names, as its failures name it.
+std::string libraryName(const std::optional<std::string>& file) {
+  if (file) return *file == "-" ? "standard input" : *file;
+  std::optional<std::string> home = homeDirectory();
+  return home ? *home + kLibraryFileInHome : "home directory";
+}
+
+QXiTunesLoadFailure outOfMemory(const std::string& file) { return {file, std::strerror(ENOMEM), ENOMEM}; }
+
+// Runs a query of the library that `file` names: memory running out in it is
+// that library's failure, like any other.
+template <typename Query>
+auto failingForMemory(const std::optional<std::string>& file, Query query) -> decltype(query()) {
+  try {
+    return query();
+  } catch (const std::bad_alloc&) {
+    return outOfMemory(libraryName(file));
+  }
 }
 
 const char* cString(QXiTunesTrack::Text text) { return text ? text->data() : ""; }
@@ -117,6 +140,16 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromStandardIn
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverything(const plist::ReadResult& read,
                                                                   const std::string& file) {
+  // The records are built after the parse and can run out of memory as well.
+  try {
+    return buildRecords(read, file);
+  } catch (const std::bad_alloc&) {
+    return outOfMemory(file);
+  }
+}
+
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::buildRecords(const plist::ReadResult& read,
+                                                                 const std::string& file) {
   if (!read) return QXiTunesLoadFailure{file, read.describe(), read.systemError};
   const plist::Value root = read.document->root();
   if (!root.is(plist::Kind::Dictionary)) return QXiTunesLoadFailure{file, "top level is not a dictionary"};
@@ -145,7 +178,6 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverything(const plist::
       }
     }
   }
-  tracks_ = std::move(tracks);
 
   auto playlists = std::make_shared<PlaylistArray>();
   const plist::Value playlistEntries = root.objectForKey("Playlists");
@@ -172,6 +204,8 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverything(const plist::
       playlists->push_back(std::shared_ptr<QXiTunesPlaylist>(block, &block->records.back()));
     }
   }
+  // Both or neither: a load that fails leaves the library as it was.
+  tracks_ = std::move(tracks);
   playlists_ = std::move(playlists);
   return std::nullopt;
 }
@@ -184,6 +218,11 @@ bool QXiTunesLibrary::stringMatchesPattern(const char* str, const char* pattern)
 }
 
 std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::resultsWithParameters(
+    const QXiTunesListingParameters& params, std::shared_ptr<QXiTunesPlaylist>* firstPlaylist) {
+  return failingForMemory(params.library, [&] { return matchingTracks(params, firstPlaylist); });
+}
+
+std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::matchingTracks(
     const QXiTunesListingParameters& params, std::shared_ptr<QXiTunesPlaylist>* firstPlaylist) {
   QXiTunesLibrary lib;
   if (auto failure = lib.loadFrom(params.library)) return std::move(*failure);
@@ -216,17 +255,24 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
     const QXiTunesListingParameters& params, QXiTunesListingForm& form) {
-  std::shared_ptr<QXiTunesPlaylist> firstPlaylist;
-  auto results = resultsWithParameters(params, &firstPlaylist);
-  if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
-  std::string block;
-  form.appendStart(block, firstPlaylist.get());
-  writeLines(std::get<TrackArray>(results), block,
-             [&form](std::string& out, const auto& track) { form.appendTrack(out, *track); });
-  return std::nullopt;
+  return failingForMemory(params.library, [&]() -> std::optional<QXiTunesLoadFailure> {
+    std::shared_ptr<QXiTunesPlaylist> firstPlaylist;
+    auto results = resultsWithParameters(params, &firstPlaylist);
+    if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
+    std::string block;
+    form.appendStart(block, firstPlaylist.get());
+    writeLines(std::get<TrackArray>(results), block,
+               [&form](std::string& out, const auto& track) { form.appendTrack(out, *track); });
+    return std::nullopt;
+  });
 }
 
 std::variant<QXiTunesLibrary::PlaylistSummaries, QXiTunesLoadFailure> QXiTunesLibrary::playlistsWithParameters(
+    const QXiTunesListingParameters& params) {
+  return failingForMemory(params.library, [&] { return matchingPlaylistSummaries(params); });
+}
+
+std::variant<QXiTunesLibrary::PlaylistSummaries, QXiTunesLoadFailure> QXiTunesLibrary::matchingPlaylistSummaries(
     const QXiTunesListingParameters& params) {
   QXiTunesLibrary lib;
   if (auto failure = lib.loadFrom(params.library)) return std::move(*failure);
@@ -251,12 +297,14 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
     const QXiTunesListingParameters& params, QXiTunesListingForm& form) {
-  auto results = playlistsWithParameters(params);
-  if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
-  std::string block;
-  writeLines(std::get<PlaylistSummaries>(results), block,
-             [&form](std::string& out, const auto& summary) { form.appendPlaylist(out, summary); });
-  return std::nullopt;
+  return failingForMemory(params.library, [&]() -> std::optional<QXiTunesLoadFailure> {
+    auto results = playlistsWithParameters(params);
+    if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
+    std::string block;
+    writeLines(std::get<PlaylistSummaries>(results), block,
+               [&form](std::string& out, const auto& summary) { form.appendPlaylist(out, summary); });
+    return std::nullopt;
+  });
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadFrom(const std::optional<std::string>& file) {

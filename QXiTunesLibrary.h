@@ -63,7 +63,7 @@ class QXiTunesLibrary {
 
   // Fills tracks and playlists from the library file at `filePath`. When the
   // file cannot be read, is no property list or holds no dictionary at its top
-  // level, says so and leaves both fields as they were.
+  // level, or memory runs out, says so and leaves both fields as they were.
   std::optional<QXiTunesLoadFailure> loadEverythingFromFile(const std::string& filePath);
   // The same for what standard input holds, named "standard input".
   std::optional<QXiTunesLoadFailure> loadEverythingFromStandardInput();
@@ -110,6 +110,11 @@ class QXiTunesLibrary {
   // `file` as the parameters name it.
   std::optional<QXiTunesLoadFailure> loadFrom(const std::optional<std::string>& file);
   std::optional<QXiTunesLoadFailure> loadEverything(const plist::ReadResult& read, const std::string& file);
+  std::optional<QXiTunesLoadFailure> buildRecords(const plist::ReadResult& read, const std::string& file);
+  static std::variant<TrackArray, QXiTunesLoadFailure> matchingTracks(const QXiTunesListingParameters& params,
+                                                                      std::shared_ptr<QXiTunesPlaylist>* firstPlaylist);
+  static std::variant<PlaylistSummaries, QXiTunesLoadFailure> matchingPlaylistSummaries(
+      const QXiTunesListingParameters& params);
 
   std::shared_ptr<TrackArray> tracks_;
   std::shared_ptr<PlaylistArray> playlists_;

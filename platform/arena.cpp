@@ -29,6 +29,10 @@ Arena::Block Arena::allocateInNewChunk(std::size_t bytes, std::size_t align) {
 Arena::Block Arena::newChunk(std::size_t size) {
   std::size_t spans = (size + kSpanBytes - 1) / kSpanBytes;
   if (spans > kMaxSpans - spans_.size()) throw std::bad_alloc();
+  // All that can throw comes before the mapping, which then cannot be lost.
+  chunks_.reserve(chunks_.size() + 1);
+  spans_.reserve(spans_.size() + spans);
+  auto chunk = std::make_unique<Chunk>();
   int flags = MAP_PRIVATE | MAP_ANONYMOUS;
 #ifdef MAP_POPULATE
   // The small first chunks fill before the next is made, so their pages are
@@ -43,13 +47,17 @@ Arena::Block Arena::newChunk(std::size_t size) {
   // document is large, where it spares many faults and TLB misses.
   if (spans_.size() >= kSpansBeforeHugePages) ::madvise(bytes, size, MADV_HUGEPAGE);
 #endif
-  chunks_.emplace_back(new Chunk{bytes, size});
+  chunk->bytes = bytes;
+  chunk->size = size;
+  chunks_.push_back(std::move(chunk));
   auto ref = static_cast<Ref>(spans_.size() << kSpanBits);
   for (std::size_t i = 0; i < spans; ++i) spans_.push_back(bytes + i * kSpanBytes);
   return Block{bytes, ref};
 }
 
-Arena::Chunk::~Chunk() { ::munmap(bytes, size); }
+Arena::Chunk::~Chunk() {
+  if (bytes != nullptr) ::munmap(bytes, size);
+}
 
 void Arena::shrinkLast(char* block, std::size_t keep) {
   if (block == last_ && block + keep <= next_) next_ = block + keep;

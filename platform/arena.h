@@ -58,8 +58,8 @@ class Arena {
   static constexpr std::size_t kFirstChunkBytes = std::size_t{64} << 10;
   static constexpr std::size_t kChunkBytes = kSpanBytes;
   struct Chunk {
-    char* bytes;
-    std::size_t size;
+    char* bytes = nullptr;
+    std::size_t size = 0;
     ~Chunk();
   };
   static char* alignUp(char* p, std::size_t align) {

@@ -1,0 +1,169 @@
+// Memory running out at any allocation of a load ends it with ENOMEM, or the
+// load recovers and gives the whole library: never a crash, a leak or a
+// library left half filled.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "QXiTunesLibrary.h"
+#include "failing_allocation.h"
+#include "temp_directory.h"
+#include "test_files.h"
+#include "utf16_encode.h"
+
+namespace {
+
+// What a load gave, in a form that compares well.
+struct Loaded {
+  std::vector<std::string> tracks;  // "ID name - artist"
+  std::size_t playlists = 0;
+  bool operator==(const Loaded&) const = default;
+};
+
+std::string line(const QXiTunesTrack& track) {
+  return std::to_string(track.trackID()) + " " + std::string(track.trackName().value_or("")) + " - " +
+         std::string(track.trackArtist().value_or(""));
+}
+
+Loaded loaded(const QXiTunesLibrary& lib) {
+  Loaded result;
+  for (const auto& track : *lib.tracks()) result.tracks.push_back(line(*track));
+  result.playlists = lib.playlists()->size();
+  return result;
+}
+
+// Fails the first, the second, ... allocation of `operation` in turn, until
+// one run makes fewer allocations than the countdown; `check` sees each run
+// and whether an allocation failed in it. Gives the number of runs.
+template <class Operation, class Check>
+std::size_t walkFailures(Operation operation, Check check) {
+  for (std::size_t n = 0;; ++n) {
+    failing_allocation::failAfter(n);
+    auto outcome = operation();
+    const bool failed = failing_allocation::disarm();
+    check(outcome, failed);
+    if (!failed || testing::Test::HasFatalFailure()) return n + 1;
+  }
+}
+
+TEST(AllocationFailure, EveryAllocationOfALoad) {
+  const std::string xml = fileBytes(dataPath("real-libraries/tracklist-music-1.0.6.xml"));
+  TempDirectory dir;
+  const struct {
+    const char* form;
+    std::string path;
+  } forms[] = {
+      {"XML", dir.write("library.xml", xml)},
+      {"UTF-16", dir.write("library-utf16.xml", "\xFF\xFE" + toUtf16(xml, false))},
+      {"binary", dataPath("libraries/tracklist-music-1.0.6.bplist")},
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.form);
+    QXiTunesLibrary whole;
+    ASSERT_FALSE(whole.loadEverythingFromFile(form.path));
+    const Loaded expected = loaded(whole);
+    ASSERT_GT(expected.tracks.size(), 0u);
+    ASSERT_GT(expected.playlists, 0u);
+
+    std::size_t refused = 0;
+    const std::size_t runs = walkFailures(
+        [&] {
+          QXiTunesLibrary lib;
+          auto failure = lib.loadEverythingFromFile(form.path);
+          return std::pair{std::move(failure), std::move(lib)};
+        },
+        [&](const auto& outcome, bool failed) {
+          const auto& [failure, lib] = outcome;
+          if (failure) {
+            ASSERT_TRUE(failed) << failure->reason;
+            EXPECT_EQ(failure->file, form.path);
+            EXPECT_EQ(failure->reason, std::strerror(ENOMEM));
+            EXPECT_EQ(failure->systemError, ENOMEM);
+            ++refused;
+          } else {
+            ASSERT_EQ(loaded(lib), expected);
+          }
+        });
+    EXPECT_GT(refused, 10u) << "of " << runs << " runs";
+  }
+}
+
+// A failed load leaves the library's records as they were, not half replaced.
+TEST(AllocationFailure, LibraryKeepsItsRecords) {
+  const std::string path = dataPath("libraries/tracklist-music-1.0.6.bplist");
+  QXiTunesLibrary lib;
+  ASSERT_FALSE(lib.loadEverythingFromFile(path));
+  const Loaded before = loaded(lib);
+  walkFailures([&] { return lib.loadEverythingFromFile(path); },
+               [&](const auto&, bool) { ASSERT_EQ(loaded(lib), before); });
+}
+
+// Standard output goes to a file while it lives.
+class CapturedOutput {
+ public:
+  explicit CapturedOutput(std::string path) : path_(std::move(path)) {
+    std::fflush(stdout);
+    saved_ = ::dup(STDOUT_FILENO);
+  }
+  ~CapturedOutput() {
+    std::fflush(stdout);
+    ::dup2(saved_, STDOUT_FILENO);
+    ::close(saved_);
+  }
+  // Starts again with an empty file.
+  void restart() {
+    std::fflush(stdout);
+    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(fd, STDOUT_FILENO);
+    ::close(fd);
+  }
+  std::string written() {
+    std::fflush(stdout);
+    return fileBytes(path_);
+  }
+
+ private:
+  std::string path_;
+  int saved_;
+};
+
+// The listing, from the home directory to the lines written.
+TEST(AllocationFailure, EveryAllocationOfAListing) {
+  TempDirectory home;
+  home.write("Music/iTunes/iTunes Music Library.xml",
+             fileBytes(dataPath("real-libraries/tracklist-music-1.0.6.xml")));
+  const char* saved = std::getenv("HOME");
+  const std::string savedHome = saved != nullptr ? saved : "";
+  ::setenv("HOME", home.path().c_str(), 1);
+  QXiTunesListingParameters params;
+  params.name = "*e*";
+  CapturedOutput output((home.path() / "listing.txt").string());
+  output.restart();
+  ASSERT_FALSE(QXiTunesLibrary::listContentsWithParameters(params));
+  const std::string expected = output.written();
+  ASSERT_NE(expected, "");
+
+  walkFailures(
+      [&] {
+        output.restart();
+        return QXiTunesLibrary::listContentsWithParameters(params);
+      },
+      [&](const auto& failure, bool) {
+        if (failure) {
+          EXPECT_EQ(failure->reason, std::strerror(ENOMEM));
+        } else {
+          ASSERT_EQ(output.written(), expected);
+        }
+      });
+  if (saved != nullptr) ::setenv("HOME", savedHome.c_str(), 1);
+  else ::unsetenv("HOME");
+}
+
+}  // namespace
