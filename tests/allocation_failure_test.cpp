@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,7 +135,7 @@ class CapturedOutput {
   int saved_;
 };
 
-// The listing, from the home directory to the lines written.
+// The listings, from the home directory to the lines written.
 TEST(AllocationFailure, EveryAllocationOfAListing) {
   TempDirectory home;
   home.write("Music/iTunes/iTunes Music Library.xml",
@@ -144,24 +145,34 @@ TEST(AllocationFailure, EveryAllocationOfAListing) {
   ::setenv("HOME", home.path().c_str(), 1);
   QXiTunesListingParameters params;
   params.name = "*e*";
+  const struct {
+    const char* listing;
+    std::optional<QXiTunesLoadFailure> (*write)(const QXiTunesListingParameters&);
+  } listings[] = {
+      {"tracks", QXiTunesLibrary::listContentsWithParameters},
+      {"playlists", QXiTunesLibrary::listPlaylistsWithParameters},
+  };
   CapturedOutput output((home.path() / "listing.txt").string());
-  output.restart();
-  ASSERT_FALSE(QXiTunesLibrary::listContentsWithParameters(params));
-  const std::string expected = output.written();
-  ASSERT_NE(expected, "");
-
-  walkFailures(
-      [&] {
-        output.restart();
-        return QXiTunesLibrary::listContentsWithParameters(params);
-      },
-      [&](const auto& failure, bool) {
-        if (failure) {
-          EXPECT_EQ(failure->reason, std::strerror(ENOMEM));
-        } else {
-          ASSERT_EQ(output.written(), expected);
-        }
-      });
+  for (const auto& listing : listings) {
+    SCOPED_TRACE(listing.listing);
+    output.restart();
+    ASSERT_FALSE(listing.write(params));
+    const std::string expected = output.written();
+    ASSERT_NE(expected, "");
+    walkFailures(
+        [&] {
+          output.restart();
+          return listing.write(params);
+        },
+        [&](const auto& failure, bool) {
+          if (failure) {
+            EXPECT_EQ(failure->file, home.path().string() + "/Music/iTunes/iTunes Music Library.xml");
+            EXPECT_EQ(failure->reason, std::strerror(ENOMEM));
+          } else {
+            ASSERT_EQ(output.written(), expected);
+          }
+        });
+  }
   if (saved != nullptr) ::setenv("HOME", savedHome.c_str(), 1);
   else ::unsetenv("HOME");
 }
