@@ -4,13 +4,21 @@ JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all configure test check-asan fuzz demo install package clean bench bench-tools bench-reader
+.PHONY: all configure program test check-asan fuzz demo install package clean bench bench-tools bench-reader
+
+# Configures the build directory $(1) unless its build files are there: a
+# configure that failed leaves the cache without them.
+configure_in = test -f $(1)/build.ninja || cmake -S . -B $(1) -G Ninja
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 configure:
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	@$(call configure_in,$(BUILD)) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+
+# The program and the other files install writes; no tests, no tools.
+program: configure
+	cmake --build $(BUILD) -j $(JOBS) --target install_files
 
 test: all
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -21,7 +29,7 @@ ASAN_BUILD ?= build-asan
 SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
 check-asan:
-	@test -f $(ASAN_BUILD)/CMakeCache.txt || cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS=$(SANITIZE)" $(CMAKE_FLAGS)
+	@$(call configure_in,$(ASAN_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS=$(SANITIZE)" $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
@@ -35,21 +43,21 @@ FUZZ_TARGETS ?= reader library
 FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
 fuzz:
-	@test -f $(FUZZ_BUILD)/CMakeCache.txt || CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
+	@$(call configure_in,$(FUZZ_BUILD)) -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELMIX_FUZZ=ON -DTRELMIX_TESTS=OFF "-DCMAKE_CXX_FLAGS=$(FUZZ_FLAGS)"
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	for target in $(FUZZ_TARGETS); do fuzz/run.sh $(FUZZ_BUILD) $$target $(FUZZ_SECONDS) $(FUZZ_JOBS) || exit 1; done
 
-demo: all
+demo: program
 	HOME=examples/home $(BUILD)/trelmix --list
 	HOME=examples/home $(BUILD)/trelmix --list -genre jazz
 
 # DESTDIR, when set, stages the install below another root.
-install: all
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+install: program
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)" --strip
 
 # A .tar.gz and a .deb in $(BUILD)/, holding what install installs.
-package: all
+package: program
 	cd $(BUILD) && cpack
 
 # Synthetic libraries, made once into $(BUILD)/bench/ and remade when the generator changes.

@@ -1,10 +1,12 @@
 #!/bin/sh
-# Installs the build into a temporary prefix and runs the installed program on
-# a small library under a temporary home directory.
-# Usage: install_test.sh cmake build-dir library.xml
-cmake=${1:?usage: install_test.sh cmake build-dir library.xml}
-build=${2:?usage: install_test.sh cmake build-dir library.xml}
-library=${3:?usage: install_test.sh cmake build-dir library.xml}
+# Installs the build with `make install` into a temporary prefix and runs the
+# installed program on a small library under a temporary home directory.
+# Usage: install_test.sh make source-dir build-dir library.xml
+usage="usage: install_test.sh make source-dir build-dir library.xml"
+make=${1:?$usage}
+source=${2:?$usage}
+build=${3:?$usage}
+library=${4:?$usage}
 
 tmp=$(mktemp -d) || exit 1
 trap 'rm -rf "$tmp"' EXIT
@@ -12,15 +14,24 @@ prefix=$tmp/prefix
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-"$cmake" --install "$build" --prefix "$prefix" >/dev/null || { echo "FAIL: install"; exit 1; }
+# The make that runs this test must not lend its jobs to the one run here.
+unset MAKEFLAGS MFLAGS MAKELEVEL
+"$make" -C "$source" BUILD="$build" JOBS=2 PREFIX="$prefix" install >"$tmp/log" 2>&1 ||
+    { echo "FAIL: make install:"; cat "$tmp/log"; exit 1; }
 
 installed=$(cd "$prefix" && find . -type f -o -type l | sort)
 expected='./bin/trelmix
 ./share/bash-completion/completions/trelmix
-./share/man/man1/trelmix.1
+./share/doc/trelmix/changelog.gz
+./share/doc/trelmix/copyright
+./share/man/man1/trelmix.1.gz
 ./share/zsh/site-functions/_trelmix'
 [ "$installed" = "$expected" ] || fail "installed files:
 $installed"
+cmp -s "$source/LICENSE" "$prefix/share/doc/trelmix/copyright" || fail "copyright is not the licence"
+if command -v readelf >/dev/null 2>&1; then
+    readelf -S "$prefix/bin/trelmix" | grep -q '\.symtab' && fail "the installed program is not stripped"
+fi
 
 trelmix=$prefix/bin/trelmix
 mkdir -p "$tmp/home/Music/iTunes" &&

@@ -17,3 +17,12 @@ if [ -n "$long" ]; then
     printf '%s\n' "$long"
     exit 1
 fi
+
+# The FILES section holds a long path, which leaves wide gaps in justified
+# lines; two spaces stand only after a sentence.
+gaps=$(groff -man -Tutf8 -rLL=80n -P-cbou "$page" 2>&1 | sed -n '/^FILES/,/^[A-Z]/p' | grep -n '[^ .]  ')
+if [ -n "$gaps" ]; then
+    echo "stretched lines in FILES:"
+    printf '%s\n' "$gaps"
+    exit 1
+fi
