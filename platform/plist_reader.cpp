@@ -21,11 +21,9 @@ const char* errorMessage(ReadError error) {
     case ReadError::None: return "no error";
     case ReadError::System: return "cannot read the file";
     case ReadError::EmptyDocument: return "empty document";
-    case ReadError::NoValue: return "no value in the document";
     case ReadError::UnexpectedEnd: return "unexpected end of the document";
     case ReadError::UnexpectedText: return "text outside a value";
     case ReadError::MalformedMarkup: return "malformed markup";
-    case ReadError::MalformedDoctype: return "malformed DOCTYPE";
     case ReadError::UnsupportedEncoding: return "unsupported encoding";
     case ReadError::UnknownElement: return "unknown element";
     case ReadError::MismatchedTag: return "closing tag does not match";
@@ -114,25 +112,45 @@ ReadResult textResult(std::string_view text, ParseOutcome outcome) {
 enum class Form { Xml, Utf16LittleEndian, Utf16BigEndian, Binary };
 
 // UTF-16 is told by its byte order mark, or by the start of the XML
-// declaration that must then name the encoding.
+// declaration that must then name the encoding; so is a document cut short
+// inside either.
 Form formOf(std::string_view bytes) {
   using namespace std::string_view_literals;
+  if (bytes.empty()) return Form::Xml;
   if (looksBinary(bytes)) return Form::Binary;
-  std::string_view start = bytes.substr(0, 4);
-  if (start.substr(0, 2) == "\xFF\xFE"sv || start == "<\0?\0"sv) return Form::Utf16LittleEndian;
-  if (start.substr(0, 2) == "\xFE\xFF"sv || start == "\0<\0?"sv) return Form::Utf16BigEndian;
+  auto startsAs = [bytes](std::string_view mark) { return mark.starts_with(bytes.substr(0, mark.size())); };
+  if (startsAs("\xFF\xFE"sv) || (bytes.size() > 1 && startsAs("<\0?\0"sv))) return Form::Utf16LittleEndian;
+  if (startsAs("\xFE\xFF"sv) || startsAs("\0<\0?"sv)) return Form::Utf16BigEndian;
   return Form::Xml;
+}
+
+// Whether half a UTF-16 unit after a whole document could begin the white
+// space or markup that may follow it: then the document is cut short.
+bool halfUnitMayFollow(char half, bool bigEndian) {
+  if (bigEndian) return half == '\0';
+  return half == ' ' || half == '\t' || half == '\n' || half == '\r' || half == '<';
+}
+
+ReadResult utf16Result(std::string_view bytes, bool bigEndian, const ConsumedHook& consumed) {
+  // Places are found in the UTF-8 text, whose lines and characters are
+  // those of the original.
+  std::string text = utf16ToUtf8(bytes, bigEndian, consumed);
+  if (bytes.size() % 2 == 0) return textResult(text, readXml(text, true, nullptr));
+  // The last unit is cut in half; it stands as U+FFFD at the end of the text,
+  // and is read as the document's end.
+  std::string_view whole(text.data(), text.size() - 3);
+  ParseOutcome outcome = readXml(whole, true, nullptr);
+  bool cut = outcome.error == ReadError::UnexpectedEnd || outcome.error == ReadError::EmptyDocument ||
+             (outcome.error == ReadError::None && halfUnitMayFollow(bytes.back(), bigEndian));
+  if (cut) outcome = ParseOutcome{nullptr, ReadError::UnexpectedEnd, text.size()};
+  else if (outcome.error == ReadError::None) outcome = ParseOutcome{nullptr, ReadError::ContentAfterRoot, whole.size()};
+  return textResult(text, std::move(outcome));
 }
 
 ReadResult parseForm(std::string_view bytes, const ConsumedHook& consumed) {
   Form form = formOf(bytes);
   if (form == Form::Xml) return textResult(bytes, readXml(bytes, false, consumed));
-  if (form != Form::Binary) {
-    // Places are found in the UTF-8 text, whose lines and characters are
-    // those of the original.
-    std::string text = utf16ToUtf8(bytes, form == Form::Utf16BigEndian, consumed);
-    return textResult(text, readXml(text, true, nullptr));
-  }
+  if (form != Form::Binary) return utf16Result(bytes, form == Form::Utf16BigEndian, consumed);
   ParseOutcome outcome = readBinary(bytes);
   ReadResult result;
   result.document = std::move(outcome.document);

@@ -14,11 +14,9 @@ enum class ReadError : std::uint8_t {
   None,
   System,  // the file could not be opened or read; see ReadResult::systemError
   EmptyDocument,
-  NoValue,
   UnexpectedEnd,
   UnexpectedText,
   MalformedMarkup,
-  MalformedDoctype,
   UnsupportedEncoding,
   UnknownElement,
   MismatchedTag,

@@ -214,7 +214,7 @@ bool closesPlainTag(const char* p, const char* start, std::size_t length) {
   std::uint64_t closing, opening;
   std::memcpy(&closing, p + 2, 8);
   std::memcpy(&opening, start + 1, 8);
-  return p[1] == '/' && ((closing ^ opening) & kLeadingBytes[length - 1]) == 0;
+  return p[0] == '<' && p[1] == '/' && ((closing ^ opening) & kLeadingBytes[length - 1]) == 0;
 }
 
 // Short byte runs, such as keys, compare faster inline than through memcmp:
@@ -235,6 +235,12 @@ bool sameBytes(const char* a, const char* b, std::size_t n) {
 
 bool startsWith(const char* p, const char* end, std::string_view prefix) {
   return static_cast<std::size_t>(end - p) >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
+}
+
+// Whether [p, end) holds a proper start of `construct`: the input ends inside it.
+bool endsInside(const char* p, const char* end, std::string_view construct) {
+  auto left = static_cast<std::size_t>(end - p);
+  return left < construct.size() && std::memcmp(p, construct.data(), left) == 0;
 }
 
 // The first occurrence of `needle` in [p, end), or end.
@@ -460,15 +466,17 @@ class XmlReader {
     bool hasValue;    // a plist holds its value
   };
 
+  // Input that ends too soon is reported where it ends, whatever was being read.
   bool fail(ReadError error, const char* at) {
     error_ = error;
-    errorAt_ = at;
+    errorAt_ = error == ReadError::UnexpectedEnd ? end_ : at;
     return false;
   }
 
   bool document() {
     if (startsWith(p_, end_, "\xEF\xBB\xBF")) p_ += 3;
     if (p_ == end_) return fail(ReadError::EmptyDocument, p_);
+    if (endsInside(p_, end_, "\xEF\xBB\xBF")) return fail(ReadError::UnexpectedEnd, p_);
     if (!prolog()) return false;
     if (!values()) return false;
     return epilogue();
@@ -482,14 +490,14 @@ class XmlReader {
 
   bool skipComment() {
     const char* close = find(p_ + 4, end_, "-->");
-    if (close == end_) return fail(ReadError::MalformedMarkup, p_);
+    if (close == end_) return fail(ReadError::UnexpectedEnd, p_);
     p_ = close + 3;
     return true;
   }
 
   bool skipProcessingInstruction() {
     const char* close = find(p_ + 2, end_, "?>");
-    if (close == end_) return fail(ReadError::MalformedMarkup, p_);
+    if (close == end_) return fail(ReadError::UnexpectedEnd, p_);
     p_ = close + 2;
     return true;
   }
@@ -517,7 +525,6 @@ class XmlReader {
   }
 
   bool skipDoctype() {
-    const char* start = p_;
     p_ += 9;  // <!DOCTYPE
     bool subset = false;
     while (p_ != end_) {
@@ -527,7 +534,7 @@ class XmlReader {
         if (close == nullptr) break;
         p_ = close + 1;
       } else if (subset && startsWith(p_, end_, "<!--")) {
-        if (!skipComment()) return fail(ReadError::MalformedDoctype, start);
+        if (!skipComment()) return false;
       } else if (c == '[' && !subset) {
         subset = true;
         ++p_;
@@ -541,7 +548,7 @@ class XmlReader {
         ++p_;
       }
     }
-    return fail(ReadError::MalformedDoctype, start);
+    return fail(ReadError::UnexpectedEnd, p_);
   }
 
   bool prolog() {
@@ -563,7 +570,7 @@ class XmlReader {
         break;
       }
     }
-    if (p_ == end_) return fail(ReadError::NoValue, p_);
+    if (p_ == end_ || (!doctype && endsInside(p_, end_, "<!DOCTYPE"))) return fail(ReadError::UnexpectedEnd, p_);
     if (*p_ != '<') return fail(ReadError::UnexpectedText, p_);
     return true;
   }
@@ -574,7 +581,8 @@ class XmlReader {
       skipSpace();
       if (p_ == end_) return true;
       if (*p_ != '<') return fail(onText, p_);
-      if (p_ + 1 != end_ && p_[1] != '!' && p_[1] != '?') return true;
+      if (p_ + 1 == end_ || endsInside(p_, end_, "<!--")) return fail(ReadError::UnexpectedEnd, p_);
+      if (p_[1] != '!' && p_[1] != '?') return true;
       if (startsWith(p_, end_, "<!--")) {
         if (!skipComment()) return false;
       } else if (startsWith(p_, end_, "<?")) {
@@ -611,7 +619,8 @@ class XmlReader {
         return true;
       }
       if (*p_ == '/') {
-        if (p_ + 1 == end_ || p_[1] != '>') return fail(ReadError::MalformedMarkup, p_);
+        if (p_ + 1 == end_) return fail(ReadError::UnexpectedEnd, p_);
+        if (p_[1] != '>') return fail(ReadError::MalformedMarkup, p_);
         p_ += 2;
         selfClosing = true;
         return true;
@@ -621,12 +630,14 @@ class XmlReader {
       while (p_ != end_ && !isSpace(*p_) && *p_ != '=' && *p_ != '>' && *p_ != '/') ++p_;
       if (p_ == nameStart) return fail(ReadError::MalformedMarkup, p_);
       skipSpace();
-      if (p_ == end_ || *p_ != '=') return fail(ReadError::MalformedMarkup, p_);
+      if (p_ == end_) return fail(ReadError::UnexpectedEnd, p_);
+      if (*p_ != '=') return fail(ReadError::MalformedMarkup, p_);
       ++p_;
       skipSpace();
-      if (p_ == end_ || (*p_ != '"' && *p_ != '\'')) return fail(ReadError::MalformedMarkup, p_);
+      if (p_ == end_) return fail(ReadError::UnexpectedEnd, p_);
+      if (*p_ != '"' && *p_ != '\'') return fail(ReadError::MalformedMarkup, p_);
       const char* close = static_cast<const char*>(std::memchr(p_ + 1, *p_, static_cast<std::size_t>(end_ - p_ - 1)));
-      if (close == nullptr) return fail(ReadError::MalformedMarkup, p_);
+      if (close == nullptr) return fail(ReadError::UnexpectedEnd, p_);
       p_ = close + 1;
     }
   }
@@ -673,6 +684,7 @@ class XmlReader {
         break;
       }
       seen |= kNeedsDecoding;
+      if (endsInside(lt, end_, "<![CDATA[") || endsInside(lt, end_, "<!--")) return fail(ReadError::UnexpectedEnd, lt);
       const char* close = nullptr;
       if (startsWith(lt, end_, "<![CDATA[")) {
         close = find(lt + 9, end_, "]]>");
@@ -686,7 +698,7 @@ class XmlReader {
       } else {
         return fail(ReadError::ElementInText, lt);
       }
-      if (close == end_) return fail(ReadError::MalformedMarkup, lt);
+      if (close == end_) return fail(ReadError::UnexpectedEnd, lt);
       if (std::memchr(lt, '\0', static_cast<std::size_t>(close - lt)) != nullptr) seen |= kNul;
       s = close;
     }
@@ -928,6 +940,7 @@ class XmlReader {
     }
     ++p_;
     name = tagName();
+    if (p_ == end_) return fail(ReadError::UnexpectedEnd, tagStart);
     element = elementNamed(name);
     if (element == Element::Unknown) return fail(name.empty() ? ReadError::MalformedMarkup : ReadError::UnknownElement, tagStart);
     return tagEnd(tagStart, selfClosing);

@@ -11,6 +11,7 @@
 
 #include "platform/plist_json.h"
 #include "platform/plist_reader.h"
+#include "tests/value_forms.h"
 
 namespace {
 
@@ -114,10 +115,10 @@ using E = plist::ReadError;
 INSTANTIATE_TEST_SUITE_P(Reader, InvalidDocument, testing::Values(
     ErrorCase{"", E::EmptyDocument, 1, 1},
     ErrorCase{"\xEF\xBB\xBF", E::EmptyDocument, 1, 2},
-    ErrorCase{"<?xml version=\"1.0\"?>\n", E::NoValue, 2, 1},
+    ErrorCase{"<?xml version=\"1.0\"?>\n", E::UnexpectedEnd, 2, 1},
     ErrorCase{"junk", E::UnexpectedText, 1, 1},
     ErrorCase{"<plist>", E::UnexpectedEnd, 1, 8},
-    ErrorCase{"<plist><dict>\n<key>a</key>\n<string>b", E::UnexpectedEnd, 3, 1},
+    ErrorCase{"<plist><dict>\n<key>a</key>\n<string>b", E::UnexpectedEnd, 3, 10},
     ErrorCase{"<plist><dict></array></plist>", E::MismatchedTag, 1, 14},
     ErrorCase{"<plist><string>a</str></plist>", E::MismatchedTag, 1, 17},
     ErrorCase{"<plist><null/></plist>", E::UnknownElement, 1, 8},
@@ -157,10 +158,10 @@ INSTANTIATE_TEST_SUITE_P(Reader, InvalidDocument, testing::Values(
     ErrorCase{"<plist><true/></plist>\n<plist><true/></plist>", E::ContentAfterRoot, 2, 1},
     ErrorCase{"<plist><true/></plist>x", E::ContentAfterRoot, 1, 23},
     ErrorCase{"<?xml version=\"1.0\" encoding=\"Bogus\"?><plist/>", E::UnsupportedEncoding, 1, 31},
-    ErrorCase{"<!DOCTYPE plist \"unclosed>", E::MalformedDoctype, 1, 1},
-    ErrorCase{"<plist><!-- open</plist>", E::MalformedMarkup, 1, 8},
-    ErrorCase{"<plist><string a=\"1></string></plist>", E::MalformedMarkup, 1, 18},
-    ErrorCase{"<plist><string><![CDATA[x</string></plist>", E::MalformedMarkup, 1, 16},
+    ErrorCase{"<!DOCTYPE plist \"unclosed>", E::UnexpectedEnd, 1, 27},
+    ErrorCase{"<plist><!-- open</plist>", E::UnexpectedEnd, 1, 25},
+    ErrorCase{"<plist><string a=\"1></string></plist>", E::UnexpectedEnd, 1, 38},
+    ErrorCase{"<plist><string><![CDATA[x</string></plist>", E::UnexpectedEnd, 1, 43},
     // Columns count characters, not bytes.
     ErrorCase{"<plist><string>\xC3\xA9\xC3\xA9&bad;</string></plist>", E::UnknownEntity, 1, 18}));
 
@@ -362,33 +363,44 @@ TEST(Values, NumberedKeysAreKeysLikeAnyOther) {
   }
 }
 
-// Integers and dates of dictionary entries are read on a quicker path where
-// they take the exporter's form; every other form must read, or fail at the
-// same place, as it does anywhere else.
-TEST(Reader, EntryScalarsReadAsInArrays) {
-  const char* const values[] = {
+// Dictionary entries of the exporter's shape are read on a quicker path;
+// every value, of any kind and in any form, must read as it does in an array,
+// or fail for the same reason at the same place.
+TEST(Reader, EntryValuesReadAsInArrays) {
+  using namespace std::string_literals;
+  const std::string values[] = {
       "<integer>7</integer>", "<integer>007</integer>", "<integer>0</integer>",
       "<integer>2147483648</integer>", "<integer>1234567890123456789</integer>",
       "<integer>12345678901234567890</integer>", "<integer>18446744073709551616</integer>",
       "<integer>-5</integer>", "<integer> 5 </integer>", "<integer>0x1F</integer>", "<integer></integer>",
-      "<integer>12a</integer>", "<integer>1&#50;</integer>", "<integer>12<!-- -->3</integer>",
+      "<integer>12a</integer>", "<integer>1&#50;</integer>", "<integer>12<!-- -->3</integer>", "<integer/>",
       "<date>2016-01-21T14:23:06Z</date>", "<date>2016-02-29T00:00:00Z</date>",
       "<date>2015-02-29T00:00:00Z</date>", "<date>2016-01-21T24:23:06Z</date>", "<date>2016-01-21T14:23Z</date>",
       "<date>2016-01-21T14:23:06ZZ</date>", "<date>2016-01-21 14:23:06Z</date>", "<date>2016-01-21T14:23:0xZ</date>",
       "<date>2016-00-10T00:00:00Z</date>", "<date>2016-01-32T00:00:00Z</date>", "<date>2016-01-21T14:60:06Z</date>",
-      "<date>2016-01-21T14:23:60Z</date>", "<date>-016-01-21T14:23:06Z</date>", "<date>1900-02-29T00:00:00Z</date>"};
-  const std::string entryStart = "<plist><dict><key>k</key>";
-  for (const char* value : values) {
-    std::string inArray = outcome(std::string("<plist><array>") + value + "</array></plist>");
-    std::string inEntry = outcome(entryStart + value + "</dict></plist>");
-    if (inArray.front() == '[') {
-      EXPECT_EQ(inEntry, "{\"k\":" + inArray.substr(1, inArray.size() - 2) + "}") << value;
-    } else {
-      // "line 1, column C: message", the column of the value's start tag.
-      std::string message = inArray.substr(inArray.find(':'));
-      EXPECT_EQ(inEntry, "line 1, column " + std::to_string(entryStart.size() + 1) + message) << value;
-    }
+      "<date>2016-01-21T14:23:60Z</date>", "<date>-016-01-21T14:23:06Z</date>", "<date>1900-02-29T00:00:00Z</date>",
+      "<date> 2016-01-21T14:23:06Z</date>", "<date>2016-01-21T14:23:06Z\r</date>",
+      // Texts: line ends, references, markup inside, NUL, and close tags that are not.
+      "<string>a\r/string></string>", "<string>a\r</string>", "<string>\r\n</string>", "<string>a\r\nb\rc\n</string>",
+      "<string>a&amp;b</string>", "<string>&lt;&#38;&#x41;&#xD83C;&#xDFB5;</string>", "<string>&bogus;</string>",
+      "<string>&amp</string>", "<string><![CDATA[x</string>y]]></string>", "<string>a<!-- </string> -->b</string>",
+      "<string>a<?pi </string>?>b</string>", "<string>a\0b</string>"s, "<string>a<![CDATA[\0]]>b</string>"s,
+      "<string>a<b/></string>", "<string>a</strin></string>", "<string>a</string ></string>",
+      "<string>a</stringx>", "<string attr='1'>x</string>", "<string/>", "<string></string>", "<string >x</string>",
+      "<string>x</string\n>", "<string>caf\xC3\xA9</string>",
+      // Every other kind.
+      "<real>1.5</real>", "<real> 2 </real>", "<real>x</real>", "<real>1\r</real>", "<real/>",
+      "<true/>", "<false/>", "<true></true>", "<true>x</true>", "<false> </false>", "<true />",
+      "<data>AA==</data>", "<data>A</data>", "<data>\r\n\tAAEC\r\n</data>", "<data/>", "<data>&#65;A==</data>",
+      "<dict/>", "<dict><key>a</key><string>b</string></dict>", "<dict><key>a</key></dict>",
+      "<array/>", "<array><integer>1</integer><string>s</string></array>", "<plist/>",
+      "<unknown/>", "<strin>x</strin>", "text"};
+  for (const std::string& value : values) {
+    value_forms::Outcomes outcomes = value_forms::readBothWays(value);
+    EXPECT_EQ(outcomes.inEntry, outcomes.inArray) << value;
   }
+  // The text that once read as closed at its CR.
+  EXPECT_EQ(value_forms::readBothWays("<string>a\r/string></string>").inEntry, "\"a\\n/string>\"");
 }
 
 }  // namespace
