@@ -1,5 +1,5 @@
-// trelmix: lists the tracks of the user's music library that pass the filters
-// on the command line.
+// trelmix: lists the tracks of a music library that pass the filters on the
+// command line, or its playlists.
 #include "trelmix.h"
 
 #include <cerrno>
@@ -40,31 +40,40 @@ std::int32_t intValue(const OptionValue& value) {
   return std::get<std::int32_t>(value);
 }
 
-bool listRequested(const OptionDictionary& options) {
-  const OptionValue* list = find(options, "list");
-  return list != nullptr && intValue(*list) == 1;
+// A command runs when its word's integer value is exactly 1.
+bool requested(const OptionDictionary& options, std::string_view command) {
+  const OptionValue* value = find(options, command);
+  return value != nullptr && intValue(*value) == 1;
 }
+
+enum class Command { List, Playlists };
 
 // The options that take a value, with the words that name it in a message:
 // "-name needs a pattern", "--name takes no value; write -name PATTERN".
+// The track filters are read, and so checked, by the listing of tracks only.
 struct ValueOption {
   const char* word;
   const char* noun;
   const char* placeholder;
+  bool trackFilter = false;
 };
 constexpr ValueOption kValueOptions[] = {
-    {"name", "pattern", "PATTERN"},
-    {"genre", "pattern", "PATTERN"},
-    {"artist", "pattern", "PATTERN"},
+    {"name", "pattern", "PATTERN", true},
+    {"genre", "pattern", "PATTERN", true},
+    {"artist", "pattern", "PATTERN", true},
+    {"album", "pattern", "PATTERN", true},
+    {"playlist", "pattern", "PATTERN"},
+    {"library", "file", "FILE"},
     {"format", "template", "TEMPLATE"},
     {"pathfrom", "prefix", "PREFIX"},
     {"pathto", "prefix", "PREFIX"},
 };
 
-// Says which option of kValueOptions, the first in its order, was given as a
-// flag, and whether any was.
-bool reportedOptionWithoutValue(const OptionDictionary& options) {
+// Says which option of kValueOptions that `command` reads, the first in its
+// order, was given as a flag, and whether any was.
+bool reportedOptionWithoutValue(const OptionDictionary& options, Command command) {
   for (const ValueOption& option : kValueOptions) {
+    if (option.trackFilter && command != Command::List) continue;
     const OptionValue* value = find(options, option.word);
     if (value == nullptr || std::holds_alternative<std::string>(*value)) continue;
     if (options.doubleDashFlags.contains(option.word)) {
@@ -78,11 +87,16 @@ bool reportedOptionWithoutValue(const OptionDictionary& options) {
   return false;
 }
 
-QXiTunesListingParameters listingParameters(const OptionDictionary& options) {
+// Only after reportedOptionWithoutValue(): the texts it checks are texts.
+QXiTunesListingParameters listingParameters(const OptionDictionary& options, Command command) {
   QXiTunesListingParameters params;
+  if (const OptionValue* playlist = find(options, "playlist")) params.playlist = std::get<std::string>(*playlist);
+  if (const OptionValue* library = find(options, "library")) params.library = std::get<std::string>(*library);
+  if (command != Command::List) return params;
   if (const OptionValue* name = find(options, "name")) params.name = std::get<std::string>(*name);
   if (const OptionValue* genre = find(options, "genre")) params.genre = std::get<std::string>(*genre);
   if (const OptionValue* artist = find(options, "artist")) params.artist = std::get<std::string>(*artist);
+  if (const OptionValue* album = find(options, "album")) params.album = std::get<std::string>(*album);
   if (const OptionValue* purchased = find(options, "purchased")) {
     const auto* text = std::get_if<std::string>(purchased);
     params.purchased = text != nullptr && *text == "y" ? 1 : 0;
@@ -109,7 +123,7 @@ const std::string* textOption(const OptionDictionary& options, std::string_view 
 // The form of the listing: null for the default lines, or nothing when the
 // output options contradict each other, which is then said. The options given
 // without a value have been refused before.
-std::optional<std::unique_ptr<QXiTunesListingForm>> listingForm(const OptionDictionary& options) {
+std::optional<std::unique_ptr<QXiTunesListingForm>> listingForm(const OptionDictionary& options, Command command) {
   const std::string* format = textOption(options, "format");
   bool json = options.contains("json");
   bool m3u = options.contains("m3u");
@@ -121,6 +135,10 @@ std::optional<std::unique_ptr<QXiTunesListingForm>> listingForm(const OptionDict
   const std::string* pathTo = textOption(options, "pathto");
   if ((pathFrom == nullptr) != (pathTo == nullptr)) {
     std::fputs("trelmix: -pathfrom and -pathto go together\n", stderr);
+    return std::nullopt;
+  }
+  if (m3u && command != Command::List) {
+    std::fputs("trelmix: --m3u lists tracks only\n", stderr);
     return std::nullopt;
   }
   PathRewrite rewrite = pathFrom != nullptr ? PathRewrite(*pathFrom, *pathTo) : PathRewrite();
@@ -137,15 +155,22 @@ std::optional<std::unique_ptr<QXiTunesListingForm>> listingForm(const OptionDict
   return nullptr;
 }
 
-int runListCommand(const OptionDictionary& options) {
-  if (reportedOptionWithoutValue(options)) return kStatusMisuse;
-  std::optional<std::unique_ptr<QXiTunesListingForm>> form = listingForm(options);
+int runCommand(const OptionDictionary& options, Command command) {
+  if (reportedOptionWithoutValue(options, command)) return kStatusMisuse;
+  std::optional<std::unique_ptr<QXiTunesListingForm>> form = listingForm(options, command);
   if (!form) return kStatusMisuse;
+  const bool list = command == Command::List;
   // The other forms are read by programs, which a header would only disturb.
-  if (*form == nullptr) std::puts("Listing contents...");
-  QXiTunesListingParameters params = listingParameters(options);
-  std::optional<QXiTunesLoadFailure> failure = *form ? QXiTunesLibrary::listContentsWithParameters(params, **form)
-                                                     : QXiTunesLibrary::listContentsWithParameters(params);
+  if (*form == nullptr) std::puts(list ? "Listing contents..." : "Listing playlists...");
+  const QXiTunesListingParameters params = listingParameters(options, command);
+  std::optional<QXiTunesLoadFailure> failure;
+  if (*form != nullptr) {
+    failure = list ? QXiTunesLibrary::listContentsWithParameters(params, **form)
+                   : QXiTunesLibrary::listPlaylistsWithParameters(params, **form);
+  } else {
+    failure = list ? QXiTunesLibrary::listContentsWithParameters(params)
+                   : QXiTunesLibrary::listPlaylistsWithParameters(params);
+  }
   // Flushed first, so the header comes before the diagnostic where both
   // streams share one file.
   bool written = finishStandardOutput();
@@ -153,7 +178,7 @@ int runListCommand(const OptionDictionary& options) {
     std::fprintf(stderr, "trelmix: %s: %s\n", failure->file.c_str(), failure->reason.c_str());
     // The file is missing from its default place on a first run: iTunes
     // writes it only when asked to.
-    if (failure->systemError == ENOENT) std::fputs(kMissingLibraryHint, stderr);
+    if (failure->systemError == ENOENT && !params.library) std::fputs(kMissingLibraryHint, stderr);
     return kStatusFailure;
   }
   return written ? 0 : kStatusFailure;
@@ -189,6 +214,17 @@ int main(int argc, char** argv) {
     printUsage(argc > 0 && argv[0] != nullptr ? argv[0] : "trelmix");
     return 0;
   }
-  if (listRequested(*options)) return runListCommand(*options);
+  if (options->contains("version")) {
+    std::puts("trelmix " TRELMIX_VERSION);
+    return finishStandardOutput() ? 0 : kStatusFailure;
+  }
+  const bool list = requested(*options, "list");
+  const bool playlists = requested(*options, "playlists");
+  if (list && playlists) {
+    std::fputs("trelmix: --list and --playlists cannot be combined\n", stderr);
+    return kStatusMisuse;
+  }
+  if (list) return runCommand(*options, Command::List);
+  if (playlists) return runCommand(*options, Command::Playlists);
   return 0;
 }

@@ -1,8 +1,16 @@
 #!/bin/sh
-# Checks that the manual page renders without a warning and that no rendered
-# line runs past 80 columns. Exits 77 (skipped) without groff.
-# Usage: man_page_test.sh path/to/trelmix.1
-page=${1:?usage: man_page_test.sh path/to/trelmix.1}
+# Checks that the manual page names the program's version, renders without a
+# warning and that no rendered line runs past 80 columns. Exits 77 (skipped)
+# without groff, after the version check.
+# Usage: man_page_test.sh path/to/trelmix.1 version
+page=${1:?usage: man_page_test.sh path/to/trelmix.1 version}
+version=${2:?usage: man_page_test.sh path/to/trelmix.1 version}
+
+if ! grep -q "^\.TH TRELMIX 1 [0-9-]* \"trelmix $version\" " "$page"; then
+    echo "the .TH line does not name trelmix $version:"
+    grep '^\.TH' "$page"
+    exit 1
+fi
 command -v groff >/dev/null 2>&1 || { echo "groff not installed"; exit 77; }
 
 warnings=$(groff -man -ww -z "$page" 2>&1)

@@ -40,7 +40,11 @@ std::vector<char*> pointers(const std::vector<std::string>& words) {
 
 }  // namespace
 
-ProgramRun runProgram(const std::string& path, const ProgramSetup& setup) {
+ProgramRun runProgram(const std::string& path, const ProgramSetup& setup, const std::string& input) {
+  CaptureFile in;
+  if (::pwrite(in.fd, input.data(), input.size(), 0) != static_cast<ssize_t>(input.size())) {
+    throw std::runtime_error("cannot write the standard input");
+  }
   CaptureFile out;
   CaptureFile err;
   std::vector<char*> argv = pointers(setup.argv);
@@ -66,6 +70,7 @@ ProgramRun runProgram(const std::string& path, const ProgramSetup& setup) {
       ::dup2(outFd, STDOUT_FILENO);
     }
     ::dup2(err.fd, STDERR_FILENO);
+    ::dup2(in.fd, STDIN_FILENO);
     ::execve(path.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }

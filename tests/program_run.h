@@ -25,4 +25,5 @@ struct ProgramSetup {
   bool ignoreSigpipe = false;
 };
 
-ProgramRun runProgram(const std::string& path, const ProgramSetup& setup);
+// Standard input is a file that holds `input`.
+ProgramRun runProgram(const std::string& path, const ProgramSetup& setup, const std::string& input = "");
