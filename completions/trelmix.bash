@@ -30,13 +30,20 @@ _trelmix()
     COMPREPLY=()
     case $owner in
         -purchased) COMPREPLY=($(compgen -W 'y n' -- "$cur")) ;;
-        -list) COMPREPLY=($(compgen -W '1' -- "$cur")) ;;
+        -list | -playlists) COMPREPLY=($(compgen -W '1' -- "$cur")) ;;
+        -library)
+            # A file, or - for standard input.
+            compopt -o filenames 2>/dev/null
+            COMPREPLY=($(compgen -f -- "$cur"))
+            [[ -z $cur ]] && COMPREPLY+=(-)
+            ;;
         ?*) ;;  # a pattern, a track ID or a word nobody reads
         *)
-            # -list and -help are left out: before another word they would
-            # take it as their value.
+            # -list, -playlists, -help and -version are left out: before
+            # another word they would take it as their value.
             if [[ -z $cur || $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--list --help -name -genre -artist -tid -purchased' -- "$cur"))
+                COMPREPLY=($(compgen -W '--list --playlists --help --version -name -genre -artist -album -tid
+                                       -purchased -playlist -library' -- "$cur"))
             fi
             ;;
     esac

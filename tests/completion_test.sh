@@ -7,13 +7,23 @@ set -u
 script=${1:?usage: completion_test.sh path/to/trelmix.bash}
 
 # Each case: the command line up to the cursor (which sits at its end), a
-# tab, and the words expected in COMPREPLY.
+# tab, and the words expected in COMPREPLY, in any order (bash sorts them).
 cases=$(cat <<'CASES'
-trelmix 	--list --help -name -genre -artist -tid -purchased
-trelmix -	--list --help -name -genre -artist -tid -purchased
-trelmix --	--list --help
+trelmix 	--list --playlists --help --version -name -genre -artist -album -tid -purchased -playlist -library
+trelmix -	--list --playlists --help --version -name -genre -artist -album -tid -purchased -playlist -library
+trelmix --	--list --playlists --help --version
+trelmix --p	--playlists
 trelmix -g	-genre
-trelmix --list -p	-purchased
+trelmix --list -al	-album
+trelmix --playlists -pl	-playlist
+trelmix --list -l	-library
+trelmix -library 	library.xml other.txt -
+trelmix -library l	library.xml
+trelmix --playlists -library o	other.txt
+trelmix -playlists 	1
+trelmix -playlist 	
+trelmix -album 	
+trelmix --list -p	-purchased -playlist
 trelmix --list -purchased 	y n
 trelmix --list -purchased y	y
 trelmix --list -purchased x	
@@ -22,13 +32,17 @@ trelmix -name
 trelmix -name -	
 trelmix -tid 	
 trelmix -x 	
-trelmix -name -purchased 	--list --help -name -genre -artist -tid -purchased
-trelmix -name x --list -a	-artist
-trelmix --list -a	-artist
+trelmix -name -purchased 	--list --playlists --help --version -name -genre -artist -album -tid -purchased -playlist -library
+trelmix -name x --list -a	-artist -album
+trelmix --list -a	-artist -album
 trelmix --tid -t	-tid
 trelmix ab	
 CASES
 )
+
+sorted() {
+    (( $# )) && printf '%s\n' "$@" | LC_ALL=C sort | paste -sd ' '
+}
 
 run_cases() {
     local mode=$1 failures=0 line expected got
@@ -40,14 +54,20 @@ run_cases() {
         COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 ))
         COMPREPLY=()
         _trelmix trelmix "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD-1]}"
-        got="${COMPREPLY[*]}"
-        if [[ $got != "$expected" ]]; then
+        got=$(sorted ${COMPREPLY[@]+"${COMPREPLY[@]}"})
+        if [[ $got != "$(sorted $expected)" ]]; then
             echo "FAIL ($mode): '$line' completed to '$got', expected '$expected'"
             failures=$(( failures + 1 ))
         fi
     done <<<"$cases"
     return $(( failures > 0 ))
 }
+
+# File names are completed from a folder that holds two files.
+dir=$(mktemp -d) || exit 1
+trap 'rm -rf "$dir"' EXIT
+touch "$dir/library.xml" "$dir/other.txt"
+cd "$dir" || exit 1
 
 status=0
 ( source "$script" && run_cases plain ) || status=1
