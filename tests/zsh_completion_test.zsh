@@ -1,0 +1,75 @@
+#!/usr/bin/env zsh
+# Checks the zsh completion of trelmix: an interactive zsh on a
+# pseudo-terminal loads it, completes each command line at a tab, and prints
+# the matches instead of inserting them. Exits 77 (skipped) without zsh/zpty.
+# Usage: zsh_completion_test.zsh path/to/_trelmix
+emulate -L zsh
+script=${1:?usage: zsh_completion_test.zsh path/to/_trelmix}
+zmodload zsh/zpty 2>/dev/null || { print "zsh/zpty not available"; exit 77 }
+
+dir=$(mktemp -d) || exit 1
+trap 'rm -rf $dir' EXIT
+cp $script $dir/_trelmix
+mkdir $dir/files && touch $dir/files/library.xml $dir/files/other.txt
+cat >$dir/setup.zsh <<'SETUP'
+PROMPT=
+autoload -Uz compinit && compinit -u -D
+zstyle ':completion:*' list-grouped false
+zstyle ':completion:*' insert-tab false
+# Each match that a completion adds is printed, marked, rather than offered;
+# the calls that only ask compadd which words match go through.
+compadd() {
+  if [[ ${@[1,(i)(-|--)]} == *-(O|A|D)\ * ]]; then
+    builtin compadd "$@"
+    return
+  fi
+  local -a hits
+  builtin compadd -A hits "$@"
+  local hit
+  for hit in $hits; do print -r -- "<match>$hit"; done
+}
+print '<ready>'
+SETUP
+
+# The matches for the command line $1, sorted, on one line.
+matches() {
+  zpty z "cd ${(q)dir}/files && FPATH=${(q)dir}:\$FPATH zsh -f -i"
+  zpty -w z "source ${(q)dir}/setup.zsh"
+  local line
+  local -a found
+  while zpty -r z line; do [[ $line == '<ready>'* ]] && break; done
+  zpty -w -n z "$1"$'\t'
+  zpty -w z $'\C-u'"print '<''done>'"
+  while zpty -r z line; do
+    [[ $line == *'<done>'* ]] && break
+    line=${${line//$'\r'/}%$'\n'}
+    [[ $line == *'<match>'* ]] && found+=(${line#*<match>})
+  done
+  zpty -d z
+  print -r -- ${(j: :)${(ou)found}}
+}
+
+all='--help --list --playlists --version -album -artist -genre -library -name -playlist -purchased -tid'
+# Each case: the command line up to the cursor, a tab, the expected matches.
+cases=(
+  "trelmix -	$all"
+  "trelmix --	--help --list --playlists --version"
+  "trelmix --p	--playlists"
+  "trelmix -a	-album -artist"
+  "trelmix --list -	--help --version -album -artist -genre -library -name -playlist -purchased -tid"
+  "trelmix --playlists --	--help --version"
+  "trelmix -purchased 	n y"
+  "trelmix -library 	library.xml other.txt"
+  "trelmix -library o	other.txt"
+)
+integer failures=0
+local entry expected got
+for entry in $cases; do
+  expected=${entry#*$'\t'}
+  got=$(matches "${entry%%$'\t'*}")
+  if [[ $got != "$expected" ]]; then
+    print -r -- "FAIL: '${entry%%$'\t'*}' completed to '$got', expected '$expected'"
+    (( failures++ ))
+  fi
+done
+exit $(( failures > 0 ))
