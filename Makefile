@@ -67,18 +67,20 @@ BENCH_RUNS ?= 9
 BENCH_ROUNDS ?= 3
 BENCH_PEER_RUNS ?= 3
 BENCH_SUBJECT ?= trelmix
+# Unusual shapes whose peak memory the table shows against its bound.
+BENCH_SHAPES ?= shared-playlists:10000000 name-location:1000000 empty-playlists:1000000
 BENCH_LIBRARIES = $(foreach n,$(BENCH_SIZES),$(BUILD)/bench/library-$(n).xml)
 
 bench-tools: configure
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
-	cmake --build $(BUILD) -j $(JOBS) --target trelmix plistdump make_library peak_rss
+	cmake --build $(BUILD) -j $(JOBS) --target trelmix plistdump make_library make_shape peak_rss
 
 $(BUILD)/bench/library-%.xml: bench/make_library.cpp | bench-tools
 	$(BUILD)/bench/make_library $* $(BENCH_SEED) $@.part && mv $@.part $@
 
 bench: bench-tools $(BENCH_LIBRARIES)
 	python3 bench/bench.py --runs $(BENCH_RUNS) --rounds $(BENCH_ROUNDS) --peer-runs $(BENCH_PEER_RUNS) \
-	  --subject $(BENCH_SUBJECT) $(BUILD) $(BENCH_SIZES)
+	  --subject $(BENCH_SUBJECT) --shapes $(BENCH_SHAPES) -- $(BUILD) $(BENCH_SIZES)
 
 # The reader alone, under Google Benchmark (built when it is installed).
 bench-reader: bench-tools $(BENCH_LIBRARIES)

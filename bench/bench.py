@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Times command lines on the benchmark's libraries and prints one Markdown table.
 
-usage: bench.py [--runs N] [--rounds N] [--peer-runs N] [--subject trelmix|plistdump] BUILD_DIR SIZE...
+usage: bench.py [--runs N] [--rounds N] [--peer-runs N] [--subject trelmix|plistdump]
+                [--shapes SHAPE:N...] BUILD_DIR SIZE...
 
 hyperfine takes the times; build/bench/peak_rss the peak memory of one run per
 round, started without a shell, whose pages it would count. Every row is a
@@ -34,6 +35,14 @@ SUBJECTS = {
     "trelmix": ROWS[0],
     "plistdump": ("plistdump", "sizes", "{plistdump} {file}"),
 }
+# Libraries of unusual shapes that build/bench/make_shape writes, and the
+# bound of peak memory the program keeps on any input of that form.
+SHAPES = {
+    "shared-playlists": ("references to one playlist, a byte each (binary)", "bplist", 4),
+    "name-location": ("tracks of Name and Location only (XML)", "xml", 2),
+    "empty-playlists": ("empty playlists (XML)", "xml", 2),
+}
+BOUND_FLOOR = 16e6
 # A hundred times slower than the rest: it runs on its own, fewer times.
 PLISTLIB = ("python3 {version} plistlib.load", "peer",
             "{python} -c 'import plistlib, sys; plistlib.load(open(sys.argv[1], \"rb\"))' {file}")
@@ -44,10 +53,11 @@ def fail(message):
 
 
 class Library:
-    def __init__(self, bench_dir, tracks):
+    def __init__(self, bench_dir, tracks, name=None):
         self.tracks = tracks
-        self.file = os.path.abspath(f"{bench_dir}/library-{tracks}.xml")
-        self.home = os.path.abspath(f"{bench_dir}/home-{tracks}")
+        name = name or f"library-{tracks}.xml"
+        self.file = os.path.abspath(f"{bench_dir}/{name}")
+        self.home = os.path.abspath(f"{bench_dir}/home-{name}")
         if not os.path.exists(self.file):
             fail(f"{self.file}: no such file")
         self.bytes = os.path.getsize(self.file)
@@ -75,6 +85,7 @@ class Command:
         self.output = output
         self.times = []
         self.peak_rss = 0
+        self.failure = None
 
     def median(self):
         times = sorted(self.times)
@@ -82,13 +93,16 @@ class Command:
         return times[middle] if len(times) % 2 else (times[middle - 1] + times[middle]) / 2
 
 
-def time_in_turns(commands, rounds, runs, scratch, peak_rss):
+def time_in_turns(commands, rounds, runs, scratch, peak_rss, may_fail=False):
     """Runs hyperfine `rounds` times over all the commands, `runs` runs each:
     the machine's load drifts, and taking turns gives every command its share.
-    The previous output is emptied before each run, outside the timing."""
+    The previous output is emptied before each run, outside the timing.
+    Commands that `may_fail` keep their exit status and diagnostic."""
     export = f"{scratch}/hyperfine.json"
     for _ in range(rounds):
         argv = ["hyperfine", "--style", "none", "--warmup", "1", "--runs", str(runs), "--export-json", export]
+        if may_fail:
+            argv.append("--ignore-failure")
         for command in commands:
             argv += ["--prepare", f": > {shlex.quote(command.output)}", "-n", command.label, command.shell]
         # Its warnings of runs shorter than it can correct for the shell are
@@ -103,9 +117,11 @@ def time_in_turns(commands, rounds, runs, scratch, peak_rss):
             with open(command.output, "wb") as output:
                 measured = subprocess.run([peak_rss] + command.argv, stdout=output, stderr=subprocess.PIPE, text=True,
                                           env=dict(os.environ, HOME=command.home))
-            if measured.returncode != 0:
+            if measured.returncode != 0 and not (may_fail and measured.returncode == 1):
                 fail(f"{command.label}: exit status {measured.returncode}\n{measured.stderr}")
-            command.peak_rss = max(command.peak_rss, int(measured.stderr.split()[-1]))
+            *diagnostic, rss = measured.stderr.splitlines()
+            command.peak_rss = max(command.peak_rss, int(rss))
+            command.failure = diagnostic[-1] if measured.returncode != 0 and diagnostic else None
 
 
 def compiler(build):
@@ -149,6 +165,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--peer-runs", type=int, default=3)
     parser.add_argument("--subject", choices=SUBJECTS, default="trelmix")
+    parser.add_argument("--shapes", nargs="*", default=[], metavar="SHAPE:N")
     parser.add_argument("build")
     parser.add_argument("sizes", type=int, nargs="+")
     args = parser.parse_args()
@@ -161,6 +178,18 @@ def main():
     bench_dir = f"{build}/bench"
     peak_rss = f"{bench_dir}/peak_rss"
     libraries = [Library(bench_dir, tracks) for tracks in args.sizes]
+    shapes = []
+    make_shape = f"{bench_dir}/make_shape"
+    for spec in args.shapes:
+        shape, _, count = spec.partition(":")
+        if shape not in SHAPES or not count.isdigit():
+            parser.error(f"{spec}: not SHAPE:N with a SHAPE of {', '.join(SHAPES)}")
+        name = f"shape-{shape}-{count}.{SHAPES[shape][1]}"
+        path = f"{bench_dir}/{name}"
+        if not os.path.exists(path) or os.path.getmtime(path) < os.path.getmtime(make_shape):
+            subprocess.run([make_shape, shape, count, path + ".part"], check=True)
+            os.replace(path + ".part", path)
+        shapes.append((shape, Library(bench_dir, int(count), name)))
     peer = next((lib for lib in libraries if lib.tracks == 100000), max(libraries, key=lambda lib: lib.tracks))
     fill = {"trelmix": f"{build}/trelmix", "plistdump": f"{build}/plistdump", "python": sys.executable}
 
@@ -193,6 +222,10 @@ def main():
         time_in_turns(commands + floors, rounds, runs_per_round, scratch, peak_rss)
         plistlib = commands_of([(PLISTLIB[0].format(version=platform.python_version()), *PLISTLIB[1:])])
         time_in_turns(plistlib, 1, args.peer_runs, scratch, peak_rss)
+        shaped = [Command(f"trelmix --list: {SHAPES[shape][0]}", library, f"{build}/trelmix --list",
+                          f"{bench_dir}/output-{shape}.txt") for shape, library in shapes]
+        if shaped:
+            time_in_turns(shaped, 1, args.peer_runs, scratch, peak_rss, may_fail=True)
     commands += plistlib
     sample, nothing = floors
     wc = next((c for c in commands if c.label == "wc -l"), None)
@@ -209,6 +242,16 @@ def main():
     print("|---|---:|---:|---:|---:|---:|---:|---:|")
     for command in commands:
         print(row(command, wc if wc and command.library is peer else None))
+    for command in shaped:
+        if command.failure:
+            command.label += f"; refused: {command.failure.rsplit(': ', 1)[-1]}"
+        print(row(command, None))
+    if shaped:
+        print("\nPeak memory against its bound (XML: 2× the file + 16 MB; binary: 4× + 16 MB):")
+    for (shape, library), command in zip(shapes, shaped):
+        bound = SHAPES[shape][2] * library.bytes + BOUND_FLOOR
+        verdict = "within" if command.peak_rss <= bound else "OVER"
+        print(f"- {shape} {library.tracks}: {command.peak_rss / MEGA:.1f} MB of {bound / MEGA:.1f} MB, {verdict}")
 
     if len(subject) > 1:
         def spreads(seconds, rss):

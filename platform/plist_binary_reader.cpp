@@ -19,12 +19,19 @@ constexpr std::string_view kVersion = "00";
 constexpr std::uint64_t kHeaderSize = 8;
 constexpr std::uint64_t kTrailerSize = 32;
 
-// Objects may be shared, so a small file can describe a huge tree. These bound
-// what one input byte may expand to: values filed (a UID files two), and key
-// bytes interned (each use of a key hashes it again).
-constexpr std::uint64_t kValuesPerByte = 2;
+// Objects may be shared, so a small file can describe a huge tree, refused
+// before it is built. A value counts as expanded when it is a container met
+// again, lies inside one, or is an object met again as an array element: the
+// loader may make a record of about 60 bytes for each (a playlist per element
+// of an array, a track per dictionary), so one per 16 input bytes keeps the
+// expansion within 4 times the file. A shared text or number under a key
+// costs only its 8-byte value and is not counted: exports share them
+// throughout. Key bytes are bounded as well, since each use of a key hashes
+// it again.
+constexpr std::uint64_t kBytesPerExpandedValue = 16;
+constexpr std::uint64_t kExpandedFloor = std::uint64_t{1} << 17;
 constexpr std::uint64_t kKeyBytesPerByte = 64;
-constexpr std::uint64_t kExpansionFloor = std::uint64_t{1} << 20;
+constexpr std::uint64_t kKeyBytesFloor = std::uint64_t{1} << 20;
 
 enum Marker : unsigned {
   kSimple = 0x0,
@@ -57,10 +64,12 @@ class BinaryReader {
   }
 
  private:
-  // The memo of an object: idle, an open container on the path from the root,
-  // or 1 + the index in stored_ of the text or data it was filed as.
+  // The memo of an object: not met yet, an open container on the path from
+  // the root, met before, or 1 + the index in stored_ of the text or data it
+  // was filed as.
   static constexpr std::uint32_t kIdle = 0;
   static constexpr std::uint32_t kOnPath = std::numeric_limits<std::uint32_t>::max();
+  static constexpr std::uint32_t kMet = kOnPath - 1;
 
   struct Frame {
     std::uint64_t object;
@@ -68,6 +77,7 @@ class BinaryReader {
     std::uint64_t count;
     std::uint64_t next;
     bool dictionary;
+    bool expanded;  // everything in it counts as expanded
   };
 
   bool fail(ReadError error, std::uint64_t at) {
@@ -83,13 +93,13 @@ class BinaryReader {
     }
     if (!trailer()) return false;
     memo_.assign(objectCount_, kIdle);
-    maxValues_ = kValuesPerByte * size_ + kExpansionFloor;
-    maxKeyBytes_ = kKeyBytesPerByte * size_ + kExpansionFloor;
+    maxExpanded_ = size_ / kBytesPerExpandedValue + kExpandedFloor;
+    maxKeyBytes_ = kKeyBytesPerByte * size_ + kKeyBytesFloor;
     if (!value(topObject_, size_ - kTrailerSize + 16)) return false;
     while (!stack_.empty()) {
       Frame& top = stack_.back();
       if (top.next == top.count) {
-        memo_[top.object] = kIdle;
+        memo_[top.object] = kMet;
         stack_.pop_back();
         builder_.endContainer();
         continue;
@@ -124,7 +134,7 @@ class BinaryReader {
     if (tableOffset_ <= kHeaderSize || tableOffset_ > at || objectCount_ > (at - tableOffset_) / offsetSize_) {
       return fail(ReadError::MalformedTrailer, at + 24);
     }
-    if (objectCount_ >= kOnPath) return fail(ReadError::TooLarge, at + 8);
+    if (objectCount_ >= kMet) return fail(ReadError::TooLarge, at + 8);
     return true;
   }
 
@@ -165,13 +175,20 @@ class BinaryReader {
   }
 
   bool value(std::uint64_t object, std::uint64_t refAt) {
-    if (++values_ > maxValues_) return fail(ReadError::ExpansionTooLarge, refAt);
     std::uint64_t offset;
     if (!locate(object, refAt, offset)) return false;
     unsigned marker = in_[offset];
     unsigned low = marker & 0x0F;
     const unsigned char* p = in_ + offset + 1;
-    switch (marker >> 4) {
+    const unsigned kind = marker >> 4;
+    const bool container = kind == kArray || kind == kSet || kind == kDictionary;
+    const bool metBefore = memo_[object] != kIdle && memo_[object] != kOnPath;
+    const bool expanded = (!stack_.empty() && stack_.back().expanded) ||
+                          (metBefore && (container || (!stack_.empty() && !stack_.back().dictionary)));
+    if (expanded && ++expandedValues_ > maxExpanded_) return fail(ReadError::ExpansionTooLarge, refAt);
+    const bool stored = kind == kData || kind == kAsciiString || kind == kUtf16String;  // memo set when filed
+    if (!container && !stored) memo_[object] = kMet;
+    switch (kind) {
       case kSimple:
         if (low != 0x8 && low != 0x9) break;
         builder_.boolean(low == 0x9);
@@ -211,7 +228,6 @@ class BinaryReader {
         std::uint64_t bytes = low + 1;
         if (bytes > 8) break;
         if (!fixedSize(offset, bytes)) return false;
-        if (++values_ > maxValues_) return fail(ReadError::ExpansionTooLarge, refAt);
         builder_.beginDictionary();
         if (!builder_.key("CF$UID")) return fail(ReadError::TooManyKeys, offset);
         builder_.unsignedInteger(readUnsigned(p, bytes));
@@ -221,7 +237,7 @@ class BinaryReader {
       case kArray:
       case kSet:
       case kDictionary:
-        return open(object, offset, refAt, marker >> 4 == kDictionary);
+        return open(object, offset, refAt, kind == kDictionary, expanded);
       default:
         break;
     }
@@ -318,13 +334,13 @@ class BinaryReader {
     return true;
   }
 
-  bool open(std::uint64_t object, std::uint64_t offset, std::uint64_t refAt, bool dictionary) {
+  bool open(std::uint64_t object, std::uint64_t offset, std::uint64_t refAt, bool dictionary, bool expanded) {
     if (memo_[object] == kOnPath) return fail(ReadError::ContainerCycle, refAt);
     std::uint64_t count, body;
     if (!items(offset, dictionary ? 2 * refSize_ : refSize_, count, body)) return false;
     memo_[object] = kOnPath;
     dictionary ? builder_.beginDictionary() : builder_.beginArray();
-    stack_.push_back(Frame{object, body, count, 0, dictionary});
+    stack_.push_back(Frame{object, body, count, 0, dictionary, expanded});
     return true;
   }
 
@@ -341,8 +357,8 @@ class BinaryReader {
   std::vector<std::uint32_t> memo_;  // by object
   std::vector<DocumentBuilder::Stored> stored_;
   std::string scratch_;
-  std::uint64_t values_ = 0;
-  std::uint64_t maxValues_ = 0;
+  std::uint64_t expandedValues_ = 0;
+  std::uint64_t maxExpanded_ = 0;
   std::uint64_t keyBytes_ = 0;
   std::uint64_t maxKeyBytes_ = 0;
 

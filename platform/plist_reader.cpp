@@ -60,7 +60,7 @@ const char* errorMessage(ReadError error) {
     case ReadError::UnknownObject: return "unknown object type";
     case ReadError::NonTextKey: return "dictionary key is not a text";
     case ReadError::ContainerCycle: return "container contains itself";
-    case ReadError::ExpansionTooLarge: return "shared objects expand the document too far";
+    case ReadError::ExpansionTooLarge: return "document expands too far";
   }
   return "unknown error";
 }

@@ -184,6 +184,33 @@ TEST(BinaryReader, RefusesSharedObjectsThatExpandTooFar) {
   std::vector<std::uint64_t> keyRefs(20000, 1), valueRefs(20000, 2);
   keys.objects[0] = dict(keyRefs, valueRefs);
   EXPECT_EQ(plist::readBytes(keys.bytes()).error, plist::ReadError::ExpansionTooLarge);
+
+  // A reference per byte to one empty dictionary: a playlist record each.
+  constexpr std::uint64_t kShared = 200000;
+  File playlists{{dict({1, 2}, {3, 4}), ascii("Tracks"), ascii("Playlists"), dict({}, {}),
+                  array(std::vector<std::uint64_t>(kShared, 3))}};
+  auto refused = plist::readBytes(playlists.bytes());
+  EXPECT_EQ(refused.error, plist::ReadError::ExpansionTooLarge);
+  EXPECT_TRUE(refused.describe().ends_with(": document expands too far")) << refused.describe();
+  // An element met again counts whatever it is.
+  File trues{{array(std::vector<std::uint64_t>(kShared, 1)), "\x09"}, 0, 4, 1};
+  EXPECT_EQ(plist::readBytes(trues.bytes()).error, plist::ReadError::ExpansionTooLarge);
+}
+
+// Exports share a value under a key from one dictionary to the next: that
+// costs the document no more than the file, and reads.
+TEST(BinaryReader, ReadsValuesSharedUnderKeys) {
+  constexpr std::uint64_t kDictionaries = 200000;
+  File tracks{{"", ascii("Kind"), ascii("MPEG audio file"), "\x09", ascii("Purchased")}, 0, 4, 3};
+  std::vector<std::uint64_t> refs;
+  for (std::uint64_t i = 0; i < kDictionaries; ++i) {
+    refs.push_back(tracks.objects.size());
+    tracks.objects.push_back(dict({1, 4}, {2, 3}, 3));
+  }
+  tracks.objects[0] = array(refs, 3);
+  auto read = plist::readBytes(tracks.bytes());
+  ASSERT_TRUE(read) << read.describe();
+  EXPECT_EQ(read.document->root().count(), kDictionaries);
 }
 
 struct Vector {

@@ -1,0 +1,101 @@
+// make_shape SHAPE N OUT: writes a library of an unusual shape that tests how
+// the program's memory grows with the file's size.
+//   shared-playlists  binary: "Playlists" holds N one-byte references to one
+//                     empty dictionary, so each input byte is a playlist
+//   name-location     XML: N tracks holding only Name and Location, one line
+//                     each, the fewest bytes per track record
+//   empty-playlists   XML: "Playlists" holds N empty dictionaries, the fewest
+//                     bytes per playlist record
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace {
+
+std::string bigEndian(std::uint64_t value, int bytes) {
+  std::string out;
+  for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  return out;
+}
+
+std::string ascii(std::string_view text) { return static_cast<char>(0x50 | text.size()) + std::string(text); }
+
+bool sharedPlaylists(std::FILE* out, std::uint64_t count) {
+  // Objects: 0 the top dictionary, 1 and 2 its keys, 3 the empty dictionary
+  // (the tracks and every playlist), 4 the array of playlists.
+  std::string objects[4] = {"\xD2\x01\x02\x03\x04", ascii("Tracks"), ascii("Playlists"), "\xD0"};
+  std::string head = "bplist00";
+  std::uint64_t offsets[5];
+  for (int i = 0; i < 4; ++i) {
+    offsets[i] = head.size();
+    head += objects[i];
+  }
+  offsets[4] = head.size();
+  head += "\xAF\x13" + bigEndian(count, 8);
+  if (std::fwrite(head.data(), 1, head.size(), out) != head.size()) return false;
+  std::string refs(1 << 16, '\x03');
+  for (std::uint64_t left = count; left > 0;) {
+    std::size_t n = left < refs.size() ? static_cast<std::size_t>(left) : refs.size();
+    if (std::fwrite(refs.data(), 1, n, out) != n) return false;
+    left -= n;
+  }
+  const std::uint64_t table = offsets[4] + 10 + count;
+  std::string tail;
+  for (std::uint64_t offset : offsets) tail += bigEndian(offset, 8);
+  tail += std::string(6, '\0') + '\x08' + '\x01' + bigEndian(5, 8) + bigEndian(0, 8) + bigEndian(table, 8);
+  return std::fwrite(tail.data(), 1, tail.size(), out) == tail.size();
+}
+
+bool nameLocation(std::FILE* out, std::uint64_t count) {
+  std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>Tracks</key>\n<dict>\n",
+             out);
+  for (std::uint64_t id = 1; id <= count; ++id) {
+    std::fprintf(out,
+                 "<key>%llu</key><dict><key>Name</key><string>%llu</string>"
+                 "<key>Location</key><string>%llu</string></dict>\n",
+                 static_cast<unsigned long long>(id), static_cast<unsigned long long>(id),
+                 static_cast<unsigned long long>(id));
+  }
+  std::fputs("</dict>\n</dict>\n</plist>\n", out);
+  return std::ferror(out) == 0;
+}
+
+bool emptyPlaylists(std::FILE* out, std::uint64_t count) {
+  std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+             "<key>Tracks</key><dict/>\n<key>Playlists</key>\n<array>\n",
+             out);
+  for (std::uint64_t i = 0; i < count; ++i) std::fputs("<dict/>", out);
+  std::fputs("\n</array>\n</dict>\n</plist>\n", out);
+  return std::ferror(out) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char* end = nullptr;
+  const std::uint64_t count = argc == 4 ? std::strtoull(argv[2], &end, 10) : 0;
+  const std::string_view shape = argc == 4 ? argv[1] : "";
+  bool (*write)(std::FILE*, std::uint64_t) = shape == "shared-playlists" ? sharedPlaylists
+                                              : shape == "name-location"  ? nameLocation
+                                              : shape == "empty-playlists" ? emptyPlaylists
+                                                                           : nullptr;
+  if (end == nullptr || *end != '\0' || count == 0 || write == nullptr) {
+    std::fprintf(stderr, "usage: make_shape shared-playlists|name-location|empty-playlists N OUT\n");
+    return 2;
+  }
+  std::FILE* out = std::fopen(argv[3], "wb");
+  if (out == nullptr) {
+    std::fprintf(stderr, "make_shape: %s: %s\n", argv[3], std::strerror(errno));
+    return 1;
+  }
+  const bool written = write(out, count);
+  if (std::fclose(out) != 0 || !written) {
+    std::fprintf(stderr, "make_shape: %s: %s\n", argv[3], std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
