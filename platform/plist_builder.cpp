@@ -10,39 +10,30 @@ using detail::Node;
 
 namespace {
 constexpr std::uint32_t kDropped = ~std::uint32_t{0};
-// Below this the hash table alone is quicker than mapping a table by number.
-constexpr std::size_t kNumberedKeysFrom = std::size_t{1} << 20;
 }  // namespace
 
-DocumentBuilder::DocumentBuilder(std::size_t inputBytes) : document_(new Document) {
-  // A library has a key of its own per track, about 1.5 KB of XML, and the
-  // track IDs stay well below a number per 32 bytes of the file.
-  std::size_t expectedKeys = inputBytes / 1024;
-  document_->keys_.reserve(expectedKeys + 1);
-  document_->keys_.emplace_back();  // id 0: no key
-  spelledAsStored_.reserve(expectedKeys + 1);
+DocumentBuilder::DocumentBuilder(std::size_t inputBytes) : document_(new detail::StoredDocument(inputBytes)) {
+  spelledAsStored_.reserve(inputBytes / 1024 + 1);
   spelledAsStored_.push_back(0);
-  document_->keySlots_.assign(1024, 0);
   followingKey_.assign(512, 0);
-  if (inputBytes >= kNumberedKeysFrom) document_->numberedKeys_ = detail::NumberedKeys(inputBytes / 32);
 }
 
 void DocumentBuilder::setRoot(Node node) {
-  Arena::Block block = document_->arena_.allocate(sizeof(Node), alignof(Node));
+  Arena::Block block = document_->arena.allocate(sizeof(Node), alignof(Node));
   std::memcpy(block.bytes, &node, sizeof node);
-  document_->root_ = reinterpret_cast<const Node*>(block.bytes);
+  document_->root = reinterpret_cast<const Node*>(block.bytes);
 }
 
 void DocumentBuilder::wideInteger(std::int64_t value, std::uint32_t flags) {
-  Arena::Block block = document_->arena_.allocate(sizeof value, alignof(std::int64_t));
+  Arena::Block block = document_->arena.allocate(sizeof value, alignof(std::int64_t));
   std::memcpy(block.bytes, &value, sizeof value);
   Node node = newNode(Kind::Integer, block.ref);
-  node.tag |= Node::kWideFlag | flags;
+  node.tag |= detail::kWideFlag | flags;
   push(node);
 }
 
 void DocumentBuilder::real(double value) {
-  Arena::Block block = document_->arena_.allocate(sizeof value, alignof(double));
+  Arena::Block block = document_->arena.allocate(sizeof value, alignof(double));
   std::memcpy(block.bytes, &value, sizeof value);
   push(newNode(Kind::Real, block.ref));
 }
@@ -57,10 +48,10 @@ void DocumentBuilder::date(double seconds) {
       return;
     }
   }
-  Arena::Block block = document_->arena_.allocate(sizeof seconds, alignof(double));
+  Arena::Block block = document_->arena.allocate(sizeof seconds, alignof(double));
   std::memcpy(block.bytes, &seconds, sizeof seconds);
   Node node = newNode(Kind::Date, block.ref);
-  node.tag |= Node::kWideFlag;
+  node.tag |= detail::kWideFlag;
   push(node);
 }
 
@@ -82,7 +73,7 @@ void DocumentBuilder::endContainer() {
   // less than 2^32 bytes, so the count fits.
   std::size_t children = pending_.size() - frame.firstPending;
   auto count = static_cast<std::uint32_t>(children);
-  Arena::Block block = document_->arena_.allocate(sizeof count + children * sizeof(Node), alignof(Node));
+  Arena::Block block = document_->arena.allocate(sizeof count + children * sizeof(Node), alignof(Node));
   std::memcpy(block.bytes, &count, sizeof count);
   if (children > 0) std::memcpy(block.bytes + sizeof count, pending_.data() + frame.firstPending, children * sizeof(Node));
   pending_.resize(frame.firstPending);
@@ -92,8 +83,8 @@ void DocumentBuilder::endContainer() {
 
 void DocumentBuilder::dropRepeatedKeys(std::size_t first) {
   std::uint32_t serial = ++dictionaryCount_;
-  if (keySeenIn_.size() < document_->keys_.size()) {
-    keySeenIn_.resize(document_->keys_.size() * 2, 0);
+  if (keySeenIn_.size() < document_->keys.idCount()) {
+    keySeenIn_.resize(document_->keys.idCount() * 2, 0);
     keySeenAt_.resize(keySeenIn_.size(), 0);
   }
   bool repeated = false;
@@ -118,66 +109,17 @@ void DocumentBuilder::dropRepeatedKeys(std::size_t first) {
 }
 
 bool DocumentBuilder::unforeseenKey(std::string_view text) {
-  std::uint32_t id = intern(text);
-  if (id > Node::kMaxKeyId) return false;
-  if (followingKey_.size() < document_->keys_.size()) followingKey_.resize(document_->keys_.size() * 2, 0);
+  std::uint32_t id = document_->keys.intern(text, document_->arena);
+  if (id > detail::kMaxKeyId) return false;
+  if (id == spelledAsStored_.size()) {
+    // A plain loop: find_first_of() calls memchr() once per byte of the key.
+    auto notAsStored = [](char c) { return c == '<' || c == '&' || c == '\r' || c == '\0'; };
+    spelledAsStored_.push_back(std::none_of(text.begin(), text.end(), notAsStored) ? 1 : 0);
+  }
+  if (followingKey_.size() < document_->keys.idCount()) followingKey_.resize(document_->keys.idCount() * 2, 0);
   followingKey_[frames_.back().lastKey] = id;
   fileKey(id);
   return true;
-}
-
-std::uint32_t DocumentBuilder::intern(std::string_view text) {
-  Document& doc = *document_;
-  std::uint32_t* numbered = doc.numberedKeys_.idOf(text);
-  if (numbered != nullptr) {
-    if (*numbered == 0) {
-      std::uint32_t id = addKey(text);
-      if (id <= Node::kMaxKeyId) *numbered = id;
-      return id;
-    }
-    return *numbered;
-  }
-  std::size_t mask = doc.keySlots_.size() - 1;
-  std::uint64_t hash = detail::hashKey(text);
-  std::size_t slot = hash & mask;
-  for (;; slot = (slot + 1) & mask) {
-    std::uint64_t entry = doc.keySlots_[slot];
-    if (entry == 0) break;
-    std::uint32_t id = detail::slotKeyId(entry);
-    if (detail::slotHashIs(entry, hash) && doc.keys_[id] == text) return id;
-  }
-  std::uint32_t id = addKey(text);
-  if (id > Node::kMaxKeyId) return id;
-  doc.keySlots_[slot] = detail::keySlot(hash, id);
-  if (++hashedKeys_ * 2 > doc.keySlots_.size()) growKeySlots();
-  return id;
-}
-
-std::uint32_t DocumentBuilder::addKey(std::string_view text) {
-  Document& doc = *document_;
-  if (doc.keys_.size() > Node::kMaxKeyId) return Node::kMaxKeyId + 1;
-  char* copy = doc.arena_.allocate(text.size() + 1, 1).bytes;
-  if (!text.empty()) std::memcpy(copy, text.data(), text.size());
-  copy[text.size()] = '\0';
-  auto id = static_cast<std::uint32_t>(doc.keys_.size());
-  doc.keys_.emplace_back(copy, text.size());
-  // A plain loop: find_first_of() calls memchr() once per byte of the key.
-  auto notAsStored = [](char c) { return c == '<' || c == '&' || c == '\r' || c == '\0'; };
-  spelledAsStored_.push_back(std::none_of(text.begin(), text.end(), notAsStored) ? 1 : 0);
-  return id;
-}
-
-void DocumentBuilder::growKeySlots() {
-  Document& doc = *document_;
-  std::vector<std::uint64_t> old(doc.keySlots_.size() * 2, 0);
-  old.swap(doc.keySlots_);
-  std::size_t mask = doc.keySlots_.size() - 1;
-  for (std::uint64_t entry : old) {
-    if (entry == 0) continue;
-    std::size_t slot = detail::slotHome(entry, mask);
-    while (doc.keySlots_[slot] != 0) slot = (slot + 1) & mask;
-    doc.keySlots_[slot] = entry;
-  }
 }
 
 namespace {
@@ -197,7 +139,7 @@ void storeLength(char* at, std::size_t length) {
 
 DocumentBuilder::StoredBytes DocumentBuilder::storeBytes(std::string_view bytes) {
   std::size_t header = lengthBytes(bytes.size());
-  Arena::Block block = document_->arena_.allocate(header + bytes.size() + 1, 1);
+  Arena::Block block = document_->arena.allocate(header + bytes.size() + 1, 1);
   storeLength(block.bytes, bytes.size());
   char* copy = block.bytes + header;
   if (!bytes.empty()) std::memcpy(copy, bytes.data(), bytes.size());
@@ -207,7 +149,7 @@ DocumentBuilder::StoredBytes DocumentBuilder::storeBytes(std::string_view bytes)
 
 char* DocumentBuilder::reserveText(std::size_t capacity) {
   // Room for the longer length form; the bytes go where the shorter leaves them.
-  reserved_ = document_->arena_.allocate(capacity + lengthBytes(capacity) + 1, 1);
+  reserved_ = document_->arena.allocate(capacity + lengthBytes(capacity) + 1, 1);
   return reserved_.bytes + 1;
 }
 
@@ -221,14 +163,14 @@ DocumentBuilder::StoredBytes DocumentBuilder::sealReserved(std::size_t length) {
   }
   storeLength(block, length);
   bytes[length] = '\0';
-  document_->arena_.shrinkLast(block, header + length + 1);
+  document_->arena.shrinkLast(block, header + length + 1);
   return StoredBytes{reserved_.ref, {bytes, length}};
 }
 
 DocumentBuilder::Stored DocumentBuilder::commitText(std::size_t length) {
   RecentText& recent = recentText();
   if (recent.holds(nextKey_, std::string_view(reserved_.bytes + 1, length))) {
-    document_->arena_.shrinkLast(reserved_.bytes, 0);
+    document_->arena.shrinkLast(reserved_.bytes, 0);
   } else {
     recent = RecentText{nextKey_, sealReserved(length)};
   }
@@ -243,6 +185,7 @@ DocumentBuilder::Stored DocumentBuilder::commitData(std::size_t length) {
 }
 
 std::shared_ptr<const Document> DocumentBuilder::finish() {
+  document_->sealKeys();
   return std::shared_ptr<const Document>(document_.release());
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/plist_document.h"
 #include "platform/plist_value.h"
 
 namespace plist {
@@ -30,18 +31,18 @@ class DocumentBuilder {
   bool key(std::string_view text) {
     std::uint32_t& previous = frames_.back().lastKey;
     std::uint32_t id = followingKey_[previous];
-    if (id == 0 || document_->keys_[id] != text) return unforeseenKey(text);
+    if (id == 0 || document_->keys.text(id) != text) return unforeseenKey(text);
     fileKey(id);
     return true;
   }
 
   // The key that followed the latest key of the innermost dictionary last
   // time, when the input spells it as stored (no '<', '&', CR or NUL in it),
-  // or null: the reader may then match the input against it rather than scan
-  // for the end of the key. Valid until the next key.
-  const std::string_view* foreseenKey() const {
+  // else a view with null data: the reader may then match the input against
+  // it rather than scan for the end of the key.
+  std::string_view foreseenKey() const {
     std::uint32_t id = followingKey_[frames_.back().lastKey];
-    return spelledAsStored_[id] ? &document_->keys_[id] : nullptr;
+    return spelledAsStored_[id] ? document_->keys.text(id) : std::string_view();
   }
   // Files the key foreseenKey() gave as the key of the next value.
   void takeForeseenKey() { fileKey(followingKey_[frames_.back().lastKey]); }
@@ -71,7 +72,7 @@ class DocumentBuilder {
   }
   void unsignedInteger(std::uint64_t value) {
     if (value <= static_cast<std::uint64_t>(INT64_MAX)) integer(static_cast<std::int64_t>(value));
-    else wideInteger(static_cast<std::int64_t>(value), detail::Node::kUnsignedFlag);
+    else wideInteger(static_cast<std::int64_t>(value), detail::kUnsignedFlag);
   }
   void real(double value);
   void boolean(bool value) { push(newNode(Kind::Boolean, value ? 1 : 0)); }
@@ -138,13 +139,9 @@ class DocumentBuilder {
   static constexpr std::size_t kRecentTexts = 64;
   RecentText& recentText() { return recentTexts_[nextKey_ % kRecentTexts]; }
   bool unforeseenKey(std::string_view text);
-  std::uint32_t intern(std::string_view text);
-  // A new id for `text`, or kMaxKeyId + 1 when the ids are used up.
-  std::uint32_t addKey(std::string_view text);
-  void growKeySlots();
   void dropRepeatedKeys(std::size_t first);
 
-  std::unique_ptr<Document> document_;
+  std::unique_ptr<detail::StoredDocument> document_;
   std::vector<detail::Node> pending_;  // children of the open containers
   std::vector<Frame> frames_;
   std::uint32_t nextKey_ = 0;
@@ -156,7 +153,6 @@ class DocumentBuilder {
   // their keys in the same order, so most keys are found without hashing.
   std::vector<std::uint32_t> followingKey_;
   std::vector<std::uint8_t> spelledAsStored_;  // by key id: 1 or 0
-  std::size_t hashedKeys_ = 0;  // keys in the key table; the numbered ones are not
   std::array<RecentText, kRecentTexts> recentTexts_{};
   Arena::Block reserved_{nullptr, 0};  // the block of the latest reserveText()
 };

@@ -3,34 +3,21 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
-#include <vector>
-
-#include "platform/arena.h"
 
 namespace plist {
 
 enum class Kind : std::uint8_t { Dictionary, Array, Text, Integer, Real, Boolean, Date, Data };
 
 namespace detail {
-
-// One value of a document, 8 bytes. What the payload holds depends on the
-// kind: a boolean 0 or 1; an integer itself when it fits in 32 bits, else
-// (flagged wide) the reference of its 8 bytes; a real the reference of its 8
-// bytes; a date its whole seconds when they fit in 32 bits, else (flagged
-// wide) the reference of its 8 bytes of double; a text or data block the reference of its stored bytes (see
-// storedBytes()); a container the reference of its child count, a 32-bit
-// word followed by the children, contiguous. A dictionary's children carry
-// their key's id, an array's carry none.
+// The 8-byte cell of a value: its kind and the id of its key are read here,
+// in the loops over a dictionary's entries; what else the cell holds, and
+// where, is the platform's own (plist_document.h).
 struct Node {
   static constexpr std::uint32_t kKindBits = 4;
-  static constexpr std::uint32_t kUnsignedFlag = 1u << kKindBits;  // integer above INT64_MAX
-  static constexpr std::uint32_t kWideFlag = 2u << kKindBits;  // integer or date stored beside the node
   static constexpr std::uint32_t kKeyShift = kKindBits + 2;
-  static constexpr std::uint32_t kMaxKeyId = (1u << (32 - kKeyShift)) - 1;
 
   std::uint32_t tag;  // kind, flags, key id
   std::uint32_t payload;
@@ -39,49 +26,6 @@ struct Node {
   std::uint32_t key() const { return tag >> kKeyShift; }
 };
 static_assert(sizeof(Node) == 8);
-
-// Text and data are stored as their length, then their bytes, then a NUL. The
-// length takes one byte below kLongBytes, else that byte and four more.
-constexpr std::size_t kLongBytes = 255;
-inline std::string_view storedBytes(const char* stored) {
-  auto length = static_cast<unsigned char>(stored[0]);
-  if (length < kLongBytes) return std::string_view(stored + 1, length);
-  std::uint32_t longLength;
-  std::memcpy(&longLength, stored + 1, sizeof longLength);
-  return std::string_view(stored + 5, longLength);
-}
-
-// Hash of a dictionary key, for the document's key table.
-std::uint64_t hashKey(std::string_view key);
-
-// A slot of the key table holds the key's id and the low half of its hash,
-// which picks the slot: probes and growth then rarely need the key's text,
-// which in a large document is seldom in the cache. 0 is an empty slot.
-inline std::uint64_t keySlot(std::uint64_t hash, std::uint32_t id) { return (hash << 32) | id; }
-inline std::uint32_t slotKeyId(std::uint64_t slot) { return static_cast<std::uint32_t>(slot); }
-inline bool slotHashIs(std::uint64_t slot, std::uint64_t hash) { return (slot >> 32) == (hash & 0xFFFFFFFFu); }
-inline std::size_t slotHome(std::uint64_t slot, std::size_t mask) { return static_cast<std::size_t>(slot >> 32) & mask; }
-
-// The ids of the keys that are decimal numbers below a limit, by number. A
-// library keys each track by its ID, and the IDs rise through the file: found
-// here, they walk the table in order, where in the hash table each new key
-// would cost a cache miss. Zeroed lazily, so only the pages of numbers in use
-// take memory.
-class NumberedKeys {
- public:
-  explicit NumberedKeys(std::size_t limit = 0);
-  // The place of the id of `key`, 0 while the key is unknown; null when the
-  // key is not written as such a number (no sign, no leading zero).
-  std::uint32_t* idOf(std::string_view key) const;
-
- private:
-  struct Free {
-    void operator()(std::uint32_t* ids) const;
-  };
-  std::unique_ptr<std::uint32_t[], Free> ids_;
-  std::size_t limit_ = 0;
-};
-
 }  // namespace detail
 
 class Document;
@@ -108,7 +52,7 @@ class Value {
   // A Date value as seconds from 2001-01-01T00:00:00Z, the binary form's own
   // unit; 0 for any other value.
   double date() const;
-  bool isUnsigned() const { return is(Kind::Integer) && (node_->tag & detail::Node::kUnsignedFlag); }
+  bool isUnsigned() const;
   double real() const;
   // The id of the key this value stands under in its dictionary (as
   // Document::findKey gives it), or 0: comparing ids is cheaper than texts.
@@ -158,36 +102,18 @@ class Value::EntryIterator {
 };
 
 // A parsed property list. Immutable once built; shared by every holder of one
-// of its values.
+// of its values. How it is stored is the platform's own.
 class Document {
  public:
-  Value root() const { return Value(this, root_); }
-  std::string_view keyText(std::uint32_t id) const { return keys_[id]; }
+  Value root() const;
+  std::string_view keyText(std::uint32_t id) const { return keyTexts_[id]; }
   // The id of a key that some dictionary of the document uses, or 0.
   std::uint32_t findKey(std::string_view key) const;
 
- private:
-  friend class DocumentBuilder;
-  friend class Value;
+ protected:
   Document() = default;
-  std::string_view bytesOf(const detail::Node* node) const { return detail::storedBytes(arena_.at(node->payload)); }
-  // The child count of a container, and its first child.
-  std::uint32_t countOf(const detail::Node* node) const { return wordOf<std::uint32_t>(node); }
-  const detail::Node* childrenOf(const detail::Node* node) const {
-    return reinterpret_cast<const detail::Node*>(arena_.at(node->payload) + sizeof(std::uint32_t));
-  }
-  template <typename T>
-  T wordOf(const detail::Node* node) const {
-    T value;
-    std::memcpy(&value, arena_.at(node->payload), sizeof value);
-    return value;
-  }
-
-  Arena arena_;
-  const detail::Node* root_ = nullptr;
-  std::vector<std::string_view> keys_;  // by id; id 0 is no key
-  std::vector<std::uint64_t> keySlots_;  // open addressing over the keys not in numberedKeys_
-  detail::NumberedKeys numberedKeys_;
+  ~Document() = default;
+  const std::string_view* keyTexts_ = nullptr;  // by id, set once the document is built
 };
 
 inline Value::Entry Value::EntryIterator::operator*() const {

@@ -1039,10 +1039,10 @@ class XmlReader {
   // builder foresees; else null. Dictionaries of one kind list their keys in
   // one order, so this mostly spares the scan for the end of the key.
   const char* foreseenKeyEnd(const char* text) const {
-    const std::string_view* key = builder_.foreseenKey();
-    if (key == nullptr || static_cast<std::size_t>(end_ - text) < key->size() + kPlainTagRoom) return nullptr;
-    const char* end = text + key->size();
-    if (!sameBytes(text, key->data(), key->size()) || !at(end, "</key>")) return nullptr;
+    std::string_view key = builder_.foreseenKey();
+    if (key.data() == nullptr || static_cast<std::size_t>(end_ - text) < key.size() + kPlainTagRoom) return nullptr;
+    const char* end = text + key.size();
+    if (!sameBytes(text, key.data(), key.size()) || !at(end, "</key>")) return nullptr;
     return end;
   }
 

@@ -1,0 +1,112 @@
+#include "platform/key_table.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace plist::detail {
+
+namespace {
+
+// Below this the hash table alone is quicker than mapping a table by number.
+constexpr std::size_t kNumberedFrom = std::size_t{1} << 20;
+
+std::uint64_t hashKey(std::string_view key) {
+  // FNV-1a over 8-byte words: keys are short, and this runs once per key read.
+  std::uint64_t h = 0xcbf29ce484222325ull ^ key.size();
+  std::size_t i = 0;
+  for (; i + 8 <= key.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, key.data() + i, 8);
+    h = (h ^ word) * 0x100000001b3ull;
+    h ^= h >> 29;
+  }
+  std::uint64_t tail = 0;
+  if (i < key.size()) std::memcpy(&tail, key.data() + i, key.size() - i);
+  h = (h ^ tail) * 0x9e3779b97f4a7c15ull;
+  return h ^ (h >> 32);
+}
+
+std::uint64_t slotOf(std::uint64_t hash, std::uint32_t id) { return (hash << 32) | id; }
+std::uint32_t idIn(std::uint64_t slot) { return static_cast<std::uint32_t>(slot); }
+bool hashIn(std::uint64_t slot, std::uint64_t hash) { return (slot >> 32) == (hash & 0xFFFFFFFFu); }
+
+}  // namespace
+
+KeyTable::NumberedIds::NumberedIds(std::size_t limit)
+    : ids_(limit > 0 ? static_cast<std::uint32_t*>(std::calloc(limit, sizeof(std::uint32_t))) : nullptr),
+      limit_(ids_ ? limit : 0) {}
+
+void KeyTable::NumberedIds::Free::operator()(std::uint32_t* ids) const { std::free(ids); }
+
+std::uint32_t* KeyTable::NumberedIds::idOf(std::string_view key) const {
+  if (key.empty() || key.size() > 9 || (key[0] == '0' && key.size() > 1)) return nullptr;
+  std::size_t number = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') return nullptr;
+    number = number * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return number < limit_ ? &ids_[number] : nullptr;
+}
+
+// A library has a key of its own per track, about 1.5 KB of XML, and the
+// track IDs stay well below a number per 32 bytes of the file.
+KeyTable::KeyTable(std::size_t inputBytes, std::uint32_t maxId)
+    : slots_(1024, 0), numbered_(inputBytes >= kNumberedFrom ? inputBytes / 32 : 0), maxId_(maxId) {
+  keys_.reserve(inputBytes / 1024 + 1);
+  keys_.emplace_back();  // id 0: no key
+}
+
+std::size_t KeyTable::slotFor(std::string_view key, std::uint64_t hash) const {
+  std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    std::uint64_t entry = slots_[slot];
+    if (entry == 0 || (hashIn(entry, hash) && keys_[idIn(entry)] == key)) return slot;
+  }
+}
+
+std::uint32_t KeyTable::find(std::string_view key) const {
+  if (const std::uint32_t* numbered = numbered_.idOf(key)) return *numbered;
+  return idIn(slots_[slotFor(key, hashKey(key))]);
+}
+
+std::uint32_t KeyTable::intern(std::string_view key, Arena& arena) {
+  if (std::uint32_t* numbered = numbered_.idOf(key)) {
+    if (*numbered == 0) {
+      std::uint32_t id = add(key, arena);
+      if (id <= maxId_) *numbered = id;
+      return id;
+    }
+    return *numbered;
+  }
+  std::uint64_t hash = hashKey(key);
+  std::size_t slot = slotFor(key, hash);
+  if (slots_[slot] != 0) return idIn(slots_[slot]);
+  std::uint32_t id = add(key, arena);
+  if (id > maxId_) return id;
+  slots_[slot] = slotOf(hash, id);
+  if (++hashedKeys_ * 2 > slots_.size()) growSlots();
+  return id;
+}
+
+std::uint32_t KeyTable::add(std::string_view key, Arena& arena) {
+  if (keys_.size() > maxId_) return maxId_ + 1;
+  char* copy = arena.allocate(key.size() + 1, 1).bytes;
+  if (!key.empty()) std::memcpy(copy, key.data(), key.size());
+  copy[key.size()] = '\0';
+  keys_.emplace_back(copy, key.size());
+  return static_cast<std::uint32_t>(keys_.size() - 1);
+}
+
+void KeyTable::growSlots() {
+  std::vector<std::uint64_t> old(slots_.size() * 2, 0);
+  old.swap(slots_);
+  std::size_t mask = slots_.size() - 1;
+  for (std::uint64_t entry : old) {
+    if (entry == 0) continue;
+    std::size_t slot = static_cast<std::size_t>(entry >> 32) & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = entry;
+  }
+}
+
+}  // namespace plist::detail

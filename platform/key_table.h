@@ -1,0 +1,68 @@
+// The distinct keys of a document's dictionaries, each named by an id from 1
+// up; 0 names no key.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/arena.h"
+
+namespace plist::detail {
+
+class KeyTable {
+ public:
+  // `inputBytes`, the size of the input when known, sizes the table; ids
+  // run up to `maxId`.
+  KeyTable(std::size_t inputBytes, std::uint32_t maxId);
+
+  // The id of `key`, or 0 when no dictionary uses it.
+  std::uint32_t find(std::string_view key) const;
+  // The id of `key`, a new one when it is new, its text copied into `arena`;
+  // maxId + 1 when the ids are used up.
+  std::uint32_t intern(std::string_view key, Arena& arena);
+  std::string_view text(std::uint32_t id) const { return keys_[id]; }
+  const std::string_view* texts() const { return keys_.data(); }
+  // One more than the largest id.
+  std::size_t idCount() const { return keys_.size(); }
+
+ private:
+  // The ids of the keys that are decimal numbers below a limit, by number. A
+  // library keys each track by its ID, and the IDs rise through the file:
+  // found here, they walk the table in order, where in the hash table each
+  // new key would cost a cache miss. Zeroed lazily, so only the pages of
+  // numbers in use take memory.
+  class NumberedIds {
+   public:
+    explicit NumberedIds(std::size_t limit);
+    // The place of the id of `key`, 0 while the key is unknown; null when
+    // the key is not written as such a number (no sign, no leading zero).
+    std::uint32_t* idOf(std::string_view key) const;
+
+   private:
+    struct Free {
+      void operator()(std::uint32_t* ids) const;
+    };
+    std::unique_ptr<std::uint32_t[], Free> ids_;
+    std::size_t limit_ = 0;
+  };
+
+  // The slot that holds `key`, or the empty slot where it would go.
+  std::size_t slotFor(std::string_view key, std::uint64_t hash) const;
+  std::uint32_t add(std::string_view key, Arena& arena);
+  void growSlots();
+
+  std::vector<std::string_view> keys_;  // by id
+  // Open addressing over the keys not numbered. A slot holds the key's id
+  // and the low half of its hash, which picks the slot: probes and growth
+  // then rarely need the key's text, which in a large document is seldom in
+  // the cache. 0 is an empty slot.
+  std::vector<std::uint64_t> slots_;
+  std::size_t hashedKeys_ = 0;
+  NumberedIds numbered_;
+  std::uint32_t maxId_;
+};
+
+}  // namespace plist::detail
