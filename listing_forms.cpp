@@ -1,5 +1,6 @@
 #include "listing_forms.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -61,7 +62,7 @@ void M3uListing::appendStart(std::string& out, const QXiTunesPlaylist* firstPlay
 
 void M3uListing::appendTrack(std::string& out, const QXiTunesTrack& track) {
   std::string path = trackPath(track, rewrite_);
-  if (path.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+  if (std::any_of(path.begin(), path.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; })) {
     std::fprintf(stderr, "trelmix: track %d: its path holds a line break or NUL; left out\n", track.trackID());
     return;
   }

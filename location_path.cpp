@@ -11,16 +11,24 @@ int hexDigit(char c) {
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// A % not followed by two hex digits stands for itself; + is a plus, not a space.
+// A % not followed by two hex digits stands for itself; + is a plus, not a
+// space. The bytes between escapes go out in one append.
 void appendPercentDecoded(std::string& out, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    int high = text[i] == '%' && i + 2 < text.size() ? hexDigit(text[i + 1]) : -1;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    std::size_t percent = text.find('%', i);
+    if (percent == std::string_view::npos) percent = text.size();
+    out.append(text.data() + i, percent - i);
+    i = percent;
+    if (i == text.size()) break;
+    int high = i + 2 < text.size() ? hexDigit(text[i + 1]) : -1;
     int low = high >= 0 ? hexDigit(text[i + 2]) : -1;
     if (low >= 0) {
       out += static_cast<char>(high << 4 | low);
-      i += 2;
+      i += 3;
     } else {
-      out += text[i];
+      out += '%';
+      ++i;
     }
   }
 }

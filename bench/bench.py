@@ -29,6 +29,9 @@ MEGA = 1e6
 # command's standard output goes to a file. A new command line is one more row.
 ROWS = [
     ("trelmix --list", "sizes", "{trelmix} --list"),
+    ("trelmix --list --json", "peer", "{trelmix} --list --json"),
+    ("trelmix --list -format '%{Name}\\t%{Artist}\\t%{path}'", "peer",
+     "{trelmix} --list -format '%{{Name}}\\t%{{Artist}}\\t%{{path}}'"),
     ("wc -l", "peer", "wc -l {file}"),
 ]
 SUBJECTS = {
@@ -252,6 +255,13 @@ def main():
         bound = SHAPES[shape][2] * library.bytes + BOUND_FLOOR
         verdict = "within" if command.peak_rss <= bound else "OVER"
         print(f"- {shape} {library.tracks}: {command.peak_rss / MEGA:.1f} MB of {bound / MEGA:.1f} MB, {verdict}")
+
+    listing = next((c for c in subject if c.library is peer and c.label == "trelmix --list"), None)
+    variants = [c for c in commands if listing and c is not listing and c.label.startswith("trelmix --list ")]
+    if variants:
+        print(f"\nOn the {peer.tracks}-track library, as a share of trelmix --list's time in this run:")
+        for command in variants:
+            print(f"- {command.label}: {command.median() / listing.median():.2f}×")
 
     if len(subject) > 1:
         def spreads(seconds, rss):

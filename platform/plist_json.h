@@ -38,9 +38,20 @@ class JsonWriter {
     bool first;
   };
   void appendScalar(std::string& out, Value value) const;
+  void appendKey(std::string& out, std::string_view key, std::uint32_t keyId);
+
+  // A key's JSON and its text, by key id: the entries of a library repeat
+  // their keys, each escaped once here rather than every time, which takes
+  // --json on the 100,000-track bench library from 2.13 to 1.75 times the
+  // default listing's time.
+  struct WrittenKey {
+    std::string text;
+    std::string json;  // "key":
+  };
 
   JsonForm form_;
   std::vector<Level> stack_;  // kept between calls: one writer writes many entries
+  std::vector<WrittenKey> keys_;
 };
 
 // The Tagged JSON of `value`.

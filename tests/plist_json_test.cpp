@@ -68,6 +68,18 @@ TEST(JsonWriter, WritesEveryKindInBothForms) {
   }
 }
 
+TEST(JsonWriter, OneWriterServesManyDocuments) {
+  plist::JsonWriter writer(plist::JsonForm::Plain);
+  std::string out;
+  for (const char* xml : {"<dict><key>a</key><true/><key>b\"</key><false/></dict>",
+                          "<dict><key>c</key><true/><key>a</key><false/></dict>", "<array><dict><key>b\"</key><integer>1</integer></dict></array>"}) {
+    plist::SharedValue value = readValue(xml);
+    writer.append(out, value.value);
+    out += '\n';
+  }
+  EXPECT_EQ(out, "{\"a\":true,\"b\\\"\":false}\n{\"c\":true,\"a\":false}\n[{\"b\\\"\":1}]\n");
+}
+
 TEST(JsonWriter, NothingIsNull) {
   EXPECT_EQ(plist::toJson(plist::Value{}), "null");
   EXPECT_EQ(plainJson(plist::Value{}), "null");
@@ -82,6 +94,7 @@ TEST(JsonWriter, EscapesStringsAndReplacesBytesThatAreNotUtf8) {
       {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
       {std::string("\x01\x1f\0", 3), "\"\\u0001\\u001f\\u0000\""},
       {"\x7f", "\"\x7f\""},
+      {"abcdefghijklmnop\"qrstuvwxyz012345\\ABCDEFGH\x1f", "\"abcdefghijklmnop\\\"qrstuvwxyz012345\\\\ABCDEFGH\\u001f\""},
       {"Mässig, Maß \xE2\x82\xAC \xF0\x9F\x8E\xB5", "\"Mässig, Maß \xE2\x82\xAC \xF0\x9F\x8E\xB5\""},
       {"a\xE9z", "\"a\xEF\xBF\xBDz\""},  // Latin-1
       {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},  // overlong /
