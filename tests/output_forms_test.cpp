@@ -2,6 +2,7 @@
 // moving of paths, with their refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,72 @@ TEST(OutputForms, RefusesContradictionsBeforeReadingTheLibrary) {
     EXPECT_EQ(result.out, "");
     EXPECT_NE(result.err.find(": line 1, column 1: "), std::string::npos) << result.err;
     EXPECT_EQ(result.status, 1);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+const std::string kSampleLibrary = EXAMPLES_DIR "/home/Music/iTunes/iTunes Music Library.xml";
+
+ProgramRun runOnSample(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {"trelmix", "-library", kSampleLibrary});
+  return runProgram(TRELMIX_PATH, ProgramSetup{arguments, {}});
+}
+
+TEST(OutputForms, M3uOfASamplePlaylist) {
+  ProgramRun result = runOnSample({"--list", "-playlist", "Trips/Road Trip", "--m3u", "-pathfrom",
+                                   "/Users/alex/Music/iTunes/iTunes Media", "-pathto", "/srv/music"});
+  EXPECT_EQ(result.out,
+            "#EXTM3U\n"
+            "#PLAYLIST:Road Trip\n"
+            "#EXTINF:315,The Voltage - Electric Avenue Dreams\n"
+            "/srv/music/Music/The Voltage/High Tension/01 Electric Avenue Dreams.mp3\n"
+            "#EXTINF:321,The Voltage - Midnight Run\n"
+            "/srv/music/Music/The Voltage/High Tension/02 Midnight Run.m4a\n"
+            "#EXTINF:223,Aurora Fields - Morning Light\n"
+            "/srv/music/Music/Aurora Fields/Open Country/01 Morning Light.m4a\n"
+            "#EXTINF:315,The Voltage - Electric Avenue Dreams\n"
+            "/srv/music/Music/The Voltage/High Tension/01 Electric Avenue Dreams.mp3\n");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+  // Two matching playlists: the first names the list; none: no name.
+  result = runOnSample({"--list", "-playlist", "R*", "--m3u", "-name", "Rain*"});
+  EXPECT_EQ(result.out,
+            "#EXTM3U\n#PLAYLIST:Road Trip\n#EXTINF:129,Mara Quinn - Rain on Tin\n"
+            "/Users/alex/Music/iTunes/iTunes Media/Music/Mara Quinn/Rain & Tin/02 Rain on Tin.m4a\n");
+  EXPECT_EQ(runOnSample({"--list", "-playlist", "Nothing", "--m3u"}).out, "#EXTM3U\n");
+}
+
+TEST(OutputForms, PlaylistsTakeTheFormsButM3u) {
+  // Playlist paths are the library's own: -pathfrom moves files only.
+  ProgramRun result = runOnSample({"--playlists", "-playlist", "T*/R*", "-format", "%{Playlist ID} %{path} %{Folder}",
+                                   "-pathfrom", "Trips", "-pathto", "Elsewhere"});
+  EXPECT_EQ(result.out, "3311 Trips/Road Trip \n3321 Trips/Rainy Days \n");
+  EXPECT_EQ(runOnSample({"--playlists", "-playlist", "Trips", "-format", "%{path}|%{Folder}"}).out, "Trips|true\n");
+  EXPECT_EQ(result.status, 0);
+  result = runOnSample({"--playlists", "-playlist", "Rainy Days", "--json"});
+  EXPECT_EQ(result.out.substr(0, 24), "{\"Name\":\"Rainy Days\",\"Pl");
+  EXPECT_NE(result.out.find(",\"Playlist Items\":[{\"Track ID\":"), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.back(), '\n');
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1);
+
+  const struct {
+    std::vector<std::string> arguments;
+    const char* err;
+  } refusals[] = {
+      {{"--playlists", "--m3u"}, "trelmix: --m3u lists tracks only\n"},
+      {{"--playlists", "--m3u", "-format", "%{"}, "trelmix: -format, --json and --m3u cannot be combined\n"},
+      {{"--playlists", "--m3u", "-pathto", "/"}, "trelmix: -pathfrom and -pathto go together\n"},
+      {{"--playlists", "--m3u", "-format"}, "trelmix: -format needs a template\n"},
+      {{"--playlists", "-format", "%{"}, "trelmix: -format: %{ without }\n"},
+  };
+  for (const auto& refusal : refusals) {
+    result = runOnSample(refusal.arguments);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, refusal.err);
+    EXPECT_EQ(result.status, 2);
   }
 }
 
