@@ -31,19 +31,25 @@ _trelmix()
     case $owner in
         -purchased) COMPREPLY=($(compgen -W 'y n' -- "$cur")) ;;
         -list | -playlists) COMPREPLY=($(compgen -W '1' -- "$cur")) ;;
+        -pathto)
+            # The folder the music now lives in.
+            compopt -o filenames 2>/dev/null
+            COMPREPLY=($(compgen -d -- "$cur"))
+            ;;
         -library)
             # A file, or - for standard input.
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -f -- "$cur"))
             [[ -z $cur ]] && COMPREPLY+=(-)
             ;;
-        ?*) ;;  # a pattern, a track ID or a word nobody reads
+        ?*) ;;  # a pattern, a track ID, a template, a prefix or a word nobody reads
         *)
-            # -list, -playlists, -help and -version are left out: before
-            # another word they would take it as their value.
+            # -list, -playlists, -help, -version, -json and -m3u are left
+            # out: before another word they would take it as their value.
             if [[ -z $cur || $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--list --playlists --help --version -name -genre -artist -album -tid
-                                       -purchased -playlist -library' -- "$cur"))
+                COMPREPLY=($(compgen -W '--list --playlists --help --version --json --m3u -name -genre -artist
+                                       -album -tid -purchased -playlist -library -format -pathfrom
+                                       -pathto' -- "$cur"))
             fi
             ;;
     esac

@@ -9,21 +9,26 @@ script=${1:?usage: completion_test.sh path/to/trelmix.bash}
 # Each case: the command line up to the cursor (which sits at its end), a
 # tab, and the words expected in COMPREPLY, in any order (bash sorts them).
 cases=$(cat <<'CASES'
-trelmix 	--list --playlists --help --version -name -genre -artist -album -tid -purchased -playlist -library
-trelmix -	--list --playlists --help --version -name -genre -artist -album -tid -purchased -playlist -library
-trelmix --	--list --playlists --help --version
+trelmix 	--list --playlists --help --version --json --m3u -name -genre -artist -album -tid -purchased -playlist -library -format -pathfrom -pathto
+trelmix -	--list --playlists --help --version --json --m3u -name -genre -artist -album -tid -purchased -playlist -library -format -pathfrom -pathto
+trelmix --	--list --playlists --help --version --json --m3u
+trelmix --list --j	--json
+trelmix --list -pathf	-pathfrom
+trelmix --list --m3u -pathfrom /a -pathto 	music
+trelmix -format 	
+trelmix -pathfrom 	
 trelmix --p	--playlists
 trelmix -g	-genre
 trelmix --list -al	-album
 trelmix --playlists -pl	-playlist
 trelmix --list -l	-library
-trelmix -library 	library.xml other.txt -
+trelmix -library 	library.xml music other.txt -
 trelmix -library l	library.xml
 trelmix --playlists -library o	other.txt
 trelmix -playlists 	1
 trelmix -playlist 	
 trelmix -album 	
-trelmix --list -p	-purchased -playlist
+trelmix --list -p	-purchased -playlist -pathfrom -pathto
 trelmix --list -purchased 	y n
 trelmix --list -purchased y	y
 trelmix --list -purchased x	
@@ -32,7 +37,7 @@ trelmix -name
 trelmix -name -	
 trelmix -tid 	
 trelmix -x 	
-trelmix -name -purchased 	--list --playlists --help --version -name -genre -artist -album -tid -purchased -playlist -library
+trelmix -name -purchased 	--list --playlists --help --version --json --m3u -name -genre -artist -album -tid -purchased -playlist -library -format -pathfrom -pathto
 trelmix -name x --list -a	-artist -album
 trelmix --list -a	-artist -album
 trelmix --tid -t	-tid
@@ -63,10 +68,11 @@ run_cases() {
     return $(( failures > 0 ))
 }
 
-# File names are completed from a folder that holds two files.
+# File names are completed from a folder that holds two files and a folder.
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
 touch "$dir/library.xml" "$dir/other.txt"
+mkdir "$dir/music"
 cd "$dir" || exit 1
 
 status=0

@@ -49,15 +49,17 @@ matches() {
   print -r -- ${(j: :)${(ou)found}}
 }
 
-all='--help --list --playlists --version -album -artist -genre -library -name -playlist -purchased -tid'
+all='--help --json --list --m3u --playlists --version -album -artist -format -genre -library -name -pathfrom -pathto -playlist -purchased -tid'
 # Each case: the command line up to the cursor, a tab, the expected matches.
 cases=(
   "trelmix -	$all"
-  "trelmix --	--help --list --playlists --version"
+  "trelmix --	--help --json --list --m3u --playlists --version"
   "trelmix --p	--playlists"
   "trelmix -a	-album -artist"
-  "trelmix --list -	--help --version -album -artist -genre -library -name -playlist -purchased -tid"
-  "trelmix --playlists --	--help --version"
+  "trelmix --list -	--help --json --m3u --version -album -artist -format -genre -library -name -pathfrom -pathto -playlist -purchased -tid"
+  "trelmix --playlists --	--help --json --version"
+  "trelmix --list --json -	--help --version -album -artist -genre -library -name -pathfrom -pathto -playlist -purchased -tid"
+  "trelmix --list -format x --	--help --version"
   "trelmix -purchased 	n y"
   "trelmix -library 	library.xml other.txt"
   "trelmix -library o	other.txt"
