@@ -64,22 +64,20 @@ bool passes(const QXiTunesTrack& track, const QXiTunesListingParameters& params)
          (params.purchased == -1 || track.trackPurchased() == (params.purchased == 1));
 }
 
-// The indexes of the playlists that `pattern` matches, in library order: by
-// name, or by path when the pattern holds a slash. Entries that are no
-// dictionary are no playlists here.
-std::vector<std::size_t> matchingPlaylists(const QXiTunesLibrary::PlaylistArray& playlists,
-                                           const std::string& pattern, PlaylistPaths* paths = nullptr) {
-  std::optional<PlaylistPaths> ownPaths;
-  const bool byPath = pattern.find('/') != std::string::npos;
-  if (byPath && paths == nullptr) paths = &ownPaths.emplace(playlists);
-  std::vector<std::size_t> matching;
-  for (std::size_t i = 0; i < playlists.size(); ++i) {
-    if (!playlists[i]->entry().is(plist::Kind::Dictionary)) continue;
-    const std::string text = byPath ? paths->pathOf(i) : std::string(playlistName(*playlists[i]));
-    if (QXiTunesLibrary::stringMatchesPattern(text.c_str(), pattern.c_str())) matching.push_back(i);
+// Whether `pattern` matches playlist `index`: its name, or its path when the
+// pattern holds a slash. Entries that are no dictionary are no playlists here.
+bool playlistMatches(PlaylistPaths& paths, std::size_t index, const std::string& pattern) {
+  const QXiTunesPlaylist& playlist = paths.playlists()[index];
+  if (!playlist.entry().is(plist::Kind::Dictionary)) return false;
+  if (pattern.find('/') != std::string::npos) {
+    return QXiTunesLibrary::stringMatchesPattern(paths.pathOf(index).c_str(), pattern.c_str());
   }
-  return matching;
+  return QXiTunesLibrary::stringMatchesPattern(std::string(playlistName(playlist)).c_str(), pattern.c_str());
 }
+
+// The lines go to stdout in large blocks: a formatted write per line would
+// cost more than the query itself.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
 
 bool writeBlock(std::string& block) {
   bool written = std::fwrite(block.data(), 1, block.size(), stdout) == block.size();
@@ -87,15 +85,16 @@ bool writeBlock(std::string& block) {
   return written;
 }
 
-// The lines go to stdout in large blocks: a formatted write per line would
-// cost more than the query itself.
+// After a line: whether the listing goes on, the block written once it is
+// large. A failed write ends the listing.
+bool lineWritten(std::string& block) { return block.size() < kBlockBytes || writeBlock(block); }
+
 template <typename Lines, typename AppendLine>
 void writeLines(const Lines& lines, std::string& block, AppendLine appendLine) {
-  constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
   block.reserve(kBlockBytes + 512);
   for (const auto& line : lines) {
     appendLine(block, line);
-    if (block.size() >= kBlockBytes && !writeBlock(block)) return;
+    if (!lineWritten(block)) return;
   }
   writeBlock(block);
 }
@@ -131,25 +130,25 @@ void QXiTunesListingForm::appendPlaylist(std::string& out, const QXiTunesPlaylis
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromFile(const std::string& filePath) {
-  return loadEverything(plist::readFile(filePath.c_str()), filePath);
+  return loadEverything(plist::readFile(filePath.c_str()), filePath, Records::All);
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromStandardInput() {
-  return loadEverything(plist::readDescriptor(STDIN_FILENO), "standard input");
+  return loadEverything(plist::readDescriptor(STDIN_FILENO), "standard input", Records::All);
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverything(const plist::ReadResult& read,
-                                                                  const std::string& file) {
+                                                                  const std::string& file, Records records) {
   // The records are built after the parse and can run out of memory as well.
   try {
-    return buildRecords(read, file);
+    return buildRecords(read, file, records);
   } catch (const std::bad_alloc&) {
     return outOfMemory(file);
   }
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::buildRecords(const plist::ReadResult& read,
-                                                                 const std::string& file) {
+                                                                 const std::string& file, Records records) {
   if (!read) return QXiTunesLoadFailure{file, read.describe(), read.systemError};
   const plist::Value root = read.document->root();
   if (!root.is(plist::Kind::Dictionary)) return QXiTunesLoadFailure{file, "top level is not a dictionary"};
@@ -181,15 +180,15 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::buildRecords(const plist::Re
 
   auto playlists = std::make_shared<PlaylistArray>();
   const plist::Value playlistEntries = root.objectForKey("Playlists");
-  if (playlistEntries.is(plist::Kind::Array)) {
-    // One block, as for the tracks: a document of one-byte references holds
-    // a playlist per byte, and a record each on the heap would take a
-    // hundred times the file. Both vectors are reserved whole, so neither
-    // moves.
+  if (playlistEntries.is(plist::Kind::Array) && records == Records::All) {
+    // One block, as for the tracks, and the array is the block's own: a
+    // document can hold a playlist in every few bytes, and a record each on
+    // the heap would take a hundred times the file. Both vectors are
+    // reserved whole, so neither moves.
     struct PlaylistBlock {
       std::shared_ptr<const plist::Document> document;
       std::vector<std::int32_t> itemIDs;
-      std::vector<QXiTunesPlaylist> records;
+      PlaylistArray records;
     };
     auto block = std::make_shared<PlaylistBlock>();
     block->document = read.document;
@@ -197,12 +196,11 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::buildRecords(const plist::Re
     for (const auto& element : playlistEntries) items += QXiTunesPlaylist::itemCapacityOf(element.value);
     block->itemIDs.reserve(items);
     block->records.reserve(playlistEntries.count());
-    playlists->reserve(playlistEntries.count());
     const std::uint32_t trackIDKey = read.document->findKey("Track ID");
     for (const auto& element : playlistEntries) {
       block->records.push_back(QXiTunesPlaylist::recordOf(element.value, trackIDKey, block->itemIDs));
-      playlists->push_back(std::shared_ptr<QXiTunesPlaylist>(block, &block->records.back()));
     }
+    playlists = std::shared_ptr<PlaylistArray>(block, &block->records);
   }
   // Both or neither: a load that fails leaves the library as it was.
   tracks_ = std::move(tracks);
@@ -225,16 +223,23 @@ std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::
 std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::matchingTracks(
     const QXiTunesListingParameters& params, std::shared_ptr<QXiTunesPlaylist>* firstPlaylist) {
   QXiTunesLibrary lib;
-  if (auto failure = lib.loadFrom(params.library)) return std::move(*failure);
+  // Only a playlist's tracks need the playlist records.
+  if (auto failure = lib.loadFrom(params.library, params.playlist ? Records::All : Records::TracksOnly)) {
+    return std::move(*failure);
+  }
   if (params.playlist) {
     TrackArray results;
-    std::vector<std::size_t> playlists = matchingPlaylists(*lib.playlists(), *params.playlist);
-    if (playlists.empty()) return results;
-    if (firstPlaylist != nullptr) *firstPlaylist = (*lib.playlists())[playlists.front()];
-    const TrackIndex index(*lib.tracks());
-    for (std::size_t i : playlists) {
-      for (std::int32_t id : (*lib.playlists())[i]->itemTrackIDs()) {
-        const std::shared_ptr<QXiTunesTrack>* track = index.find(id);
+    PlaylistPaths paths(*lib.playlists());
+    std::optional<TrackIndex> index;
+    for (std::size_t i = 0; i < lib.playlists()->size(); ++i) {
+      if (!playlistMatches(paths, i, *params.playlist)) continue;
+      const QXiTunesPlaylist& playlist = (*lib.playlists())[i];
+      if (firstPlaylist != nullptr && !*firstPlaylist) {
+        *firstPlaylist = std::shared_ptr<QXiTunesPlaylist>(lib.playlists(), &(*lib.playlists())[i]);
+      }
+      if (!index) index.emplace(*lib.tracks());
+      for (std::int32_t id : playlist.itemTrackIDs()) {
+        const std::shared_ptr<QXiTunesTrack>* track = index->find(id);
         if (track != nullptr && passes(**track, params)) results.push_back(*track);
       }
     }
@@ -267,26 +272,31 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
   });
 }
 
-std::variant<QXiTunesLibrary::PlaylistSummaries, QXiTunesLoadFailure> QXiTunesLibrary::playlistsWithParameters(
-    const QXiTunesListingParameters& params) {
-  return failingForMemory(params.library, [&] { return matchingPlaylistSummaries(params); });
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::playlistsWithParameters(const QXiTunesListingParameters& params,
+                                                                           const PlaylistVisitor& each) {
+  return failingForMemory(params.library, [&] { return visitMatchingPlaylists(params, each); });
 }
 
-std::variant<QXiTunesLibrary::PlaylistSummaries, QXiTunesLoadFailure> QXiTunesLibrary::matchingPlaylistSummaries(
-    const QXiTunesListingParameters& params) {
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::visitMatchingPlaylists(const QXiTunesListingParameters& params,
+                                                                          const PlaylistVisitor& each) {
   QXiTunesLibrary lib;
-  if (auto failure = lib.loadFrom(params.library)) return std::move(*failure);
+  if (auto failure = lib.loadFrom(params.library, Records::All)) return failure;
   const PlaylistArray& playlists = *lib.playlists();
-  PlaylistSummaries summaries;
   PlaylistPaths paths(playlists);
   std::optional<TrackIndex> index;
-  for (std::size_t i : matchingPlaylists(playlists, params.playlist.value_or("*"), &paths)) {
-    QXiTunesPlaylistSummary summary{playlists[i], paths.pathOf(i), 0};
+  // One summary at a time: the playlists can be as many as the file has
+  // bytes to spare for them.
+  QXiTunesPlaylistSummary summary;
+  for (std::size_t i = 0; i < playlists.size(); ++i) {
+    if (!playlistMatches(paths, i, params.playlist.value_or("*"))) continue;
+    summary.playlist = std::shared_ptr<QXiTunesPlaylist>(lib.playlists(), &(*lib.playlists())[i]);
+    summary.path = paths.pathOf(i);
+    summary.trackCount = 0;
     if (!summary.playlist->itemTrackIDs().empty() && !index) index.emplace(*lib.tracks());
     for (std::int32_t id : summary.playlist->itemTrackIDs()) summary.trackCount += index->find(id) != nullptr;
-    summaries.push_back(std::move(summary));
+    if (!each(summary)) break;
   }
-  return summaries;
+  return std::nullopt;
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
@@ -297,21 +307,26 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
     const QXiTunesListingParameters& params, QXiTunesListingForm& form) {
-  return failingForMemory(params.library, [&]() -> std::optional<QXiTunesLoadFailure> {
-    auto results = playlistsWithParameters(params);
-    if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
+  return failingForMemory(params.library, [&] {
     std::string block;
-    writeLines(std::get<PlaylistSummaries>(results), block,
-               [&form](std::string& out, const auto& summary) { form.appendPlaylist(out, summary); });
-    return std::nullopt;
+    block.reserve(kBlockBytes + 512);
+    bool going = true;
+    auto failure = visitMatchingPlaylists(params, [&](const QXiTunesPlaylistSummary& summary) {
+      form.appendPlaylist(block, summary);
+      return going = lineWritten(block);
+    });
+    if (going) writeBlock(block);
+    return failure;
   });
 }
 
-std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadFrom(const std::optional<std::string>& file) {
-  if (file) return *file == "-" ? loadEverythingFromStandardInput() : loadEverythingFromFile(*file);
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadFrom(const std::optional<std::string>& file, Records records) {
+  if (file && *file == "-") return loadEverything(plist::readDescriptor(STDIN_FILENO), "standard input", records);
+  if (file) return loadEverything(plist::readFile(file->c_str()), *file, records);
   std::optional<std::string> home = homeDirectory();
   if (!home) {
     return QXiTunesLoadFailure{"home directory", "HOME is unset and the password database has no entry for the user"};
   }
-  return loadEverythingFromFile(*home + kLibraryFileInHome);
+  const std::string path = *home + kLibraryFileInHome;
+  return loadEverything(plist::readFile(path.c_str()), path, records);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,8 +59,10 @@ class QXiTunesListingForm {
 class QXiTunesLibrary {
  public:
   using TrackArray = std::vector<std::shared_ptr<QXiTunesTrack>>;
-  using PlaylistArray = std::vector<std::shared_ptr<QXiTunesPlaylist>>;
-  using PlaylistSummaries = std::vector<QXiTunesPlaylistSummary>;
+  // The records themselves, in the block that holds their document.
+  using PlaylistArray = std::vector<QXiTunesPlaylist>;
+  // Called with each playlist of a listing in turn; false ends the listing.
+  using PlaylistVisitor = std::function<bool(const QXiTunesPlaylistSummary&)>;
 
   // Fills tracks and playlists from the library file at `filePath`. When the
   // file cannot be read, is no property list or holds no dictionary at its top
@@ -94,11 +97,11 @@ class QXiTunesLibrary {
   static std::optional<QXiTunesLoadFailure> listContentsWithParameters(const QXiTunesListingParameters& params,
                                                                        QXiTunesListingForm& form);
 
-  // The playlists of the library file that the playlist pattern of `params`
-  // matches (all of them without one), in library order; the track filters
-  // play no part.
-  static std::variant<PlaylistSummaries, QXiTunesLoadFailure> playlistsWithParameters(
-      const QXiTunesListingParameters& params);
+  // Visits the playlists of the library file that the playlist pattern of
+  // `params` matches (all of them without one), in library order, or gives
+  // why that file could not be loaded; the track filters play no part.
+  static std::optional<QXiTunesLoadFailure> playlistsWithParameters(const QXiTunesListingParameters& params,
+                                                                    const PlaylistVisitor& each);
 
   // Writes one line per playlist of playlistsWithParameters() to standard
   // output, as listContentsWithParameters() does for tracks.
@@ -107,14 +110,18 @@ class QXiTunesLibrary {
                                                                         QXiTunesListingForm& form);
 
  private:
+  // A query of tracks alone leaves the playlists empty.
+  enum class Records { All, TracksOnly };
   // `file` as the parameters name it.
-  std::optional<QXiTunesLoadFailure> loadFrom(const std::optional<std::string>& file);
-  std::optional<QXiTunesLoadFailure> loadEverything(const plist::ReadResult& read, const std::string& file);
-  std::optional<QXiTunesLoadFailure> buildRecords(const plist::ReadResult& read, const std::string& file);
+  std::optional<QXiTunesLoadFailure> loadFrom(const std::optional<std::string>& file, Records records);
+  std::optional<QXiTunesLoadFailure> loadEverything(const plist::ReadResult& read, const std::string& file,
+                                                    Records records);
+  std::optional<QXiTunesLoadFailure> buildRecords(const plist::ReadResult& read, const std::string& file,
+                                                  Records records);
   static std::variant<TrackArray, QXiTunesLoadFailure> matchingTracks(const QXiTunesListingParameters& params,
                                                                       std::shared_ptr<QXiTunesPlaylist>* firstPlaylist);
-  static std::variant<PlaylistSummaries, QXiTunesLoadFailure> matchingPlaylistSummaries(
-      const QXiTunesListingParameters& params);
+  static std::optional<QXiTunesLoadFailure> visitMatchingPlaylists(const QXiTunesListingParameters& params,
+                                                                   const PlaylistVisitor& each);
 
   std::shared_ptr<TrackArray> tracks_;
   std::shared_ptr<PlaylistArray> playlists_;

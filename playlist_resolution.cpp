@@ -3,33 +3,54 @@
 #include <algorithm>
 
 TrackIndex::TrackIndex(const std::vector<std::shared_ptr<QXiTunesTrack>>& tracks) : tracks_(tracks) {
-  first_.reserve(tracks.size());
-  for (std::size_t i = 0; i < tracks.size(); ++i) first_.try_emplace(tracks[i]->trackID(), static_cast<std::uint32_t>(i));
+  std::size_t size = 16;
+  while (size < 2 * tracks.size()) size *= 2;
+  slots_.assign(size, Slot{0, 0});
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    const std::int32_t id = tracks[i]->trackID();
+    std::size_t at = home(id);
+    while (slots_[at].record != 0 && slots_[at].trackID != id) at = (at + 1) & (slots_.size() - 1);
+    if (slots_[at].record == 0) slots_[at] = Slot{id, static_cast<std::uint32_t>(i + 1)};
+  }
+}
+
+std::size_t TrackIndex::home(std::int32_t trackID) const {
+  // Fibonacci hashing: IDs that rise in steps of two spread over the slots.
+  return static_cast<std::size_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(trackID)) *
+                                   0x9E3779B97F4A7C15u) >> 32) & (slots_.size() - 1);
 }
 
 const std::shared_ptr<QXiTunesTrack>* TrackIndex::find(std::int32_t trackID) const {
-  auto it = first_.find(trackID);
-  return it == first_.end() ? nullptr : &tracks_[it->second];
+  for (std::size_t at = home(trackID); slots_[at].record != 0; at = (at + 1) & (slots_.size() - 1)) {
+    if (slots_[at].trackID == trackID) return &tracks_[slots_[at].record - 1];
+  }
+  return nullptr;
 }
 
-PlaylistPaths::PlaylistPaths(const std::vector<std::shared_ptr<QXiTunesPlaylist>>& playlists)
-    : playlists_(playlists), parent_(playlists.size(), kNone), walk_(playlists.size(), 0) {
+void PlaylistPaths::findFolders() {
+  foldersFound_ = true;
   std::unordered_map<std::string_view, std::uint32_t> byPersistentID;
-  for (std::size_t i = 0; i < playlists.size(); ++i) {
-    if (auto id = playlists[i]->entry().objectForKey("Playlist Persistent ID").text()) {
+  for (std::size_t i = 0; i < playlists_.size(); ++i) {
+    if (auto id = playlists_[i].entry().objectForKey("Playlist Persistent ID").text()) {
       byPersistentID.try_emplace(*id, static_cast<std::uint32_t>(i));
     }
   }
   if (byPersistentID.empty()) return;
-  for (std::size_t i = 0; i < playlists.size(); ++i) {
-    if (auto parent = playlists[i]->entry().objectForKey("Parent Persistent ID").text()) {
-      auto it = byPersistentID.find(*parent);
-      if (it != byPersistentID.end()) parent_[i] = it->second;
+  for (std::size_t i = 0; i < playlists_.size(); ++i) {
+    auto parent = playlists_[i].entry().objectForKey("Parent Persistent ID").text();
+    auto it = parent ? byPersistentID.find(*parent) : byPersistentID.end();
+    if (it == byPersistentID.end()) continue;
+    if (parent_.empty()) {
+      parent_.assign(playlists_.size(), kNone);
+      walk_.assign(playlists_.size(), 0);
     }
+    parent_[i] = it->second;
   }
 }
 
 std::string PlaylistPaths::pathOf(std::size_t index) {
+  if (!foldersFound_) findFolders();
+  if (parent_.empty()) return std::string(playlistName(playlists_[index]));
   ++walks_;
   std::vector<std::uint32_t> chain;
   for (auto at = static_cast<std::uint32_t>(index); at != kNone && walk_[at] != walks_; at = parent_[at]) {
@@ -39,7 +60,7 @@ std::string PlaylistPaths::pathOf(std::size_t index) {
   std::string path;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     if (it != chain.rbegin()) path += '/';
-    path += playlistName(*playlists_[*it]);
+    path += playlistName(playlists_[*it]);
   }
   return path;
 }

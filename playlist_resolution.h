@@ -21,8 +21,17 @@ class TrackIndex {
   const std::shared_ptr<QXiTunesTrack>* find(std::int32_t trackID) const;
 
  private:
+  // Open addressing over twice as many slots as tracks, 8 bytes a slot: a
+  // node-based map takes three times the memory, a tenth of a large
+  // listing's peak.
+  struct Slot {
+    std::int32_t trackID;
+    std::uint32_t record;  // index + 1; 0 is an empty slot
+  };
+  std::size_t home(std::int32_t trackID) const;
+
   const std::vector<std::shared_ptr<QXiTunesTrack>>& tracks_;
-  std::unordered_map<std::int32_t, std::uint32_t> first_;
+  std::vector<Slot> slots_;
 };
 
 // The path of each playlist: the names of the folders it sits in, outermost
@@ -31,13 +40,19 @@ class TrackIndex {
 // parent that is missing, or already on the path, ends it.
 class PlaylistPaths {
  public:
-  explicit PlaylistPaths(const std::vector<std::shared_ptr<QXiTunesPlaylist>>& playlists);
+  explicit PlaylistPaths(const std::vector<QXiTunesPlaylist>& playlists) : playlists_(playlists) {}
+  const std::vector<QXiTunesPlaylist>& playlists() const { return playlists_; }
   std::string pathOf(std::size_t index);
 
  private:
   static constexpr std::uint32_t kNone = UINT32_MAX;
-  const std::vector<std::shared_ptr<QXiTunesPlaylist>>& playlists_;
-  std::vector<std::uint32_t> parent_;  // by index, kNone for none
+  // Finds the folders on the first path asked for; a listing by name needs
+  // none.
+  void findFolders();
+
+  const std::vector<QXiTunesPlaylist>& playlists_;
+  bool foldersFound_ = false;
+  std::vector<std::uint32_t> parent_;  // by index, kNone for none; empty when no playlist has a folder
   // The walk that last passed each playlist: a cycle is seen in one step.
   std::vector<std::uint32_t> walk_;
   std::uint32_t walks_ = 0;

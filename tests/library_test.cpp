@@ -290,13 +290,12 @@ TEST(LibraryQuery, GivesEachPlaylistItsPathAndTrackCount) {
     bool operator==(const Summary&) const = default;
   };
   auto summaries = [&params] {
-    auto results = QXiTunesLibrary::playlistsWithParameters(params);
-    EXPECT_TRUE(std::holds_alternative<QXiTunesLibrary::PlaylistSummaries>(results));
     std::vector<Summary> all;
-    if (!std::holds_alternative<QXiTunesLibrary::PlaylistSummaries>(results)) return all;
-    for (const auto& s : std::get<QXiTunesLibrary::PlaylistSummaries>(results)) {
+    auto failure = QXiTunesLibrary::playlistsWithParameters(params, [&all](const QXiTunesPlaylistSummary& s) {
       all.push_back({s.playlist->entry().objectForKey("Playlist ID").intValue(), s.path, s.trackCount});
-    }
+      return true;
+    });
+    EXPECT_FALSE(failure);
     return all;
   };
   EXPECT_EQ(summaries(), (std::vector<Summary>{{10, "Trips/Mix", 4},
@@ -316,13 +315,35 @@ TEST(LibraryQuery, GivesEachPlaylistItsPathAndTrackCount) {
   EXPECT_EQ(summaries(), (std::vector<Summary>{{10, "Trips/Mix", 4}, {12, "Trips/Rain", 1}, {16, "Trips/", 2}}));
 }
 
+// A summary handed out keeps its playlist, and the playlist's document,
+// valid after the query has ended.
+TEST(LibraryQuery, APlaylistOutlivesItsQuery) {
+  TempDirectory dir;
+  QXiTunesListingParameters params;
+  params.library = dir.write("library.xml", playlistLibrary());
+  params.playlist = "Self";
+  std::shared_ptr<QXiTunesPlaylist> kept;
+  EXPECT_FALSE(QXiTunesLibrary::playlistsWithParameters(params, [&kept](const QXiTunesPlaylistSummary& s) {
+    kept = s.playlist;
+    return true;
+  }));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->plName().text(), "Self");
+  EXPECT_EQ(std::vector<std::int32_t>(kept->itemTrackIDs().begin(), kept->itemTrackIDs().end()),
+            std::vector<std::int32_t>{4});
+}
+
 TEST(LibraryQuery, NamesTheFileItCannotLoad) {
   TempDirectory dir;
   QXiTunesListingParameters params;
   params.library = (dir.path() / "missing.xml").string();
   params.playlist = "*";
+  auto visited = [](const QXiTunesPlaylistSummary&) {
+    ADD_FAILURE() << "a playlist of a file that cannot be loaded";
+    return true;
+  };
   for (auto failure : {std::get<QXiTunesLoadFailure>(QXiTunesLibrary::resultsWithParameters(params)),
-                       std::get<QXiTunesLoadFailure>(QXiTunesLibrary::playlistsWithParameters(params))}) {
+                       *QXiTunesLibrary::playlistsWithParameters(params, visited)}) {
     EXPECT_EQ(failure.file, *params.library);
     EXPECT_EQ(failure.reason, std::strerror(ENOENT));
   }
