@@ -32,6 +32,8 @@ ROWS = [
     ("trelmix --list --json", "peer", "{trelmix} --list --json"),
     ("trelmix --list -format '%{Name}\\t%{Artist}\\t%{path}'", "peer",
      "{trelmix} --list -format '%{{Name}}\\t%{{Artist}}\\t%{{path}}'"),
+    ("trelmix --list -playlist 'Road Trip'", "peer", "{trelmix} --list -playlist 'Road Trip'"),
+    ("trelmix --playlists", "peer", "{trelmix} --playlists"),
     ("wc -l", "peer", "wc -l {file}"),
 ]
 SUBJECTS = {

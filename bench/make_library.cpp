@@ -473,6 +473,16 @@ void writePlaylists(Writer& out, Random& random, const Playlists& lists) {
                 sample(random, lists.audio, std::min<std::size_t>(lists.audio.size(), 25)));
   const char* const kNames[] = {"Road Trip", "Workout", "Chill & Study", "Dinner Party", "Sunday Morning",
                                 "Café del Mar", "Rock'n'Roll", "Für Oma", "Late Night <3", "Summer 2019"};
+  // Every other user playlist sits in a folder, as the player nests them.
+  // Its persistent ID is fixed, so the random draws stay those of a library
+  // without it.
+  const std::string_view kFolderId = "F01DE50000000001";
+  out << "\t\t<dict>\n\t\t\t<key>Name</key><string>Mixes</string>\n";
+  out << "\t\t\t<key>Playlist ID</key><integer>" << playlistId++ << "</integer>\n";
+  out << "\t\t\t<key>Playlist Persistent ID</key><string>" << kFolderId << "</string>\n";
+  out << "\t\t\t<key>Folder</key><true/>\n\t\t\t<key>All Items</key><true/>\n\t\t</dict>\n";
+  const std::string inFolder =
+      "\t\t\t<key>Parent Persistent ID</key><string>" + std::string(kFolderId) + "</string>\n";
   const std::size_t userLists = std::min<std::size_t>(40, 5 + lists.all.size() / 5000);
   for (std::size_t i = 0; i < userLists; ++i) {
     std::string name = kNames[i % std::size(kNames)];
@@ -481,7 +491,7 @@ void writePlaylists(Writer& out, Random& random, const Playlists& lists) {
       name += std::to_string(i / std::size(kNames) + 1);
     }
     const auto size = static_cast<std::size_t>(random.between(20, 400));
-    writePlaylist(out, random, playlistId, name, "", false, sample(random, lists.all, size));
+    writePlaylist(out, random, playlistId, name, i % 2 == 0 ? inFolder : "", false, sample(random, lists.all, size));
   }
   out << "\t</array>\n";
 }
