@@ -63,6 +63,12 @@ void M3uListing::appendStart(std::string& out, const QXiTunesPlaylist* firstPlay
 void M3uListing::appendTrack(std::string& out, const QXiTunesTrack& track) {
   std::string path = trackPath(track, rewrite_);
   if (std::any_of(path.begin(), path.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; })) {
+    // The lines so far go first, so that where both streams share one file
+    // the word stands after the tracks before it. A failed write stays on
+    // stdout's error indicator, as the listing's own writes do.
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fflush(stdout);
+    out.clear();
     std::fprintf(stderr, "trelmix: track %d: its path holds a line break or NUL; left out\n", track.trackID());
     return;
   }
