@@ -28,6 +28,11 @@ compadd() {
   local hit
   for hit in $hits; do print -r -- "<match>$hit"; done
 }
+# Tab completes and then marks the end of its matches: a line typed after the
+# tab would be typeahead, which makes zsh cut a slow completion short.
+complete-and-mark() { zle complete-word; print -r -- '<done>' }
+zle -N complete-and-mark
+bindkey '^I' complete-and-mark
 print '<ready>'
 SETUP
 
@@ -39,7 +44,6 @@ matches() {
   local -a found
   while zpty -r z line; do [[ $line == '<ready>'* ]] && break; done
   zpty -w -n z "$1"$'\t'
-  zpty -w z $'\C-u'"print '<''done>'"
   while zpty -r z line; do
     [[ $line == *'<done>'* ]] && break
     line=${${line//$'\r'/}%$'\n'}
