@@ -325,7 +325,9 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadFrom(const std::optional
   if (file) return loadEverything(plist::readFile(file->c_str()), *file, records);
   std::optional<std::string> home = homeDirectory();
   if (!home) {
-    return QXiTunesLoadFailure{"home directory", "HOME is unset and the password database has no entry for the user"};
+    const char* state = std::getenv("HOME") == nullptr ? "unset" : "empty";
+    return QXiTunesLoadFailure{"home directory",
+                               std::string("HOME is ") + state + " and the password database has no entry for the user"};
   }
   const std::string path = *home + kLibraryFileInHome;
   return loadEverything(plist::readFile(path.c_str()), path, records);

@@ -6,8 +6,13 @@ set -eu
 root=$1
 dir=$2
 mkdir -p "$dir"
-find "$root/../shared/testdata/plist-vectors" "$root/../shared/testdata/real-libraries" "$root/tests/data" "$root/examples" \
-  -type f ! -name '*.md' ! -name '.*' | sort | {
+# A clone without the shared test data beside it seeds from its own.
+set --
+for source in "$root/../shared/testdata/plist-vectors" "$root/../shared/testdata/real-libraries" \
+    "$root/tests/data" "$root/examples"; do
+  if [ -d "$source" ]; then set -- "$@" "$source"; fi
+done
+find "$@" -type f ! -name '*.md' ! -name '.*' | sort | {
   n=0
   while IFS= read -r file; do
     n=$((n + 1))

@@ -1,6 +1,7 @@
 // Runs a fuzz target over saved inputs, for builds without libFuzzer. Each
 // argument is an input file or a directory of them (names starting with a dot
-// are skipped).
+// are skipped). A directory without inputs fails: a replay of nothing would
+// pass whatever the target does.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +45,10 @@ int main(int argc, char** argv) {
     }
     if (error) {
       std::fprintf(stderr, "replay: %s: %s\n", argv[i], error.message().c_str());
+      return 1;
+    }
+    if (inputs.empty()) {
+      std::fprintf(stderr, "replay: %s: no inputs\n", argv[i]);
       return 1;
     }
     for (const auto& input : inputs) {

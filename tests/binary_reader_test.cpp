@@ -218,10 +218,24 @@ struct Vector {
   bool valid;
 };
 
+void expectOutcomes(const std::vector<Vector>& vectors) {
+  for (const Vector& v : vectors) {
+    auto result = plist::readFile(v.path.c_str());
+    EXPECT_EQ(static_cast<bool>(result), v.valid) << v.path << ": " << (result ? "read" : result.describe());
+  }
+}
+
+void expectTwins(const std::vector<std::pair<std::string, std::string>>& twins) {
+  for (const auto& [binary, xml] : twins) {
+    std::string json = dumped(plist::readFile(xml.c_str()));
+    ASSERT_EQ(json.rfind("error", 0), std::string::npos) << xml << ": " << json;
+    EXPECT_EQ(dumped(plist::readFile(binary.c_str())), json) << binary;
+  }
+}
+
 TEST(BinaryReader, ReadsTheVectorsAsTheirSuitesExpect) {
-  const std::string lib = sharedPath("plist-vectors/libplist/binary/");
   const std::string own = dataPath("plist-vectors/");
-  std::vector<Vector> vectors = {
+  expectOutcomes({
       {own + "cpython/binary/TESTDATA_FMT_BINARY.bplist", true},
       {own + "cpython/binary/TESTDATA_KEYED_ARCHIVE.bplist", true},
       {own + "plist.js/binary/Info.bplist", true},
@@ -231,12 +245,21 @@ TEST(BinaryReader, ReadsTheVectorsAsTheirSuitesExpect) {
       {own + "rust-plist/binary/binary_NSKeyedArchiver.plist", true},
       {own + "rust-plist/binary/utf16_bplist.plist", true},
       {own + "rust-plist/binary/binary_three_byte_integer_offset_table.plist", true},
-      // Both are meant to hold a cycle, but their offset tables already run into the trailer.
+      // Meant to hold a cycle, but its offset table already runs into the trailer.
       {own + "rust-plist/binary/binary_circular_array.plist", false},
-      {lib + "recursion.bplist", false},
       {own + "rust-plist/binary/binary_zero_offset_size.plist", false},
+      {own + "plist.js/embedded/parse-37-should-parse-binary-plist-string-via-parsebinary.plist", false},
+  });
+}
+
+// libplist's vectors are LGPL and stay outside the repository.
+TEST(BinaryReader, ReadsLibplistVectorsAsItsSuiteExpects) {
+  SKIP_WITHOUT_SHARED_TESTDATA();
+  const std::string lib = sharedPath("plist-vectors/libplist/binary/");
+  std::vector<Vector> vectors = {
+      // Meant to hold a cycle, but its offset table already runs into the trailer.
+      {lib + "recursion.bplist", false},
       {lib + "malformed_dict.bplist", false},
-      {sharedPath("plist-vectors/plist.js/embedded/parse-37-should-parse-binary-plist-string-via-parsebinary.plist"), false},
   };
   for (const char* name : {"data", "order", "signed", "unsigned", "signedunsigned", "uid"}) {
     vectors.push_back({lib + name + ".bplist", true});
@@ -246,19 +269,21 @@ TEST(BinaryReader, ReadsTheVectorsAsTheirSuitesExpect) {
     vectors.push_back({lib + "off" + n + ".bplist", true});
     vectors.push_back({lib + "dictref" + n + ".bplist", true});
   }
-  for (const Vector& v : vectors) {
-    auto result = plist::readFile(v.path.c_str());
-    EXPECT_EQ(static_cast<bool>(result), v.valid) << v.path << ": " << (result ? "read" : result.describe());
-  }
+  expectOutcomes(vectors);
 }
 
 TEST(BinaryReader, DumpsAsItsXmlTwin) {
-  const std::string lib = sharedPath("plist-vectors/libplist/");
-  std::vector<std::pair<std::string, std::string>> twins = {
+  expectTwins({
       {dataPath("plist-vectors/cpython/binary/TESTDATA_FMT_BINARY.bplist"), dataPath("plist-vectors/cpython/TESTDATA_FMT_XML.plist")},
       {dataPath("libraries/tracklist-music-1.0.6.bplist"), dataPath("real-libraries/tracklist-music-1.0.6.xml")},
       {dataPath("libraries/plistjs-itunes-9.0.3-small.bplist"), dataPath("real-libraries/plistjs-itunes-9.0.3-small.xml")},
-  };
+  });
+}
+
+TEST(BinaryReader, DumpsLibplistVectorsAsTheirXmlTwins) {
+  SKIP_WITHOUT_SHARED_TESTDATA();
+  const std::string lib = sharedPath("plist-vectors/libplist/");
+  std::vector<std::pair<std::string, std::string>> twins;
   for (const char* name : {"order", "signed", "unsigned", "signedunsigned"}) {
     twins.emplace_back(lib + "binary/" + name + ".bplist", lib + name + ".plist");
   }
@@ -267,11 +292,7 @@ TEST(BinaryReader, DumpsAsItsXmlTwin) {
     twins.emplace_back(lib + "binary/off" + n + ".bplist", lib + "offxml.plist");
     twins.emplace_back(lib + "binary/dictref" + n + ".bplist", lib + "offxml.plist");
   }
-  for (const auto& [binary, xml] : twins) {
-    std::string json = dumped(plist::readFile(xml.c_str()));
-    ASSERT_EQ(json.rfind("error", 0), std::string::npos) << xml << ": " << json;
-    EXPECT_EQ(dumped(plist::readFile(binary.c_str())), json) << binary;
-  }
+  expectTwins(twins);
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ std::vector<std::size_t> prefixLengths(std::size_t size) {
 }
 
 TEST(HostileInput, ARealExportCutShort) {
-  std::string bytes = fileBytes(sharedPath("real-libraries/lastfm-itunes-11.1.3.xml"));
+  std::string bytes = fileBytes(dataPath("real-libraries/lastfm-itunes-11.1.3.xml"));
   ASSERT_TRUE(readWhole(bytes));
   std::size_t rootEnd = bytes.rfind("</plist>") + 8;
   for (std::size_t n : prefixLengths(bytes.size())) {
@@ -137,7 +137,7 @@ TEST(HostileInput, RandomBytes) {
 TEST(HostileInput, RealExportsWithBytesChanged) {
   std::mt19937 random(7);
   const std::string files[] = {
-      sharedPath("real-libraries/tracklist-music-1.0.6.xml"),
+      dataPath("real-libraries/tracklist-music-1.0.6.xml"),
       dataPath("libraries/tracklist-music-1.0.6.bplist"),
       dataPath("plist-vectors/cpython/binary/TESTDATA_FMT_BINARY.bplist"),
       dataPath("plist-vectors/cpython/xml_encodings-utf16le-bom.plist"),
@@ -145,6 +145,7 @@ TEST(HostileInput, RealExportsWithBytesChanged) {
   const char interesting[] = {'<', '>', '/', '&', ';', '#', '\0', '\x0F', '\x5F', '\xAF', '\xDF', '\x7F', '\xFF'};
   for (const std::string& path : files) {
     const std::string original = fileBytes(path);
+    ASSERT_FALSE(original.empty()) << path;
     for (int i = 0; i < 1500; ++i) {
       std::string bytes = original;
       for (int changes = 1 + static_cast<int>(random() % 4); changes > 0; --changes) {

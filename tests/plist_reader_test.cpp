@@ -217,7 +217,7 @@ TEST(Reader, OtherSuitesVectors) {
 
 // A library cut short anywhere before its end is refused, never misread.
 TEST(Reader, EveryTruncationOfALibraryIsRefused) {
-  std::string library = slurp(std::string(SHARED_TESTDATA_DIR) + "/real-libraries/tracklist-music-1.0.6.xml");
+  std::string library = slurp(std::string(TESTDATA_DIR) + "/real-libraries/tracklist-music-1.0.6.xml");
   ASSERT_FALSE(library.empty());
   std::size_t end = library.rfind("</plist>");
   ASSERT_NE(end, std::string::npos);

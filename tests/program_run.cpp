@@ -54,6 +54,7 @@ ProgramRun runProgram(const std::string& path, const ProgramSetup& setup, const 
   int pipeFds[2] = {-1, -1};
   if (setup.output == StandardOutput::DevFull) {
     outFd = ::open("/dev/full", O_WRONLY);
+    if (outFd < 0) throw std::runtime_error("cannot open /dev/full");
   } else if (setup.output == StandardOutput::ClosedPipe) {
     if (::pipe(pipeFds) != 0) throw std::runtime_error("pipe failed");
     ::close(pipeFds[0]);
@@ -71,6 +72,7 @@ ProgramRun runProgram(const std::string& path, const ProgramSetup& setup, const 
     }
     ::dup2(err.fd, STDERR_FILENO);
     ::dup2(in.fd, STDIN_FILENO);
+    if (setup.user && ::setuid(*setup.user) != 0) ::_exit(126);
     ::execve(path.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }

@@ -1,12 +1,15 @@
 // Runs a program the way a shell would, and captures what it leaves behind.
 #pragma once
 
+#include <sys/types.h>
+
+#include <optional>
 #include <string>
 #include <vector>
 
 enum class StandardOutput {
   Captured,
-  DevFull,  // every write fails for want of space
+  DevFull,  // every write fails for want of space (macOS has no /dev/full)
   Closed,  // no descriptor 1 at all
   ClosedPipe,  // a pipe whose reader has already gone
 };
@@ -23,6 +26,7 @@ struct ProgramSetup {
   std::vector<std::string> environment;  // "NAME=value"; nothing else is passed on
   StandardOutput output = StandardOutput::Captured;
   bool ignoreSigpipe = false;
+  std::optional<uid_t> user = std::nullopt;  // the user ID to run as; only root can change it
 };
 
 // Standard input is a file that holds `input`.

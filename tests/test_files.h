@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,6 +13,12 @@
 
 inline std::string dataPath(const std::string& relative) { return std::string(TESTDATA_DIR) + "/" + relative; }
 inline std::string sharedPath(const std::string& relative) { return std::string(SHARED_TESTDATA_DIR) + "/" + relative; }
+
+// The other projects' test data beside the repository, which a clone may lack;
+// only what may not be copied into tests/data is read from there.
+#define SKIP_WITHOUT_SHARED_TESTDATA()                                              \
+  if (!std::filesystem::is_directory(SHARED_TESTDATA_DIR))                          \
+  GTEST_SKIP() << SHARED_TESTDATA_DIR " is not there: the test needs its data"
 
 inline std::string fileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

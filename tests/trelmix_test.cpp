@@ -243,14 +243,35 @@ TEST(Trelmix, FindsTheHomeDirectory) {
   }
 }
 
-TEST(Trelmix, ReportsStandardOutputItCannotWrite) {
-  ProgramRun full = run({"--list"}, {"HOME=" + kFixtureHome}, StandardOutput::DevFull);
-  EXPECT_EQ(full.err, std::string("trelmix: standard output: ") + std::strerror(ENOSPC) + "\n");
-  EXPECT_EQ(full.status, 1);
+TEST(Trelmix, SaysWhyItFindsNoHomeDirectory) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can run the program as a user the password database lacks";
+  uid_t stranger = 40000;
+  while (::getpwuid(stranger) != nullptr) ++stranger;
+  struct Case {
+    std::vector<std::string> environment;
+    const char* state;
+  };
+  for (const Case& c : {Case{{}, "unset"}, Case{{"HOME="}, "empty"}}) {
+    SCOPED_TRACE(c.state);
+    ProgramSetup setup{{"trelmix", "--list"}, c.environment};
+    setup.user = stranger;
+    ProgramRun result = runProgram(kProgram, setup);
+    EXPECT_EQ(result.out, kHeader);
+    EXPECT_EQ(result.err, std::string("trelmix: home directory: HOME is ") + c.state +
+                              " and the password database has no entry for the user\n");
+    EXPECT_EQ(result.status, 1);
+  }
+}
 
+TEST(Trelmix, ReportsStandardOutputItCannotWrite) {
   ProgramRun closed = run({"--list"}, {"HOME=" + kFixtureHome}, StandardOutput::Closed);
   EXPECT_EQ(closed.err, std::string("trelmix: standard output: ") + std::strerror(EBADF) + "\n");
   EXPECT_EQ(closed.status, 1);
+
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here to fill standard output";
+  ProgramRun full = run({"--list"}, {"HOME=" + kFixtureHome}, StandardOutput::DevFull);
+  EXPECT_EQ(full.err, std::string("trelmix: standard output: ") + std::strerror(ENOSPC) + "\n");
+  EXPECT_EQ(full.status, 1);
 
   // A failed library is still reported, after the output failure.
   TempDirectory home;
