@@ -259,7 +259,8 @@ def main():
         print(f"- {shape} {library.tracks}: {command.peak_rss / MEGA:.1f} MB of {bound / MEGA:.1f} MB, {verdict}")
 
     listing = next((c for c in subject if c.library is peer and c.label == "trelmix --list"), None)
-    variants = [c for c in commands if listing and c is not listing and c.label.startswith("trelmix --list ")]
+    variants = [c for c in commands if listing and c is not listing and c.library is peer
+                and c.label.startswith(("trelmix --list ", "trelmix --playlists"))]
     if variants:
         print(f"\nOn the {peer.tracks}-track library, as a share of trelmix --list's time in this run:")
         for command in variants:

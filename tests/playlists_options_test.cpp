@@ -146,6 +146,7 @@ TEST(PlaylistOptions, ReadTheLibraryNamed) {
   const std::string missing = (dir.path() / "Library.xml").string();
   const std::string junk = dir.write("junk.xml", "<plist><dict><key>Tracks</key></dict></plist>");
   const std::string sample = fileBytes(kSample);
+  const std::string binary = TESTDATA_DIR "/libraries/tracklist-music-1.0.6.bplist";
   struct SourceCase {
     std::vector<std::string> arguments;
     std::string input;
@@ -157,6 +158,11 @@ TEST(PlaylistOptions, ReadTheLibraryNamed) {
       {{"--list", "-library", kSample, "-tid", "2117"}, "", kHeader + kMidnight, "", 0},
       {{"--list", "-library", "-", "-tid", "2117"}, sample, kHeader + kMidnight, "", 0},
       {{"--playlists", "-library", "-", "-playlist", "Trips"}, sample, kPlaylistsHeader + "(3301)\t Trips - 5 tracks \n",
+       "", 0},
+      // Every form the reader reads, from a file or from standard input.
+      {{"--list", "-library", "-", "-playlist", "Music"}, fileBytes(binary),
+       kHeader + "(215)\t Fog - Flame 1 \n(217)\t Shrine - Flame 1 \n", "", 0},
+      {{"--playlists", "-library", binary, "-playlist", "Music"}, "", kPlaylistsHeader + "(901)\t Music - 2 tracks \n",
        "", 0},
       {{"--list", "-library", missing}, "", kHeader, "trelmix: " + missing + ": " + std::strerror(ENOENT) + "\n", 1},
       {{"--playlists", "-library", missing}, "", kPlaylistsHeader,
