@@ -47,8 +47,8 @@ QXiTunesPlaylist QXiTunesPlaylist::recordOf(plist::Value entry, std::uint32_t tr
 }
 
 std::shared_ptr<QXiTunesPlaylist> QXiTunesPlaylist::initWithDictionary(const plist::SharedValue& dict) {
-  // The record, its item IDs and the share of the document its values need,
-  // in one allocation.
+  // The record together with its item IDs and the share of the document its
+  // values need.
   struct Held {
     std::shared_ptr<const plist::Document> document;
     std::vector<std::int32_t> itemIDs;

@@ -28,8 +28,8 @@ class QXiTunesPlaylist {
   // The entry itself, nothing when it is no dictionary.
   plist::Value entry() const { return entry_; }
   // "Name" and "Playlist Items" as the entry holds them, whatever their kind;
-  // read from the entry rather than stored, since a document of one-byte
-  // references can hold a playlist per byte.
+  // read from the entry rather than stored, since a document can hold a
+  // playlist in every few bytes.
   plist::Value plName() const { return entry_.objectForKey("Name"); }
   plist::Value plTrackIDs() const { return entry_.objectForKey("Playlist Items"); }
   bool visible() const { return visible_; }

@@ -1,6 +1,6 @@
 #include "playlist_resolution.h"
 
-#include <algorithm>
+#include <unordered_map>
 
 TrackIndex::TrackIndex(const std::vector<std::shared_ptr<QXiTunesTrack>>& tracks) : tracks_(tracks) {
   std::size_t size = 16;
