@@ -1,7 +1,6 @@
 #include "platform/plist_reader.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "platform/mapped_file.h"
 #include "platform/plist_binary_reader.h"
 #include "platform/plist_xml_reader.h"
 #include "platform/utf16.h"
@@ -20,6 +20,7 @@ const char* errorMessage(ReadError error) {
   switch (error) {
     case ReadError::None: return "no error";
     case ReadError::System: return "cannot read the file";
+    case ReadError::FileChanged: return "the file changed while it was read";
     case ReadError::EmptyDocument: return "empty document";
     case ReadError::UnexpectedEnd: return "unexpected end of the document";
     case ReadError::UnexpectedText: return "text outside a value";
@@ -67,6 +68,7 @@ const char* errorMessage(ReadError error) {
 
 std::string ReadResult::describe() const {
   if (error == ReadError::System) return std::strerror(systemError);
+  if (error == ReadError::FileChanged) return errorMessage(error);
   if (line == 0) return "offset " + std::to_string(offset) + ": " + errorMessage(error);
   return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + errorMessage(error);
 }
@@ -169,6 +171,23 @@ ReadResult parse(std::string_view bytes, const ConsumedHook& consumed) {
   }
 }
 
+// Whether two looks at a file saw the same version of it. A rewrite in place
+// within one tick of the file system's clock goes unseen. Linking and
+// unlinking change the change time too, as a player that renames a new file
+// over the old one does: the old file is still whole, so when the count of
+// links moved the change time is not held against it.
+bool sameVersion(const struct stat& a, const struct stat& b) {
+#if defined(__APPLE__)
+  const timespec &aModified = a.st_mtimespec, &bModified = b.st_mtimespec;
+  const timespec &aChanged = a.st_ctimespec, &bChanged = b.st_ctimespec;
+#else
+  const timespec &aModified = a.st_mtim, &bModified = b.st_mtim;
+  const timespec &aChanged = a.st_ctim, &bChanged = b.st_ctim;
+#endif
+  return a.st_size == b.st_size && aModified.tv_sec == bModified.tv_sec && aModified.tv_nsec == bModified.tv_nsec &&
+         (a.st_nlink != b.st_nlink || (aChanged.tv_sec == bChanged.tv_sec && aChanged.tv_nsec == bChanged.tv_nsec));
+}
+
 // Closes the descriptor whatever way the read ends.
 struct FileDescriptor {
   int fd;
@@ -200,37 +219,37 @@ ReadResult readStream(int fd) {
 
 ReadResult readBytes(std::string_view bytes) { return parse(bytes, nullptr); }
 
-ReadResult readFile(const char* path) {
+ReadResult readFile(const char* path, const ReadProgress& progress) {
   FileDescriptor file{::open(path, O_RDONLY | O_CLOEXEC)};
   if (file.fd < 0) return systemFailure(errno);
-  return readDescriptor(file.fd);
+  return readDescriptor(file.fd, progress);
 }
 
-ReadResult readDescriptor(int fd) {
-  struct stat info;
-  if (::fstat(fd, &info) != 0) return systemFailure(errno);
-  if (S_ISDIR(info.st_mode)) return systemFailure(EISDIR);
-  if (!S_ISREG(info.st_mode) || info.st_size == 0) return readStream(fd);
+ReadResult readDescriptor(int fd, const ReadProgress& progress) {
+  struct stat before;
+  if (::fstat(fd, &before) != 0) return systemFailure(errno);
+  if (S_ISDIR(before.st_mode)) return systemFailure(EISDIR);
+  if (!S_ISREG(before.st_mode) || before.st_size == 0) return readStream(fd);
 
-  auto size = static_cast<std::size_t>(info.st_size);
-  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-  if (mapped == MAP_FAILED) return readStream(fd);
-  const char* base = static_cast<const char*>(mapped);
-  ::madvise(mapped, size, MADV_SEQUENTIAL);
-
-  // The reader copies what it keeps, so the pages behind it can go: the file's
-  // bytes need not all be resident at once.
-  const long page = ::sysconf(_SC_PAGESIZE);
-  const char* releasedTo = base;
-  auto release = [&](const char* upTo) {
-    auto end = reinterpret_cast<std::uintptr_t>(upTo) & ~static_cast<std::uintptr_t>(page - 1);
-    auto start = reinterpret_cast<std::uintptr_t>(releasedTo);
-    if (end <= start) return;
-    ::madvise(const_cast<char*>(releasedTo), end - start, MADV_DONTNEED);
-    releasedTo = reinterpret_cast<const char*>(end);
-  };
-  ReadResult result = parse(std::string_view(base, size), release);
-  ::munmap(mapped, size);
+  MappedFile file(fd, static_cast<std::size_t>(before.st_size));
+  if (!file.valid()) return readStream(fd);
+  ReadResult result;
+  bool faulted = false;
+  {
+    FaultGuard guard(file);
+    auto release = [&](const char* upTo) {
+      file.release(upTo);
+      if (progress) progress();
+    };
+    result = parse(file.bytes(), release);
+    faulted = guard.faulted();
+  }
+  struct stat after;
+  if (faulted || ::fstat(fd, &after) != 0 || !sameVersion(before, after)) {
+    ReadResult changed;
+    changed.error = ReadError::FileChanged;
+    return changed;
+  }
   return result;
 }
 

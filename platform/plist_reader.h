@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@ namespace plist {
 enum class ReadError : std::uint8_t {
   None,
   System,  // the file could not be opened or read; see ReadResult::systemError
+  FileChanged,
   EmptyDocument,
   UnexpectedEnd,
   UnexpectedText,
@@ -71,19 +73,27 @@ struct ReadResult {
   std::uint64_t offset = 0;
 
   explicit operator bool() const { return error == ReadError::None; }
-  // "line L, column C: message", "offset N: message", or the system's reason.
+  // "line L, column C: message", "offset N: message", the system's reason,
+  // or the message alone for a fault of the file rather than of its bytes.
   std::string describe() const;
 };
 
+// Called now and then while a file is read, so a test can change the file
+// under the reader.
+using ReadProgress = std::function<void()>;
+
 // Reads the whole file at `path`. The file is only ever opened for reading.
 // Running out of memory fails with the system error ENOMEM, as does a
-// document whose values would take more than 4 GiB.
-ReadResult readFile(const char* path);
+// document whose values would take more than 4 GiB. A file that changes
+// while it is read (it shrinks under the reader, or its size, modification
+// or change time differs after the read) fails with FileChanged; a change
+// finer than the file system's time stamps can go unseen.
+ReadResult readFile(const char* path, const ReadProgress& progress = nullptr);
 
 // Reads what the open descriptor `fd` holds, as readFile() reads a file: a
 // regular file from its start, anything else from where it stands to its end.
 // The descriptor stays open.
-ReadResult readDescriptor(int fd);
+ReadResult readDescriptor(int fd, const ReadProgress& progress = nullptr);
 
 // Reads a property list held in memory.
 ReadResult readBytes(std::string_view bytes);

@@ -1,0 +1,81 @@
+#include "platform/mapped_file.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+namespace plist {
+
+namespace {
+
+std::uintptr_t pageSize() {
+  static const auto size = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+// What the handler needs, set by the guard. SIGBUS from a read of a mapping is
+// delivered to the thread that read, so each thread has its own.
+thread_local std::uintptr_t guardedBegin = 0;
+thread_local std::uintptr_t guardedEnd = 0;
+thread_local volatile sig_atomic_t guardedFaults = 0;
+struct sigaction handlingBefore {};
+
+void onBusError(int, siginfo_t* info, void*) {
+  auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
+  if (address >= guardedBegin && address < guardedEnd) {
+    std::uintptr_t page = address & ~(pageSize() - 1);
+    void* blank = ::mmap(reinterpret_cast<void*>(page), pageSize(), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    if (blank != MAP_FAILED) {
+      guardedFaults = guardedFaults + 1;
+      return;
+    }
+  }
+  // Not a page of the guarded file: the read faults again, handled as before.
+  ::sigaction(SIGBUS, &handlingBefore, nullptr);
+}
+
+}  // namespace
+
+MappedFile::MappedFile(int fd, std::size_t size) {
+  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+  if (mapped == MAP_FAILED) return;
+  base_ = static_cast<char*>(mapped);
+  size_ = size;
+  releasedTo_ = base_;
+  ::madvise(mapped, size, MADV_SEQUENTIAL);
+}
+
+MappedFile::~MappedFile() {
+  if (base_ != nullptr) ::munmap(base_, size_);
+}
+
+void MappedFile::release(const char* upTo) {
+  auto end = reinterpret_cast<std::uintptr_t>(upTo) & ~(pageSize() - 1);
+  auto start = reinterpret_cast<std::uintptr_t>(releasedTo_);
+  if (end <= start) return;
+  ::madvise(releasedTo_, end - start, MADV_DONTNEED);
+  releasedTo_ = reinterpret_cast<char*>(end);
+}
+
+FaultGuard::FaultGuard(const MappedFile& file) {
+  std::string_view bytes = file.bytes();
+  guardedBegin = reinterpret_cast<std::uintptr_t>(bytes.data());
+  guardedEnd = guardedBegin + bytes.size();
+  guardedFaults = 0;
+  struct sigaction action {};
+  action.sa_sigaction = onBusError;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  installed_ = ::sigaction(SIGBUS, &action, &previous_) == 0;
+  if (installed_) handlingBefore = previous_;
+}
+
+FaultGuard::~FaultGuard() {
+  if (installed_) ::sigaction(SIGBUS, &previous_, nullptr);
+  guardedBegin = guardedEnd = 0;
+}
+
+bool FaultGuard::faulted() const { return guardedFaults != 0; }
+
+}  // namespace plist
