@@ -23,7 +23,6 @@ class DocumentBuilder {
   void beginDictionary();
   void beginArray();
   void endContainer();
-  std::size_t depth() const { return frames_.size(); }
 
   // The key of the next value; false when the document has more distinct keys
   // than a node can name. Inline for its common case, the key that followed

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -333,7 +332,6 @@ ReadError parseReal(std::string_view text, std::string& scratch, DocumentBuilder
   if (text.empty()) return ReadError::MalformedReal;
   scratch.assign(text);
   char* stop = nullptr;
-  errno = 0;
   double value = std::strtod(scratch.c_str(), &stop);
   if (stop != scratch.c_str() + scratch.size()) return ReadError::MalformedReal;
   out.real(value);

@@ -1,6 +1,8 @@
 // plistdump FILE: prints the property list in FILE as one line of JSON, so the
 // reader can be compared with other readers.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/plist_json.h"
@@ -17,6 +19,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string out = plist::toJson(result.document->root()) + '\n';
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  // A long output goes past the buffer straight to the descriptor, a short one
+  // at the flush: either may fail.
+  if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
+    std::fprintf(stderr, "plistdump: standard output: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
 }
