@@ -12,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -330,6 +329,18 @@ TEST(Trelmix, ListsTheSampleLibrary) {
   EXPECT_EQ(jazz.status, 0);
 }
 
+// "(ID)\t NAME - ARTIST ", without its newline. (std::regex would do, but
+// g++ 12 warns inside it under the sanitizers.)
+bool isTrackLine(std::string_view text) {
+  std::size_t close = text.find(")\t ");
+  if (!text.starts_with('(') || close == std::string_view::npos || !text.ends_with(' ')) return false;
+  std::string_view id = text.substr(1, close - 1);
+  if (id.starts_with('-')) id.remove_prefix(1);
+  std::size_t dash = text.find(" - ", close + 3);
+  return !id.empty() && id.find_first_not_of("0123456789") == std::string_view::npos &&
+         dash != std::string_view::npos && dash + 3 < text.size();
+}
+
 TEST(Trelmix, ListsRealExports) {
   struct Export {
     const char* file;
@@ -341,7 +352,6 @@ TEST(Trelmix, ListsRealExports) {
       {"libpytunes-itunes-12.6.xml", 395},
       {"tracklist-music-1.0.6.xml", 4},
   };
-  const std::regex line("\\(-?[0-9]+\\)\t [^\n]* - [^\n]* ");
   for (const Export& e : exports) {
     SCOPED_TRACE(e.file);
     TempDirectory home;
@@ -354,7 +364,7 @@ TEST(Trelmix, ListsRealExports) {
     ASSERT_EQ(result.out.rfind(kHeader, 0), 0u);
     std::size_t lines = 0;
     std::istringstream out(result.out.substr(kHeader.size()));
-    for (std::string text; std::getline(out, text); ++lines) EXPECT_TRUE(std::regex_match(text, line)) << text;
+    for (std::string text; std::getline(out, text); ++lines) EXPECT_TRUE(isTrackLine(text)) << text;
     EXPECT_EQ(lines, e.listed);
   }
 }
