@@ -1,7 +1,8 @@
 // Any bytes, read as a property list in whatever form they claim; a document
-// that comes back is walked to its end.
+// that comes back is walked to its end, in both forms of JSON.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/plist_json.h"
@@ -9,7 +10,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   plist::ReadResult result = plist::readBytes(std::string_view(reinterpret_cast<const char*>(data), size));
-  if (result) plist::toJson(result.document->root());
-  else result.describe();
+  if (result) {
+    plist::toJson(result.document->root());
+    std::string plain;
+    plist::JsonWriter(plist::JsonForm::Plain).append(plain, result.document->root());
+  } else {
+    result.describe();
+  }
   return 0;
 }
