@@ -46,6 +46,7 @@ SHAPES = {
     "shared-playlists": ("references to one playlist, a byte each (binary)", "bplist", 4),
     "name-location": ("tracks of Name and Location only (XML)", "xml", 2),
     "empty-playlists": ("empty playlists (XML)", "xml", 2),
+    "booleans": ("an array of true values (XML)", "xml", 2),
 }
 BOUND_FLOOR = 16e6
 # A hundred times slower than the rest: it runs on its own, fewer times.

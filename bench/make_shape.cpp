@@ -6,6 +6,8 @@
 //                     each, the fewest bytes per track record
 //   empty-playlists   XML: "Playlists" holds N empty dictionaries, the fewest
 //                     bytes per playlist record
+//   booleans          XML: an array of N <true/> under a key the program does
+//                     not read, the fewest bytes per value
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -64,14 +66,19 @@ bool nameLocation(std::FILE* out, std::uint64_t count) {
   return std::ferror(out) == 0;
 }
 
-bool emptyPlaylists(std::FILE* out, std::uint64_t count) {
-  std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
-             "<key>Tracks</key><dict/>\n<key>Playlists</key>\n<array>\n",
-             out);
-  for (std::uint64_t i = 0; i < count; ++i) std::fputs("<dict/>", out);
+// An array of `count` copies of `element` under `key`, beside empty "Tracks".
+bool repeated(std::FILE* out, const char* key, const char* element, std::uint64_t count) {
+  std::fprintf(out,
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+               "<key>Tracks</key><dict/>\n<key>%s</key>\n<array>\n",
+               key);
+  for (std::uint64_t i = 0; i < count; ++i) std::fputs(element, out);
   std::fputs("\n</array>\n</dict>\n</plist>\n", out);
   return std::ferror(out) == 0;
 }
+
+bool emptyPlaylists(std::FILE* out, std::uint64_t count) { return repeated(out, "Playlists", "<dict/>", count); }
+bool booleans(std::FILE* out, std::uint64_t count) { return repeated(out, "Flags", "<true/>", count); }
 
 }  // namespace
 
@@ -82,9 +89,10 @@ int main(int argc, char** argv) {
   bool (*write)(std::FILE*, std::uint64_t) = shape == "shared-playlists" ? sharedPlaylists
                                               : shape == "name-location"  ? nameLocation
                                               : shape == "empty-playlists" ? emptyPlaylists
+                                              : shape == "booleans"        ? booleans
                                                                            : nullptr;
   if (end == nullptr || *end != '\0' || count == 0 || write == nullptr) {
-    std::fprintf(stderr, "usage: make_shape shared-playlists|name-location|empty-playlists N OUT\n");
+    std::fprintf(stderr, "usage: make_shape shared-playlists|name-location|empty-playlists|booleans N OUT\n");
     return 2;
   }
   std::FILE* out = std::fopen(argv[3], "wb");
