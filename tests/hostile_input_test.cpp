@@ -11,6 +11,7 @@
 
 #include "platform/plist_reader.h"
 #include "tests/bplist_maker.h"
+#include "tests/sanitizers.h"
 #include "tests/test_files.h"
 
 namespace {
@@ -195,15 +196,6 @@ TEST(HostileInput, MalformedUtf8PassesThroughAsBytes) {
   EXPECT_EQ(result.error, ReadError::UnexpectedText);
   EXPECT_EQ(result.line, 2u);
 }
-
-// Sanitizers reserve far more address space than any limit below allows.
-#if defined(__SANITIZE_ADDRESS__)
-#define TRELMIX_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TRELMIX_SANITIZED 1
-#endif
-#endif
 
 // A document that does not fit in the memory left is an error, not the end
 // of the program.

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "program_run.h"
+#include "sanitizers.h"
 #include "temp_directory.h"
 
 namespace {
@@ -296,6 +297,26 @@ TEST(Trelmix, EndsQuietlyWhenTheReaderHasGone) {
 std::string contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Memory running out while the records are built, after the document was
+// read, is reported as when the reading runs out.
+TEST(Trelmix, ReportsMemoryRunningOut) {
+#if defined(TRELMIX_SANITIZED) || !defined(__linux__)
+  GTEST_SKIP() << "needs an address space limit the system enforces, without sanitizers";
+#else
+  TempDirectory home;
+  std::string library = "<plist><dict><key>Tracks</key><dict/><key>Playlists</key><array>";
+  for (int i = 0; i < 2000000; ++i) library += "<dict/>";
+  const std::string path = home.write("Music/iTunes/iTunes Music Library.xml", library + "</array></dict></plist>");
+  // 90 MB: room for the 14 MB file and its document, not for a record per playlist.
+  ProgramRun result = runProgram(
+      "/bin/sh", ProgramSetup{{"sh", "-c", "ulimit -v 90000 && exec \"$0\" --list", kProgram},
+                              {"HOME=" + home.path().string()}});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, kHeader);
+  EXPECT_EQ(result.err, "trelmix: " + path + ": " + std::strerror(ENOMEM) + "\n");
+#endif
 }
 
 TEST(Trelmix, LeavesTheLibraryFileAsItWas) {
