@@ -309,12 +309,17 @@ TEST(Trelmix, ReportsMemoryRunningOut) {
   std::string library = "<plist><dict><key>Tracks</key><dict/><key>Playlists</key><array>";
   for (int i = 0; i < 2000000; ++i) library += "<dict/>";
   const std::string path = home.write("Music/iTunes/iTunes Music Library.xml", library + "</array></dict></plist>");
-  // 90 MB: room for the 14 MB file and its document, not for a record per playlist.
-  ProgramRun result = runProgram(
-      "/bin/sh", ProgramSetup{{"sh", "-c", "ulimit -v 90000 && exec \"$0\" --list", kProgram},
-                              {"HOME=" + home.path().string()}});
+  // Room for the 14 MB file and its document, as the track listing shows,
+  // but not for a record per playlist as well.
+  auto limited = [&](const char* command) {
+    return runProgram("/bin/sh", ProgramSetup{{"sh", "-c", std::string("ulimit -v 65000 && exec \"$0\" ") + command,
+                                               kProgram},
+                                              {"HOME=" + home.path().string()}});
+  };
+  ASSERT_EQ(limited("--list").status, 0);
+  ProgramRun result = limited("--playlists");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, kHeader);
+  EXPECT_EQ(result.out, "Listing playlists...\n");
   EXPECT_EQ(result.err, "trelmix: " + path + ": " + std::strerror(ENOMEM) + "\n");
 #endif
 }
