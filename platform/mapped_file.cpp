@@ -51,6 +51,8 @@ MappedFile::~MappedFile() {
 }
 
 void MappedFile::release(const char* upTo) {
+  // A point before the pages let go already starts a new walk from the start.
+  if (upTo < releasedTo_) releasedTo_ = base_;
   auto end = reinterpret_cast<std::uintptr_t>(upTo) & ~(pageSize() - 1);
   auto start = reinterpret_cast<std::uintptr_t>(releasedTo_);
   if (end <= start) return;

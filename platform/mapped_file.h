@@ -20,7 +20,8 @@ class MappedFile {
   bool valid() const { return base_ != nullptr; }
   std::string_view bytes() const { return std::string_view(base_, size_); }
   // Lets the pages before `upTo` go: the reader copies what it keeps, so the
-  // file's bytes need not all be resident at once.
+  // file's bytes need not all be resident at once. A point before the last
+  // one begins another walk over the bytes.
   void release(const char* upTo);
 
  private:

@@ -82,32 +82,38 @@ ReadResult systemFailure(int error) {
   return result;
 }
 
-// Line and column (in characters, for UTF-8 text) of a byte offset.
-void locate(std::string_view bytes, std::size_t offset, ReadResult& result) {
-  std::size_t lineStart = 0;
-  std::uint32_t line = 1;
-  for (std::size_t i = 0; i < offset && i < bytes.size(); ++i) {
-    if (bytes[i] == '\n') {
-      ++line;
-      lineStart = i + 1;
+// Line and column (in characters, for UTF-8 text) of a byte offset. The bytes
+// are walked a piece at a time, handing each to `consumed` when it is set, so
+// that a mapped file's pages go again as they came.
+void locate(std::string_view bytes, std::size_t offset, const ConsumedHook& consumed, ReadResult& result) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  std::uint64_t line = 1;
+  std::uint64_t column = 1;
+  const std::size_t stop = offset < bytes.size() ? offset : bytes.size();
+  for (std::size_t i = 0; i < stop;) {
+    const std::size_t pieceEnd = stop - i > kPiece ? i + kPiece : stop;
+    for (; i < pieceEnd; ++i) {
+      if (bytes[i] == '\n') {
+        ++line;
+        column = 1;
+      } else if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) {
+        ++column;
+      }
     }
-  }
-  std::uint32_t column = 1;
-  for (std::size_t i = lineStart; i < offset && i < bytes.size(); ++i) {
-    if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) ++column;
+    if (consumed) consumed(bytes.data() + i);
   }
   result.line = line;
   result.column = column;
 }
 
-ReadResult textResult(std::string_view text, ParseOutcome outcome) {
+ReadResult textResult(std::string_view text, ParseOutcome outcome, const ConsumedHook& consumed = nullptr) {
   ReadResult result;
   if (outcome.error == ReadError::None) {
     result.document = std::move(outcome.document);
     return result;
   }
   result.error = outcome.error;
-  locate(text, outcome.offset, result);
+  locate(text, outcome.offset, consumed, result);
   return result;
 }
 
@@ -151,7 +157,7 @@ ReadResult utf16Result(std::string_view bytes, bool bigEndian, const ConsumedHoo
 
 ReadResult parseForm(std::string_view bytes, const ConsumedHook& consumed) {
   Form form = formOf(bytes);
-  if (form == Form::Xml) return textResult(bytes, readXml(bytes, false, consumed));
+  if (form == Form::Xml) return textResult(bytes, readXml(bytes, false, consumed), consumed);
   if (form != Form::Binary) return utf16Result(bytes, form == Form::Utf16BigEndian, consumed);
   ParseOutcome outcome = readBinary(bytes);
   ReadResult result;

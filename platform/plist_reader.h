@@ -68,8 +68,8 @@ struct ReadResult {
   int systemError = 0;  // errno, for ReadError::System
   // Where a read error was found: line and column (in characters, counted
   // from 1) in a text document; a byte offset in a binary one, where line is 0.
-  std::uint32_t line = 0;
-  std::uint32_t column = 0;
+  std::uint64_t line = 0;
+  std::uint64_t column = 0;
   std::uint64_t offset = 0;
 
   explicit operator bool() const { return error == ReadError::None; }

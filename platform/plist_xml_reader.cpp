@@ -569,7 +569,7 @@ class XmlReader {
       }
     }
     if (p_ == end_ || (!doctype && endsInside(p_, end_, "<!DOCTYPE"))) return fail(ReadError::UnexpectedEnd, p_);
-    if (*p_ != '<') return fail(ReadError::UnexpectedText, p_);
+    if (*p_ != '<') return fail(*p_ == '\0' ? ReadError::NulCharacter : ReadError::UnexpectedText, p_);
     return true;
   }
 
@@ -578,7 +578,7 @@ class XmlReader {
     for (;;) {
       skipSpace();
       if (p_ == end_) return true;
-      if (*p_ != '<') return fail(onText, p_);
+      if (*p_ != '<') return fail(*p_ == '\0' ? ReadError::NulCharacter : onText, p_);
       if (p_ + 1 == end_ || endsInside(p_, end_, "<!--")) return fail(ReadError::UnexpectedEnd, p_);
       if (p_[1] != '!' && p_[1] != '?') return true;
       if (startsWith(p_, end_, "<!--")) {

@@ -172,6 +172,14 @@ TEST(Reader, RefusesNulWhereItStands) {
   EXPECT_EQ(result.column, 17u);
   document = std::string("<plist><string><![CDATA[\0]]></string></plist>", 45);
   EXPECT_EQ(plist::readBytes(document).error, plist::ReadError::NulCharacter);
+  // Between elements, before the root and after it: the same fault, the same reason.
+  using namespace std::string_literals;
+  for (const std::string& between : {"\0<plist/>"s, "<plist>\0<true/></plist>"s, "<plist><array><true/>\0</array></plist>"s,
+                                     "<plist><true/></plist>\0"s}) {
+    plist::ReadResult result = plist::readBytes(between);
+    EXPECT_EQ(result.error, plist::ReadError::NulCharacter) << result.describe();
+    EXPECT_EQ(result.column, between.find('\0') + 1);
+  }
 }
 
 TEST(Reader, DescribesErrors) {
