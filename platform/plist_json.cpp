@@ -156,6 +156,14 @@ void JsonWriter::appendScalar(std::string& out, Value value) const {
 }
 
 void JsonWriter::appendKey(std::string& out, std::string_view key, std::uint32_t keyId) {
+  // The keys an entry repeats come early in a document, so low ids suffice;
+  // a cache of every id would grow with a document of many distinct keys.
+  constexpr std::uint32_t kCachedKeys = 4096;
+  if (keyId >= kCachedKeys) {
+    appendJsonString(out, key);
+    out += ':';
+    return;
+  }
   if (keyId >= keys_.size()) keys_.resize(keyId + 1);
   WrittenKey& written = keys_[keyId];
   // The text tells one document's key from another's under the same id.

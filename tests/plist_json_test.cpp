@@ -80,6 +80,23 @@ TEST(JsonWriter, OneWriterServesManyDocuments) {
   EXPECT_EQ(out, "{\"a\":true,\"b\\\"\":false}\n{\"c\":true,\"a\":false}\n[{\"b\\\"\":1}]\n");
 }
 
+TEST(JsonWriter, WritesEveryKeyOfADocumentWithManyKeys) {
+  std::string xml = "<dict>", json = "{";
+  for (int i = 0; i < 5000; ++i) {
+    xml += "<key>k&quot;" + std::to_string(i) + "</key><true/>";
+    json += (i ? ",\"k\\\"" : "\"k\\\"") + std::to_string(i) + "\":true";
+  }
+  xml += "</dict>";
+  json += "}";
+  plist::SharedValue value = readValue(xml);
+  plist::JsonWriter writer(plist::JsonForm::Plain);
+  for (int twice = 0; twice < 2; ++twice) {
+    std::string out;
+    writer.append(out, value.value);
+    EXPECT_EQ(out, json);
+  }
+}
+
 TEST(JsonWriter, NothingIsNull) {
   EXPECT_EQ(plist::toJson(plist::Value{}), "null");
   EXPECT_EQ(plainJson(plist::Value{}), "null");
