@@ -1,17 +1,23 @@
 #include "listing_forms.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
 #include "platform/plist_scalar_text.h"
 #include "playlist_resolution.h"
 
+namespace {
+
+// The path of a track: its Location decoded, then rewritten.
 std::string trackPath(const QXiTunesTrack& track, const PathRewrite& rewrite) {
   std::string path = locationPath(track.trackPathURL().value_or(""));
   rewrite.apply(path);
   return path;
 }
+
+}  // namespace
 
 void TemplateListing::appendTrack(std::string& out, const QXiTunesTrack& track) {
   if (template_.usesPath()) path_ = trackPath(track, rewrite_);

@@ -47,6 +47,3 @@ class M3uListing : public QXiTunesListingForm {
  private:
   PathRewrite rewrite_;
 };
-
-// The path of a track: its Location decoded, then rewritten.
-std::string trackPath(const QXiTunesTrack& track, const PathRewrite& rewrite);

@@ -49,7 +49,10 @@ const std::string kLibrary = R"(<?xml version="1.0" encoding="UTF-8"?>
   <key>Location</key><string>http://example.org/ep%201.mp3</string>
 </dict>
 <key>10</key><dict><key>Track ID</key><integer>10</integer><key>Name</key><string>No file</string></dict>
-</dict></dict></plist>
+</dict><key>Playlists</key><array>
+<dict><key>Name</key><string>Two&#13;&#10;Lines</string><key>Playlist Items</key><array>
+  <dict><key>Track ID</key><integer>9</integer></dict></array></dict>
+</array></dict></plist>
 )";
 
 struct Run {
@@ -144,6 +147,9 @@ TEST(OutputForms, M3uListsThePlayableTracks) {
       {{"--list", "--m3u", "-tid", "8", "-pathfrom", "/Users/ana/Musicals/x\r.mp3", "-pathto", "/ok.mp3"},
        "#EXTM3U\n#EXTINF:-1,Unknown - Two Lines\n/ok.mp3\n"},
       {{"--list", "--m3u", "-tid", "99"}, "#EXTM3U\n"},
+      // a line break in the playlist's name would end its line
+      {{"--list", "--m3u", "-playlist", "Two*"},
+       "#EXTM3U\n#PLAYLIST:Two  Lines\n#EXTINF:-1,Radio Show - Episode\nhttp://example.org/ep%201.mp3\n"},
   });
 }
 
