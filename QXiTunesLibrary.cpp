@@ -67,12 +67,18 @@ bool passes(const QXiTunesTrack& track, const QXiTunesListingParameters& params)
 // Whether `pattern` matches playlist `index`: its name, or its path when the
 // pattern holds a slash. Entries that are no dictionary are no playlists here.
 bool playlistMatches(PlaylistPaths& paths, std::size_t index, const std::string& pattern) {
-  const QXiTunesPlaylist& playlist = paths.playlists()[index];
-  if (!playlist.entry().is(plist::Kind::Dictionary)) return false;
+  const plist::Value entry = paths.entries().objectAtIndex(index);
+  if (!entry.is(plist::Kind::Dictionary)) return false;
   if (pattern.find('/') != std::string::npos) {
     return QXiTunesLibrary::stringMatchesPattern(paths.pathOf(index).c_str(), pattern.c_str());
   }
-  return QXiTunesLibrary::stringMatchesPattern(std::string(playlistName(playlist)).c_str(), pattern.c_str());
+  return QXiTunesLibrary::stringMatchesPattern(std::string(playlistName(entry)).c_str(), pattern.c_str());
+}
+
+// The record of element `index` of the playlist entries, made when it is
+// visited and kept only by those who keep it.
+std::shared_ptr<QXiTunesPlaylist> playlistAt(const plist::SharedValue& entries, std::size_t index) {
+  return QXiTunesPlaylist::initWithDictionary({entries.document, entries.value.objectAtIndex(index)});
 }
 
 // The lines go to stdout in large blocks: a formatted write per line would
@@ -205,6 +211,7 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::buildRecords(const plist::Re
   // Both or neither: a load that fails leaves the library as it was.
   tracks_ = std::move(tracks);
   playlists_ = std::move(playlists);
+  playlistEntries_ = {read.document, playlistEntries.is(plist::Kind::Array) ? playlistEntries : plist::Value()};
   return std::nullopt;
 }
 
@@ -223,22 +230,17 @@ std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::
 std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::matchingTracks(
     const QXiTunesListingParameters& params, std::shared_ptr<QXiTunesPlaylist>* firstPlaylist) {
   QXiTunesLibrary lib;
-  // Only a playlist's tracks need the playlist records.
-  if (auto failure = lib.loadFrom(params.library, params.playlist ? Records::All : Records::TracksOnly)) {
-    return std::move(*failure);
-  }
+  if (auto failure = lib.loadFrom(params.library)) return std::move(*failure);
   if (params.playlist) {
     TrackArray results;
-    PlaylistPaths paths(*lib.playlists());
+    PlaylistPaths paths(lib.playlistEntries_.value);
     std::optional<TrackIndex> index;
-    for (std::size_t i = 0; i < lib.playlists()->size(); ++i) {
+    for (std::size_t i = 0; i < lib.playlistEntries_.value.count(); ++i) {
       if (!playlistMatches(paths, i, *params.playlist)) continue;
-      const QXiTunesPlaylist& playlist = (*lib.playlists())[i];
-      if (firstPlaylist != nullptr && !*firstPlaylist) {
-        *firstPlaylist = std::shared_ptr<QXiTunesPlaylist>(lib.playlists(), &(*lib.playlists())[i]);
-      }
+      auto playlist = playlistAt(lib.playlistEntries_, i);
+      if (firstPlaylist != nullptr && !*firstPlaylist) *firstPlaylist = playlist;
       if (!index) index.emplace(*lib.tracks());
-      for (std::int32_t id : playlist.itemTrackIDs()) {
+      for (std::int32_t id : playlist->itemTrackIDs()) {
         const std::shared_ptr<QXiTunesTrack>* track = index->find(id);
         if (track != nullptr && passes(**track, params)) results.push_back(*track);
       }
@@ -280,16 +282,13 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::playlistsWithParameters(cons
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::visitMatchingPlaylists(const QXiTunesListingParameters& params,
                                                                           const PlaylistVisitor& each) {
   QXiTunesLibrary lib;
-  if (auto failure = lib.loadFrom(params.library, Records::All)) return failure;
-  const PlaylistArray& playlists = *lib.playlists();
-  PlaylistPaths paths(playlists);
+  if (auto failure = lib.loadFrom(params.library)) return failure;
+  PlaylistPaths paths(lib.playlistEntries_.value);
   std::optional<TrackIndex> index;
-  // One summary at a time: the playlists can be as many as the file has
-  // bytes to spare for them.
   QXiTunesPlaylistSummary summary;
-  for (std::size_t i = 0; i < playlists.size(); ++i) {
+  for (std::size_t i = 0; i < lib.playlistEntries_.value.count(); ++i) {
     if (!playlistMatches(paths, i, params.playlist.value_or("*"))) continue;
-    summary.playlist = std::shared_ptr<QXiTunesPlaylist>(lib.playlists(), &(*lib.playlists())[i]);
+    summary.playlist = playlistAt(lib.playlistEntries_, i);
     summary.path = paths.pathOf(i);
     summary.trackCount = 0;
     if (!summary.playlist->itemTrackIDs().empty() && !index) index.emplace(*lib.tracks());
@@ -320,7 +319,8 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
   });
 }
 
-std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadFrom(const std::optional<std::string>& file, Records records) {
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadFrom(const std::optional<std::string>& file) {
+  constexpr Records records = Records::TracksOnly;
   if (file && *file == "-") return loadEverything(plist::readDescriptor(STDIN_FILENO), "standard input", records);
   if (file) return loadEverything(plist::readFile(file->c_str()), *file, records);
   std::optional<std::string> home = homeDirectory();

@@ -110,10 +110,12 @@ class QXiTunesLibrary {
                                                                         QXiTunesListingForm& form);
 
  private:
-  // A query of tracks alone leaves the playlists empty.
+  // The queries build no array of playlist records: they visit
+  // playlistEntries_, a record at a time, since a document can hold a
+  // playlist in every few bytes.
   enum class Records { All, TracksOnly };
-  // `file` as the parameters name it.
-  std::optional<QXiTunesLoadFailure> loadFrom(const std::optional<std::string>& file, Records records);
+  // `file` as the parameters name it, for a query.
+  std::optional<QXiTunesLoadFailure> loadFrom(const std::optional<std::string>& file);
   std::optional<QXiTunesLoadFailure> loadEverything(const plist::ReadResult& read, const std::string& file,
                                                     Records records);
   std::optional<QXiTunesLoadFailure> buildRecords(const plist::ReadResult& read, const std::string& file,
@@ -125,4 +127,5 @@ class QXiTunesLibrary {
 
   std::shared_ptr<TrackArray> tracks_;
   std::shared_ptr<PlaylistArray> playlists_;
+  plist::SharedValue playlistEntries_;  // "Playlists", when it is an array
 };

@@ -62,7 +62,7 @@ void M3uListing::appendStart(std::string& out, const QXiTunesPlaylist* firstPlay
   out += "#EXTM3U\n";
   if (firstPlaylist == nullptr) return;
   out += "#PLAYLIST:";
-  appendOnOneLine(out, playlistName(*firstPlaylist));
+  appendOnOneLine(out, playlistName(firstPlaylist->entry()));
   out += '\n';
 }
 

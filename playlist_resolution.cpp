@@ -30,19 +30,20 @@ const std::shared_ptr<QXiTunesTrack>* TrackIndex::find(std::int32_t trackID) con
 void PlaylistPaths::findFolders() {
   foldersFound_ = true;
   std::unordered_map<std::string_view, std::uint32_t> byPersistentID;
-  for (std::size_t i = 0; i < playlists_.size(); ++i) {
-    if (auto id = playlists_[i].entry().objectForKey("Playlist Persistent ID").text()) {
+  const std::size_t count = entries_.count();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (auto id = entries_.objectAtIndex(i).objectForKey("Playlist Persistent ID").text()) {
       byPersistentID.try_emplace(*id, static_cast<std::uint32_t>(i));
     }
   }
   if (byPersistentID.empty()) return;
-  for (std::size_t i = 0; i < playlists_.size(); ++i) {
-    auto parent = playlists_[i].entry().objectForKey("Parent Persistent ID").text();
+  for (std::size_t i = 0; i < count; ++i) {
+    auto parent = entries_.objectAtIndex(i).objectForKey("Parent Persistent ID").text();
     auto it = parent ? byPersistentID.find(*parent) : byPersistentID.end();
     if (it == byPersistentID.end()) continue;
     if (parent_.empty()) {
-      parent_.assign(playlists_.size(), kNone);
-      walk_.assign(playlists_.size(), 0);
+      parent_.assign(count, kNone);
+      walk_.assign(count, 0);
     }
     parent_[i] = it->second;
   }
@@ -50,7 +51,7 @@ void PlaylistPaths::findFolders() {
 
 std::string PlaylistPaths::pathOf(std::size_t index) {
   if (!foldersFound_) findFolders();
-  if (parent_.empty()) return std::string(playlistName(playlists_[index]));
+  if (parent_.empty()) return std::string(playlistName(entries_.objectAtIndex(index)));
   ++walks_;
   std::vector<std::uint32_t> chain;
   for (auto at = static_cast<std::uint32_t>(index); at != kNone && walk_[at] != walks_; at = parent_[at]) {
@@ -60,9 +61,9 @@ std::string PlaylistPaths::pathOf(std::size_t index) {
   std::string path;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     if (it != chain.rbegin()) path += '/';
-    path += playlistName(playlists_[*it]);
+    path += playlistName(entries_.objectAtIndex(*it));
   }
   return path;
 }
 
-std::string_view playlistName(const QXiTunesPlaylist& playlist) { return playlist.plName().text().value_or(""); }
+std::string_view playlistName(plist::Value entry) { return entry.objectForKey("Name").text().value_or(""); }

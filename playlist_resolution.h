@@ -32,14 +32,14 @@ class TrackIndex {
   std::vector<Slot> slots_;
 };
 
-// The path of each playlist: the names of the folders it sits in, outermost
-// first, and its own, joined with '/'. A playlist's folder is the first
-// playlist whose "Playlist Persistent ID" is its "Parent Persistent ID"; a
-// parent that is missing, or already on the path, ends it.
+// The path of each playlist entry of an array: the names of the folders it
+// sits in, outermost first, and its own, joined with '/'. A playlist's folder
+// is the first playlist whose "Playlist Persistent ID" is its "Parent
+// Persistent ID"; a parent that is missing, or already on the path, ends it.
 class PlaylistPaths {
  public:
-  explicit PlaylistPaths(const std::vector<QXiTunesPlaylist>& playlists) : playlists_(playlists) {}
-  const std::vector<QXiTunesPlaylist>& playlists() const { return playlists_; }
+  explicit PlaylistPaths(plist::Value entries) : entries_(entries) {}
+  plist::Value entries() const { return entries_; }
   std::string pathOf(std::size_t index);
 
  private:
@@ -48,7 +48,7 @@ class PlaylistPaths {
   // none.
   void findFolders();
 
-  const std::vector<QXiTunesPlaylist>& playlists_;
+  plist::Value entries_;
   bool foldersFound_ = false;
   std::vector<std::uint32_t> parent_;  // by index, kNone for none; empty when no playlist has a folder
   // The walk that last passed each playlist: a cycle is seen in one step.
@@ -56,5 +56,5 @@ class PlaylistPaths {
   std::uint32_t walks_ = 0;
 };
 
-// The playlist's "Name", or the empty text when it has no text there.
-std::string_view playlistName(const QXiTunesPlaylist& playlist);
+// The "Name" of a playlist entry, or the empty text when it has no text there.
+std::string_view playlistName(plist::Value entry);
