@@ -10,7 +10,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
-#include <regex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +53,26 @@ ProgramRun run(std::vector<std::string> arguments, std::vector<std::string> envi
 std::string fileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// "(ID)\t PATH - N tracks " (or "1 track "), taken apart.
+struct PlaylistLine {
+  std::string path;
+  std::size_t tracks;
+};
+std::optional<PlaylistLine> playlistLine(const std::string& text) {
+  const std::size_t idEnd = text.find(")\t ");
+  const std::size_t countStart = text.rfind(" - ");
+  if (text.empty() || text[0] != '(' || idEnd == std::string::npos || countStart == std::string::npos ||
+      countStart < idEnd || text.find_first_not_of("-0123456789", 1) != idEnd) {
+    return std::nullopt;
+  }
+  const std::string count = text.substr(countStart + 3);
+  const std::size_t digits = count.find_first_not_of("0123456789");
+  if (digits == 0 || digits == std::string::npos) return std::nullopt;
+  const std::size_t tracks = std::stoul(count.substr(0, digits));
+  if (count.substr(digits) != (tracks == 1 ? " track " : " tracks ")) return std::nullopt;
+  return PlaylistLine{text.substr(idEnd + 3, countStart - idEnd - 3), tracks};
 }
 
 struct CommandCase {
@@ -217,7 +237,6 @@ TEST(PlaylistOptions, ListTheRealExportsPlaylists) {
        "(1154)\t Classical Music - 0 tracks \n"},
       {"playlister-itunes-12.9.5.xml", 10, nullptr, true},
   };
-  const std::regex line("\\((-?[0-9]+)\\)\t ([^\n]*) - ([0-9]+) tracks? ");
   for (const Export& e : exports) {
     SCOPED_TRACE(e.file);
     const std::string file = std::string(e.shared ? SHARED_TESTDATA_DIR : TESTDATA_DIR) + "/real-libraries/" + e.file;
@@ -236,9 +255,9 @@ TEST(PlaylistOptions, ListTheRealExportsPlaylists) {
     std::size_t lines = 0;
     std::map<std::string, std::size_t> tracksByPath;  // two playlists may share a path
     for (std::string text; std::getline(out, text); ++lines) {
-      std::smatch match;
-      ASSERT_TRUE(std::regex_match(text, match, line)) << text;
-      tracksByPath[match[2].str()] += std::stoul(match[3].str());
+      std::optional<PlaylistLine> line = playlistLine(text);
+      ASSERT_TRUE(line) << text;
+      tracksByPath[line->path] += line->tracks;
     }
     // A path copied from this listing selects the same playlist (the names
     // here hold no pattern characters).
