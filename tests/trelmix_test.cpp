@@ -309,18 +309,17 @@ TEST(Trelmix, ReportsMemoryRunningOut) {
   std::string library = "<plist><dict><key>Tracks</key><dict/><key>Playlists</key><array>";
   for (int i = 0; i < 2000000; ++i) library += "<dict/>";
   const std::string path = home.write("Music/iTunes/iTunes Music Library.xml", library + "</array></dict></plist>");
-  // Room for the 14 MB file and its document, as the track listing shows,
-  // but not for a record per playlist as well.
-  auto limited = [&](const char* command) {
-    return runProgram("/bin/sh", ProgramSetup{{"sh", "-c", std::string("ulimit -v 65000 && exec \"$0\" ") + command,
-                                               kProgram},
-                                              {"HOME=" + home.path().string()}});
-  };
-  ASSERT_EQ(limited("--list").status, 0);
-  ProgramRun result = limited("--playlists");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.out, "Listing playlists...\n");
-  EXPECT_EQ(result.err, "trelmix: " + path + ": " + std::strerror(ENOMEM) + "\n");
+  // 30 MB: room for the program, not for the 14 MB file and its document
+  // (both listings need about 60 MB, as neither builds a record per playlist).
+  for (const std::string header : {"Listing contents...\n", "Listing playlists...\n"}) {
+    const char* command = header == kHeader ? "--list" : "--playlists";
+    ProgramRun result = runProgram(
+        "/bin/sh", ProgramSetup{{"sh", "-c", std::string("ulimit -v 30000 && exec \"$0\" ") + command, kProgram},
+                                {"HOME=" + home.path().string()}});
+    EXPECT_EQ(result.status, 1) << command;
+    EXPECT_EQ(result.out, header);
+    EXPECT_EQ(result.err, "trelmix: " + path + ": " + std::strerror(ENOMEM) + "\n");
+  }
 #endif
 }
 
