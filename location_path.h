@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 // The path of a file: URL, percent-decoded byte for byte: file://localhost/a
 // and file:///a give /a, another host gives //host/a, and /C:/a gives C:/a.
