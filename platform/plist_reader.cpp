@@ -202,9 +202,37 @@ struct FileDescriptor {
   }
 };
 
+// Whether `start`, the first bytes of a stream, can begin a property list in
+// any of its forms: XML in UTF-8 (after a byte order mark, white space or
+// markup), XML in UTF-16 (a byte order mark, or '<' beside a NUL), binary.
+bool mayStartPropertyList(std::string_view start) {
+  using namespace std::string_view_literals;
+  for (std::string_view form : {"\xEF\xBB\xBF"sv, "\xFF\xFE"sv, "\xFE\xFF"sv, "<\0"sv, "\0<"sv, "bplist"sv}) {
+    if (form.starts_with(start.substr(0, form.size()))) return true;
+  }
+  char first = start[0];
+  return first == '<' || first == ' ' || first == '\t' || first == '\n' || first == '\r';
+}
+
+// A stream is read to its end before it is parsed, so one that cannot be a
+// property list is refused as soon as its bytes show it: its start, or a NUL
+// in XML of UTF-8, which a text may not hold. The reason is the reader's own
+// for what was read up to the fault.
+ReadResult refusedStream(std::string_view read, std::size_t fault, ReadError error) {
+  ReadResult result = parse(read.substr(0, fault + 1), nullptr);
+  if (result.error != ReadError::None && result.error != ReadError::UnexpectedEnd) return result;
+  result = ReadResult{};
+  result.error = error;
+  locate(read, fault, nullptr, result);
+  return result;
+}
+
 ReadResult readStream(int fd) {
+  // Past what a document's references can name, a stream is too large.
+  constexpr std::uint64_t kMaxStreamBytes = std::uint64_t{4} << 30;
   std::string bytes;
   char buffer[1 << 16];
+  bool utf8Xml = false;
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n == 0) break;
@@ -212,10 +240,31 @@ ReadResult readStream(int fd) {
       if (errno == EINTR) continue;
       return systemFailure(errno);
     }
+    auto count = static_cast<std::size_t>(n);
+    if (bytes.size() + count > kMaxStreamBytes) return systemFailure(EFBIG);
+    const std::size_t before = bytes.size();
     try {
-      bytes.append(buffer, static_cast<std::size_t>(n));
+      // Grown by a quarter: while the bytes move, the old and new buffers
+      // together stay within 2.25 times what was read.
+      if (bytes.size() + count > bytes.capacity()) bytes.reserve(bytes.capacity() + bytes.capacity() / 4 + count);
+      bytes.append(buffer, count);
     } catch (const std::bad_alloc&) {
       return systemFailure(ENOMEM);
+    }
+    if (before < 8) {
+      // The first byte that no start of a property list has there.
+      std::size_t fault = 0;
+      while (fault < bytes.size() && fault < 8 && mayStartPropertyList(std::string_view(bytes).substr(0, fault + 1))) ++fault;
+      if (fault < bytes.size() && fault < 8) {
+        return refusedStream(bytes, fault, bytes[fault] == '\0' ? ReadError::NulCharacter : ReadError::UnexpectedText);
+      }
+      utf8Xml = bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] != '\0' && !bytes.starts_with("\xFF\xFE") &&
+                !bytes.starts_with("\xFE\xFF") && !bytes.starts_with("bplist");
+    }
+    if (utf8Xml) {
+      if (const void* nul = std::memchr(bytes.data() + before, '\0', count)) {
+        return refusedStream(bytes, static_cast<const char*>(nul) - bytes.data(), ReadError::NulCharacter);
+      }
     }
   }
   return parse(bytes, nullptr);
