@@ -21,10 +21,11 @@ constexpr std::uint64_t kTrailerSize = 32;
 
 // Objects may be shared, so a small file can describe a huge tree, refused
 // before it is built. A value counts as expanded when it is a container met
-// again, lies inside one, or is an object met again as an array element: the
-// loader may make a record of about 60 bytes for each (a playlist per element
-// of an array, a track per dictionary), so one per 16 input bytes keeps the
-// expansion within 4 times the file. A shared text or number under a key
+// again, lies inside one, or is an object met again as an array element. Each
+// may cost about 48 bytes: its value, the builder's copy of it and a share of
+// a record (a track record of 96 bytes takes a dictionary and two texts at
+// least), so one per 16 input bytes keeps the expansion within 3 times the
+// file. A shared text or number under a key
 // costs only its 8-byte value and is not counted: exports share them
 // throughout. Key bytes are bounded as well, since each use of a key hashes
 // it again.
