@@ -1,6 +1,7 @@
 // Any bytes as the user's library file, through the whole load path: the
 // reader, the track and playlist records, the loader, and the queries of
-// tracks and of playlists with a few fixed filters, listing to /dev/null.
+// tracks and of playlists with a few fixed filters, listing to /dev/null in
+// each form.
 #include <unistd.h>
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "QXiTunesLibrary.h"
+#include "listing_forms.h"
 
 namespace {
 
@@ -61,9 +63,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!out) std::abort();
   }
   static const std::vector<QXiTunesListingParameters> kQueries = queries();
+  auto parsed = EntryTemplate::parse("%{Name}\\t%{Total Time}|%{Date Added}|%{Playlist Items}|%{path}%%");
+  TemplateListing formatted(std::move(std::get<EntryTemplate>(parsed)), PathRewrite("/Users", "/home"));
+  JsonListing json;
+  M3uListing m3u(PathRewrite("/", "C:/"));
   for (const QXiTunesListingParameters& params : kQueries) {
     QXiTunesLibrary::listContentsWithParameters(params);
     QXiTunesLibrary::listPlaylistsWithParameters(params);
+    QXiTunesLibrary::listContentsWithParameters(params, formatted);
+    QXiTunesLibrary::listPlaylistsWithParameters(params, json);
   }
+  QXiTunesLibrary::listContentsWithParameters(kQueries[0], json);
+  QXiTunesLibrary::listContentsWithParameters(kQueries[4], m3u);
   return 0;
 }
