@@ -204,6 +204,13 @@ TEST(PlaylistOptions, ReadTheLibraryNamed) {
   }
 }
 
+// A version that cannot be written is no success.
+TEST(PlaylistOptions, ReportTheVersionTheyCannotWrite) {
+  ProgramRun result = runProgram(kProgram, ProgramSetup{{"trelmix", "--version"}, {}, StandardOutput::Closed, false});
+  EXPECT_EQ(result.err, std::string("trelmix: standard output: ") + std::strerror(EBADF) + "\n");
+  EXPECT_EQ(result.status, 1);
+}
+
 // A pipe is read to its end like a file.
 TEST(PlaylistOptions, ReadTheLibraryFromAPipe) {
   ProgramRun result = runProgram(
