@@ -38,7 +38,7 @@ class Arena {
     return allocateInNewChunk(bytes, align);
   }
 
-  char* at(Ref ref) const { return spans_[ref >> kSpanBits] + (ref & (kSpanBytes - 1)); }
+  char* address(Ref ref) const { return spans_[ref >> kSpanBits] + (ref & (kSpanBytes - 1)); }
 
   // Gives back the tail of the most recent allocation, which began at `block`
   // and now keeps only `keep` bytes.

@@ -47,16 +47,16 @@ class StoredDocument final : public Document {
 
   static const StoredDocument& of(const Document* document) { return *static_cast<const StoredDocument*>(document); }
 
-  std::string_view bytesOf(const Node* node) const { return storedBytes(arena.at(node->payload)); }
+  std::string_view bytesOf(const Node* node) const { return storedBytes(arena.address(node->payload)); }
   // The child count of a container, and its first child.
   std::uint32_t countOf(const Node* node) const { return wordOf<std::uint32_t>(node); }
   const Node* childrenOf(const Node* node) const {
-    return reinterpret_cast<const Node*>(arena.at(node->payload) + sizeof(std::uint32_t));
+    return reinterpret_cast<const Node*>(arena.address(node->payload) + sizeof(std::uint32_t));
   }
   template <typename T>
   T wordOf(const Node* node) const {
     T value;
-    std::memcpy(&value, arena.at(node->payload), sizeof value);
+    std::memcpy(&value, arena.address(node->payload), sizeof value);
     return value;
   }
 

@@ -109,7 +109,7 @@ const char* indentationEnd(const char* p, const char* end) {
 
 // The end of a run of character data that needs no decoding: the first '<',
 // '&', CR or NUL in [p, end), or end.
-inline const char* plainRunEnd(const char* p, const char* end) {
+inline const char* verbatimRunEnd(const char* p, const char* end) {
   p = findSpecialByte(p, end);
   while (p != end && !hasClass(*p, kMarkup | kNeedsDecoding | kNul)) p = findSpecialByte(p + 1, end);
   return p;
@@ -118,7 +118,7 @@ inline const char* plainRunEnd(const char* p, const char* end) {
 // Whether p starts with `text`; the caller has checked that the bytes are
 // there. The length is a constant, so this compiles to a word compare or two.
 template <std::size_t N>
-bool at(const char* p, const char (&text)[N]) {
+bool holds(const char* p, const char (&text)[N]) {
   return std::memcmp(p, text, N - 1) == 0;
 }
 
@@ -138,33 +138,33 @@ struct PlainTag {
 inline PlainTag plainStartTag(const char* p) {
   switch (p[1]) {
     case 'k':
-      if (at(p, "<key>")) return {Element::Key, 5, false};
+      if (holds(p, "<key>")) return {Element::Key, 5, false};
       break;
     case 's':
-      if (at(p, "<string>")) return {Element::String, 8, false};
-      if (at(p, "<string/>")) return {Element::String, 9, true};
+      if (holds(p, "<string>")) return {Element::String, 8, false};
+      if (holds(p, "<string/>")) return {Element::String, 9, true};
       break;
     case 'i':
-      if (at(p, "<integer>")) return {Element::Integer, 9, false};
+      if (holds(p, "<integer>")) return {Element::Integer, 9, false};
       break;
     case 'd':
-      if (at(p, "<dict>")) return {Element::Dict, 6, false};
-      if (at(p, "<date>")) return {Element::Date, 6, false};
-      if (at(p, "<data>")) return {Element::Data, 6, false};
-      if (at(p, "<dict/>")) return {Element::Dict, 7, true};
+      if (holds(p, "<dict>")) return {Element::Dict, 6, false};
+      if (holds(p, "<date>")) return {Element::Date, 6, false};
+      if (holds(p, "<data>")) return {Element::Data, 6, false};
+      if (holds(p, "<dict/>")) return {Element::Dict, 7, true};
       break;
     case 'a':
-      if (at(p, "<array>")) return {Element::Array, 7, false};
-      if (at(p, "<array/>")) return {Element::Array, 8, true};
+      if (holds(p, "<array>")) return {Element::Array, 7, false};
+      if (holds(p, "<array/>")) return {Element::Array, 8, true};
       break;
     case 't':
-      if (at(p, "<true/>")) return {Element::True, 7, true};
+      if (holds(p, "<true/>")) return {Element::True, 7, true};
       break;
     case 'f':
-      if (at(p, "<false/>")) return {Element::False, 8, true};
+      if (holds(p, "<false/>")) return {Element::False, 8, true};
       break;
     case 'r':
-      if (at(p, "<real>")) return {Element::Real, 6, false};
+      if (holds(p, "<real>")) return {Element::Real, 6, false};
       break;
   }
   return {Element::Unknown, 0, false};
@@ -173,16 +173,16 @@ inline PlainTag plainStartTag(const char* p) {
 // The length of the plain closing tag of `element` at p, or 0.
 std::size_t plainCloseTag(const char* p, Element element) {
   switch (element) {
-    case Element::Key: return at(p, "</key>") ? 6 : 0;
-    case Element::String: return at(p, "</string>") ? 9 : 0;
-    case Element::Integer: return at(p, "</integer>") ? 10 : 0;
-    case Element::Date: return at(p, "</date>") ? 7 : 0;
-    case Element::Dict: return at(p, "</dict>") ? 7 : 0;
-    case Element::Array: return at(p, "</array>") ? 8 : 0;
-    case Element::Real: return at(p, "</real>") ? 7 : 0;
-    case Element::Data: return at(p, "</data>") ? 7 : 0;
-    case Element::True: return at(p, "</true>") ? 7 : 0;
-    case Element::False: return at(p, "</false>") ? 8 : 0;
+    case Element::Key: return holds(p, "</key>") ? 6 : 0;
+    case Element::String: return holds(p, "</string>") ? 9 : 0;
+    case Element::Integer: return holds(p, "</integer>") ? 10 : 0;
+    case Element::Date: return holds(p, "</date>") ? 7 : 0;
+    case Element::Dict: return holds(p, "</dict>") ? 7 : 0;
+    case Element::Array: return holds(p, "</array>") ? 8 : 0;
+    case Element::Real: return holds(p, "</real>") ? 7 : 0;
+    case Element::Data: return holds(p, "</data>") ? 7 : 0;
+    case Element::True: return holds(p, "</true>") ? 7 : 0;
+    case Element::False: return holds(p, "</false>") ? 8 : 0;
     default: return 0;
   }
 }
@@ -193,27 +193,6 @@ bool sameWord(const char* a, const char* b) {
   std::memcpy(&x, a, sizeof x);
   std::memcpy(&y, b, sizeof y);
   return x == y;
-}
-
-// The first n bytes of a word as memcpy loads it, for n from 0 to 8.
-constexpr auto kLeadingBytes = [] {
-  std::array<std::uint64_t, 9> masks{};
-  for (std::size_t n = 0; n <= 8; ++n) {
-    std::array<unsigned char, 8> bytes{};
-    for (std::size_t i = 0; i < n; ++i) bytes[i] = 0xFF;
-    masks[n] = std::bit_cast<std::uint64_t>(bytes);
-  }
-  return masks;
-}();
-
-// Whether p holds `</name>` for the plain start tag `<name>` of `length`
-// bytes at `start`: one masked word compare of "name>", at most eight bytes.
-// Both places have kPlainTagRoom bytes.
-bool closesPlainTag(const char* p, const char* start, std::size_t length) {
-  std::uint64_t closing, opening;
-  std::memcpy(&closing, p + 2, 8);
-  std::memcpy(&opening, start + 1, 8);
-  return p[0] == '<' && p[1] == '/' && ((closing ^ opening) & kLeadingBytes[length - 1]) == 0;
 }
 
 // Short byte runs, such as keys, compare faster inline than through memcmp:
@@ -245,8 +224,8 @@ bool endsInside(const char* p, const char* end, std::string_view construct) {
 // The first occurrence of `needle` in [p, end), or end.
 const char* find(const char* p, const char* end, std::string_view needle) {
   std::string_view hay(p, static_cast<std::size_t>(end - p));
-  std::size_t at = hay.find(needle);
-  return at == std::string_view::npos ? end : p + at;
+  std::size_t found = hay.find(needle);
+  return found == std::string_view::npos ? end : p + found;
 }
 
 std::string_view trim(std::string_view text) {
@@ -265,7 +244,7 @@ int digitValue(char c, int base) {
 
 // Parsed scalar contents; each returns the error it found, or None.
 
-ReadError fileInteger(bool negative, std::uint64_t magnitude, DocumentBuilder& out) {
+ReadError addInteger(bool negative, std::uint64_t magnitude, DocumentBuilder& out) {
   if (negative) {
     if (magnitude > std::uint64_t{1} << 63) return ReadError::IntegerOutOfRange;
     out.integer(static_cast<std::int64_t>(0 - magnitude));
@@ -275,22 +254,29 @@ ReadError fileInteger(bool negative, std::uint64_t magnitude, DocumentBuilder& o
   return ReadError::None;
 }
 
-// The value of at most 19 decimal digits, which cannot overflow: 10^19 - 1 < 2^64.
-// False when a byte is not a digit.
-bool shortDecimal(std::string_view digits, std::uint64_t& value) {
+// Reads the decimal digits at p, at most 19 of them, which cannot overflow
+// (10^19 - 1 < 2^64), into `value`; returns where they end.
+const char* shortDecimalAt(const char* p, const char* end, std::uint64_t& value) {
   value = 0;
-  for (char c : digits) {
-    auto digit = static_cast<unsigned>(c - '0');
-    if (digit > 9) return false;
+  const char* stop = p;
+  for (; stop != end && stop - p < 19; ++stop) {
+    auto digit = static_cast<unsigned>(*stop - '0');
+    if (digit > 9) break;
     value = value * 10 + digit;
   }
-  return true;
+  return stop;
+}
+
+// Whether `digits` is all decimal digits, at most 19, and their value.
+bool shortDecimal(std::string_view digits, std::uint64_t& value) {
+  const char* end = digits.data() + digits.size();
+  return digits.size() <= 19 && shortDecimalAt(digits.data(), end, value) == end;
 }
 
 ReadError parseInteger(std::string_view text, DocumentBuilder& out) {
   std::uint64_t magnitude = 0;
   // Most integers are bare decimal digits: no space, sign or base to look for.
-  if (!text.empty() && text.size() <= 19 && shortDecimal(text, magnitude)) {
+  if (!text.empty() && shortDecimal(text, magnitude)) {
     out.unsignedInteger(magnitude);
     return ReadError::None;
   }
@@ -308,7 +294,7 @@ ReadError parseInteger(std::string_view text, DocumentBuilder& out) {
   if (text.empty()) return ReadError::MalformedInteger;
   if (base == 10 && text.size() <= 19) {
     if (!shortDecimal(text, magnitude)) return ReadError::MalformedInteger;
-    return fileInteger(negative, magnitude, out);
+    return addInteger(negative, magnitude, out);
   }
   // magnitude * base + d overflows exactly when magnitude is above max / base,
   // or equal to it with d above max % base.
@@ -324,7 +310,7 @@ ReadError parseInteger(std::string_view text, DocumentBuilder& out) {
     magnitude = magnitude * static_cast<unsigned>(base) + digit;
   }
   if (overflow) return ReadError::IntegerOutOfRange;
-  return fileInteger(negative, magnitude, out);
+  return addInteger(negative, magnitude, out);
 }
 
 ReadError parseReal(std::string_view text, std::string& scratch, DocumentBuilder& out) {
@@ -358,8 +344,35 @@ double secondsSince2001(int year, int month, int day, int hour, int minute, int 
   return static_cast<double>((daysSince1970 - kDays1970To2001) * 86400 + hour * 3600 + minute * 60 + second);
 }
 
+// Reads a date in the full form YYYY-MM-DDTHH:MM:SSZ, the one the exporter
+// writes, into `seconds`: its 20 bytes read at fixed places. False when the
+// text holds no such date.
+bool readFullDate(const char* text, double& seconds) {
+  // The number of the two digits at `place`, or -1.
+  auto twoDigits = [text](int place) {
+    auto tens = static_cast<unsigned>(text[place] - '0');
+    auto ones = static_cast<unsigned>(text[place + 1] - '0');
+    return tens > 9 || ones > 9 ? -1 : static_cast<int>(tens * 10 + ones);
+  };
+  if (text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':' || text[19] != 'Z') {
+    return false;
+  }
+  int century = twoDigits(0), year = twoDigits(2), month = twoDigits(5), day = twoDigits(8);
+  int hour = twoDigits(11), minute = twoDigits(14), second = twoDigits(17);
+  if ((century | year | month | day | hour | minute | second) < 0) return false;
+  if (!isDate(century * 100 + year, month, day, hour, minute, second)) return false;
+  seconds = secondsSince2001(century * 100 + year, month, day, hour, minute, second);
+  return true;
+}
+
 // YYYY-MM-DDTHH:MM:SSZ, or a shorter form that stops after any field: YYYY[-MM[-DD[THH[:MM[:SS]]]]]Z.
 ReadError parseDate(std::string_view text, DocumentBuilder& out) {
+  constexpr std::size_t kFullDate = 20;
+  double seconds;
+  if (text.size() == kFullDate && readFullDate(text.data(), seconds)) {
+    out.date(seconds);
+    return ReadError::None;
+  }
   text = trim(text);
   if (text.empty() || text.back() != 'Z') return ReadError::MalformedDate;
   text.remove_suffix(1);
@@ -385,27 +398,6 @@ ReadError parseDate(std::string_view text, DocumentBuilder& out) {
   if (!text.empty() || !isDate(year, month, day, hour, minute, second)) return ReadError::MalformedDate;
   out.date(secondsSince2001(year, month, day, hour, minute, second));
   return ReadError::None;
-}
-
-// Reads a date in the full form YYYY-MM-DDTHH:MM:SSZ, the one the exporter
-// writes, into `seconds`: its 20 bytes read at fixed places. False when the
-// text holds no such date.
-bool readFullDate(const char* text, double& seconds) {
-  // The number of two digits at `at`, or -1.
-  auto twoDigits = [text](int at) {
-    auto tens = static_cast<unsigned>(text[at] - '0');
-    auto ones = static_cast<unsigned>(text[at + 1] - '0');
-    return tens > 9 || ones > 9 ? -1 : static_cast<int>(tens * 10 + ones);
-  };
-  if (text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':' || text[19] != 'Z') {
-    return false;
-  }
-  int century = twoDigits(0), year = twoDigits(2), month = twoDigits(5), day = twoDigits(8);
-  int hour = twoDigits(11), minute = twoDigits(14), second = twoDigits(17);
-  if ((century | year | month | day | hour | minute | second) < 0) return false;
-  if (!isDate(century * 100 + year, month, day, hour, minute, second)) return false;
-  seconds = secondsSince2001(century * 100 + year, month, day, hour, minute, second);
-  return true;
 }
 
 ReadError parseData(std::string_view text, DocumentBuilder& out) {
@@ -504,16 +496,16 @@ class XmlReader {
     const char* start = p_;
     if (!skipProcessingInstruction()) return false;
     std::string_view decl(start, static_cast<std::size_t>(p_ - start));
-    std::size_t at = decl.find("encoding");
-    if (at == std::string_view::npos) return true;
-    std::size_t i = at + 8;
+    std::size_t encoding = decl.find("encoding");
+    if (encoding == std::string_view::npos) return true;
+    std::size_t i = encoding + 8;
     while (i < decl.size() && isSpace(decl[i])) ++i;
-    if (i >= decl.size() || decl[i] != '=') return fail(ReadError::MalformedMarkup, start + at);
+    if (i >= decl.size() || decl[i] != '=') return fail(ReadError::MalformedMarkup, start + encoding);
     ++i;
     while (i < decl.size() && isSpace(decl[i])) ++i;
-    if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return fail(ReadError::MalformedMarkup, start + at);
+    if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return fail(ReadError::MalformedMarkup, start + encoding);
     std::size_t close = decl.find(decl[i], i + 1);
-    if (close == std::string_view::npos) return fail(ReadError::MalformedMarkup, start + at);
+    if (close == std::string_view::npos) return fail(ReadError::MalformedMarkup, start + encoding);
     std::string name(decl.substr(i + 1, close - i - 1));
     for (char& c : name) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
     bool utf8 = name == "UTF-8" || name == "UTF8" || name == "US-ASCII" || name == "ASCII";
@@ -645,10 +637,10 @@ class XmlReader {
   // a view of the input; other content is decoded by decodeText().
   struct Content {
     std::string_view raw;
-    bool plain;
+    bool verbatim;  // no references, markup or carriage returns: read as it stands
   };
 
-  bool leafContent(Element element, std::string_view name, const char* tagStart, Content& content) {
+  bool leafContent(Element element, const char* tagStart, Content& content) {
     const char* start = p_;
     const char* s = p_;
     unsigned seen = 0;
@@ -662,23 +654,11 @@ class XmlReader {
       const char* lt = s;
       if (lt + 1 < end_ && lt[1] == '/') {
         content.raw = std::string_view(start, static_cast<std::size_t>(lt - start));
-        std::size_t rest = static_cast<std::size_t>(end_ - lt);
-        std::size_t closeLength = rest >= kPlainTagRoom ? plainCloseTag(lt, element) : 0;
-        if (closeLength != 0) {
-          p_ = lt + closeLength;
-          break;
-        }
-        if (rest >= name.size() + 3 && sameBytes(lt + 2, name.data(), name.size()) && lt[2 + name.size()] == '>') {
-          p_ = lt + 3 + name.size();
-          break;
-        }
-        p_ = lt + 2;
-        std::string_view closeName = tagName();
-        skipSpace();
-        if (closeName != name || p_ == end_ || *p_ != '>') {
+        p_ = lt;
+        Element closed;
+        if (!closeTag(element, closed) || closed != element) {
           return fail(p_ == end_ ? ReadError::UnexpectedEnd : ReadError::MismatchedTag, lt);
         }
-        ++p_;
         break;
       }
       seen |= kNeedsDecoding;
@@ -704,7 +684,7 @@ class XmlReader {
       const void* nul = std::memchr(content.raw.data(), '\0', content.raw.size());
       return fail(ReadError::NulCharacter, static_cast<const char*>(nul));
     }
-    content.plain = (seen & kNeedsDecoding) == 0;
+    content.verbatim = (seen & kNeedsDecoding) == 0;
     return true;
   }
 
@@ -764,19 +744,17 @@ class XmlReader {
         }
         continue;
       }
-      if (c == '\r') {
-        *out++ = '\n';
-        ++p;
-        if (p != end && *p == '\n') ++p;
-        continue;
-      }
-      *out++ = c;
-      ++p;
+      // Character data, up to the next reference or markup.
+      const char* stop = p;
+      while (stop != end && *stop != '&' && *stop != '<') ++stop;
+      out = copyNormalisingNewlines(p, stop, out);
+      p = stop;
     }
     flushSurrogate();
     return out;
   }
 
+  // The one place where line ends are normalised: CR LF and a lone CR read as LF.
   static char* copyNormalisingNewlines(const char* p, const char* end, char* out) {
     while (p != end) {
       if (*p == '\r') {
@@ -809,9 +787,9 @@ class XmlReader {
     return true;
   }
 
-  // Content as text: a view of the input when plain, else decoded into scratch_.
+  // Content as text: a view of the input when verbatim, else decoded into scratch_.
   bool contentText(const Content& content, std::string_view& text) {
-    if (content.plain) {
+    if (content.verbatim) {
       text = content.raw;
       return true;
     }
@@ -824,7 +802,7 @@ class XmlReader {
 
   bool stringValue(const Content& content, const char* tagStart) {
     if (content.raw.size() > std::numeric_limits<std::uint32_t>::max()) return fail(ReadError::TooLarge, tagStart);
-    if (content.plain) {
+    if (content.verbatim) {
       builder_.text(content.raw);
       return true;
     }
@@ -865,8 +843,8 @@ class XmlReader {
     return true;
   }
 
-  // A value has been filed; true when it was the root.
-  bool valueDone() {
+  // After a value: whether it completed the root.
+  bool rootComplete() {
     if (open_.empty()) return true;
     Open& top = open_.back();
     if (top.element == Element::Plist) top.hasValue = true;
@@ -886,13 +864,12 @@ class XmlReader {
       const char* tagStart = p_;
       if (p_ + 1 < end_ && p_[1] == '/') {
         if (!closeContainer(tagStart)) return false;
-        if (valueDone()) return true;
+        if (rootComplete()) return true;
         continue;
       }
       Element element;
-      std::string_view name;
       bool selfClosing = false;
-      if (!startTag(element, name, selfClosing)) return false;
+      if (!startTag(element, selfClosing)) return false;
       if (!placeValue(element, tagStart)) return false;
 
       if (element == Element::Dict || element == Element::Array || element == Element::Plist) {
@@ -900,7 +877,7 @@ class XmlReader {
           if (element == Element::Plist) return fail(ReadError::EmptyPlist, tagStart);
           element == Element::Dict ? builder_.beginDictionary() : builder_.beginArray();
           builder_.endContainer();
-          if (valueDone()) return true;
+          if (rootComplete()) return true;
           continue;
         }
         if (element == Element::Dict) builder_.beginDictionary();
@@ -910,7 +887,7 @@ class XmlReader {
       }
 
       Content content{std::string_view(), true};
-      if (!selfClosing && !leafContent(element, name, tagStart, content)) return false;
+      if (!selfClosing && !leafContent(element, tagStart, content)) return false;
       if (element == Element::Key) {
         std::string_view text;
         if (!contentText(content, text)) return false;
@@ -919,25 +896,24 @@ class XmlReader {
         continue;
       }
       if (element == Element::String ? !stringValue(content, tagStart) : !scalarValue(element, content, tagStart)) return false;
-      if (valueDone()) return true;
+      if (rootComplete()) return true;
     }
   }
 
   // Reads the start tag at p_ and moves past it.
-  bool startTag(Element& element, std::string_view& name, bool& selfClosing) {
+  bool startTag(Element& element, bool& selfClosing) {
     const char* tagStart = p_;
     if (static_cast<std::size_t>(end_ - p_) >= kPlainTagRoom) {
       PlainTag tag = plainStartTag(p_);
       if (tag.element != Element::Unknown) {
         element = tag.element;
         selfClosing = tag.selfClosing;
-        name = std::string_view(p_ + 1, tag.length - (tag.selfClosing ? 3 : 2));
         p_ += tag.length;
         return true;
       }
     }
     ++p_;
-    name = tagName();
+    std::string_view name = tagName();
     if (p_ == end_) return fail(ReadError::UnexpectedEnd, tagStart);
     element = elementNamed(name);
     if (element == Element::Unknown) return fail(name.empty() ? ReadError::MalformedMarkup : ReadError::UnknownElement, tagStart);
@@ -945,14 +921,14 @@ class XmlReader {
   }
 
   // The exporter writes most of a document as dictionary entries of one line
-  // each, `<key>K</key><T>V</T>` with plain text in K and V. This reads such
+  // each, `<key>K</key><T>V</T>` with verbatim text in K and V. This reads such
   // entries of the innermost dictionary, with the white space after each, for
   // as long as they follow each other, and leaves at the first thing of another
   // shape for values() to read: at its start, or after a key whose value it is.
   bool plainEntries() {
     Open& dictionary = open_.back();
     for (;;) {
-      if (static_cast<std::size_t>(end_ - p_) < kPlainTagRoom || !at(p_, "<key>")) return true;
+      if (static_cast<std::size_t>(end_ - p_) < kPlainTagRoom || !holds(p_, "<key>")) return true;
       if (p_ >= nextRelease_) release();
       const char* keyStart = p_;
       const char* keyText = p_ + 5;
@@ -960,8 +936,8 @@ class XmlReader {
       if (keyEnd != nullptr) {
         builder_.takeForeseenKey();
       } else {
-        keyEnd = plainRunEnd(keyText, end_);
-        if (static_cast<std::size_t>(end_ - keyEnd) < kPlainTagRoom || !at(keyEnd, "</key>")) return true;
+        keyEnd = verbatimRunEnd(keyText, end_);
+        if (static_cast<std::size_t>(end_ - keyEnd) < kPlainTagRoom || !holds(keyEnd, "</key>")) return true;
         if (!builder_.key(std::string_view(keyText, static_cast<std::size_t>(keyEnd - keyText)))) {
           return fail(ReadError::TooManyKeys, keyStart);
         }
@@ -986,10 +962,11 @@ class XmlReader {
         p_ += tag.length;
       } else {
         const char* text = p_ + tag.length;
-        const char* textEnd = plainRunEnd(text, end_);
-        if (static_cast<std::size_t>(end_ - textEnd) < kPlainTagRoom || !closesPlainTag(textEnd, tagStart, tag.length)) return true;
+        const char* textEnd = verbatimRunEnd(text, end_);
+        std::size_t closeLength = static_cast<std::size_t>(end_ - textEnd) >= kPlainTagRoom ? plainCloseTag(textEnd, tag.element) : 0;
+        if (closeLength == 0) return true;
         content.raw = std::string_view(text, static_cast<std::size_t>(textEnd - text));
-        p_ = textEnd + tag.length + 1;
+        p_ = textEnd + closeLength;
       }
       dictionary.keyPending = false;
       if (tag.element == Element::String ? !stringValue(content, tagStart) : !scalarValue(tag.element, content, tagStart)) return false;
@@ -997,38 +974,31 @@ class XmlReader {
     }
   }
 
-  // Files the integer whose start tag of `tagLength` bytes is at p_, and moves
+  // Adds the integer whose start tag of `tagLength` bytes is at p_, and moves
   // past its end tag, when it is written as most are: at most 19 bare digits,
   // which read as they are scanned and cannot overflow. False, with nothing
   // read, for any other form.
   bool plainInteger(std::size_t tagLength) {
     const char* digits = p_ + tagLength;
-    const char* stop = digits;
     std::uint64_t value = 0;
-    for (; stop != end_ && stop - digits < 19; ++stop) {
-      auto digit = static_cast<unsigned>(*stop - '0');
-      if (digit > 9) break;
-      value = value * 10 + digit;
-    }
-    if (stop == digits || static_cast<std::size_t>(end_ - stop) < kPlainTagRoom || !at(stop, "</integer>")) return false;
+    const char* stop = shortDecimalAt(digits, end_, value);
+    if (stop == digits || static_cast<std::size_t>(end_ - stop) < kPlainTagRoom || !holds(stop, "</integer>")) return false;
     builder_.unsignedInteger(value);
     p_ = stop + 10;
     return true;
   }
 
-  // Files the date whose start tag of `tagLength` bytes is at p_, and moves
+  // Adds the date whose start tag of `tagLength` bytes is at p_, and moves
   // past its end tag, when it is written in full, YYYY-MM-DDTHH:MM:SSZ, as the
   // exporter writes them. False, with nothing read, for any other form or a
   // date that is no date: values() then reads it and says where it fails.
   bool plainDate(std::size_t tagLength) {
     constexpr std::size_t kFullDate = 20;
     const char* text = p_ + tagLength;
-    if (static_cast<std::size_t>(end_ - text) < kFullDate + kPlainTagRoom || !at(text + kFullDate, "</date>")) {
+    if (static_cast<std::size_t>(end_ - text) < kFullDate + kPlainTagRoom || !holds(text + kFullDate, "</date>")) {
       return false;
     }
-    double seconds;
-    if (!readFullDate(text, seconds)) return false;
-    builder_.date(seconds);
+    if (parseDate(std::string_view(text, kFullDate), builder_) != ReadError::None) return false;
     p_ = text + kFullDate + 7;
     return true;
   }
@@ -1040,7 +1010,7 @@ class XmlReader {
     std::string_view key = builder_.foreseenKey();
     if (key.data() == nullptr || static_cast<std::size_t>(end_ - text) < key.size() + kPlainTagRoom) return nullptr;
     const char* end = text + key.size();
-    if (!sameBytes(text, key.data(), key.size()) || !at(end, "</key>")) return nullptr;
+    if (!sameBytes(text, key.data(), key.size()) || !holds(end, "</key>")) return nullptr;
     return end;
   }
 
@@ -1078,20 +1048,8 @@ class XmlReader {
 
   bool closeContainer(const char* tagStart) {
     Element element;
-    if (static_cast<std::size_t>(end_ - p_) >= kPlainTagRoom && at(p_, "</dict>")) {
-      element = Element::Dict;
-      p_ += 7;
-    } else if (static_cast<std::size_t>(end_ - p_) >= kPlainTagRoom && at(p_, "</array>")) {
-      element = Element::Array;
-      p_ += 8;
-    } else {
-      p_ += 2;
-      std::string_view name = tagName();
-      skipSpace();
-      if (p_ == end_) return fail(ReadError::UnexpectedEnd, tagStart);
-      if (*p_ != '>') return fail(ReadError::MalformedMarkup, p_);
-      ++p_;
-      element = elementNamed(name);
+    if (!closeTag(open_.empty() ? Element::Unknown : open_.back().element, element)) {
+      return fail(p_ == end_ ? ReadError::UnexpectedEnd : ReadError::MalformedMarkup, p_);
     }
     if (open_.empty() || element != open_.back().element) return fail(ReadError::MismatchedTag, tagStart);
     Open top = open_.back();
@@ -1099,6 +1057,26 @@ class XmlReader {
     if (top.element == Element::Plist && !top.hasValue) return fail(ReadError::EmptyPlist, tagStart);
     open_.pop_back();
     if (top.element != Element::Plist) builder_.endContainer();
+    return true;
+  }
+
+  // Reads the closing tag at p_: the element it closes, and whether it ends in
+  // its '>' (p_ is then past it, else where the '>' was wanted). The tag of
+  // `expected` in the exporter's form, `</name>`, is matched whole; any other
+  // is read by name, with white space allowed before the '>'.
+  bool closeTag(Element expected, Element& closed) {
+    if (static_cast<std::size_t>(end_ - p_) >= kPlainTagRoom) {
+      if (std::size_t length = plainCloseTag(p_, expected)) {
+        p_ += length;
+        closed = expected;
+        return true;
+      }
+    }
+    p_ += 2;
+    closed = elementNamed(tagName());
+    skipSpace();
+    if (p_ == end_ || *p_ != '>') return false;
+    ++p_;
     return true;
   }
 

@@ -17,12 +17,12 @@ TEST(Arena, ReferencesLeadBackToTheirBytes) {
     for (int i = 0; i < 40; ++i) blocks.push_back(arena.allocate(size, 8));
   }
   for (const plist::Arena::Block& block : blocks) {
-    EXPECT_EQ(arena.at(block.ref), block.bytes);
+    EXPECT_EQ(arena.address(block.ref), block.bytes);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block.bytes) % 8, 0u);
   }
   plist::Arena::Block large = arena.allocate(std::size_t{9} << 20, 1);
   std::size_t inside = (std::size_t{5} << 20) + 3;
-  EXPECT_EQ(arena.at(large.ref + static_cast<plist::Arena::Ref>(inside)), large.bytes + inside);
+  EXPECT_EQ(arena.address(large.ref + static_cast<plist::Arena::Ref>(inside)), large.bytes + inside);
 }
 
 TEST(Arena, RefusesToGrowPastWhatAReferenceNames) {
