@@ -313,6 +313,26 @@ TEST(Values, CollectionsAnswerByKeyAndIndex) {
   EXPECT_EQ(keys, "a;b;");
 }
 
+// A container of millions of values is copied into the document in slices;
+// the values before it in its parent, and each of its own, stay as read.
+TEST(Values, LargeContainersKeepEveryValue) {
+  constexpr int kValues = 1000000;
+  std::string document = "<array><array><integer>-1</integer></array><integer>-2</integer><array>";
+  for (int i = 0; i < kValues; ++i) document += "<integer>" + std::to_string(i) + "</integer>";
+  plist::ReadResult result = plist::readBytes(document + "</array><integer>-3</integer></array>");
+  ASSERT_TRUE(result) << result.describe();
+  plist::Value root = result.document->root();
+  ASSERT_EQ(root.count(), 4u);
+  EXPECT_EQ(root.objectAtIndex(0).objectAtIndex(0).intValue(), -1);
+  EXPECT_EQ(root.objectAtIndex(1).intValue(), -2);
+  EXPECT_EQ(root.objectAtIndex(3).intValue(), -3);
+  plist::Value large = root.objectAtIndex(2);
+  ASSERT_EQ(large.count(), static_cast<std::size_t>(kValues));
+  int wrong = 0;
+  for (int i = 0; i < kValues; ++i) wrong += large.objectAtIndex(static_cast<std::size_t>(i)).intValue() != i;
+  EXPECT_EQ(wrong, 0);
+}
+
 // A date keeps its instant, as seconds from 2001-01-01T00:00:00Z, whether it
 // stands in an array or under a key, in the full form or a shorter one.
 TEST(Values, DatesGiveTheirSeconds) {
