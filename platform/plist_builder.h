@@ -23,6 +23,10 @@ class DocumentBuilder {
   void beginDictionary();
   void beginArray();
   void endContainer();
+  bool containerOpen() const { return !frames_.empty(); }
+  bool inDictionary() const { return !frames_.empty() && frames_.back().dictionary; }
+  // Whether the innermost dictionary has a key that waits for its value.
+  bool keyPending() const { return nextKey_ != 0; }
 
   // The key of the next value; false when the document has more distinct keys
   // than a node can name. Inline for its common case, the key that followed

@@ -450,11 +450,16 @@ class XmlReader {
  private:
   static constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
 
-  struct Open {
-    Element element;
-    bool keyPending;  // a dict has read a key and waits for its value
-    bool hasValue;    // a plist holds its value
-  };
+  // The plist element, which may only hold the root. The containers inside
+  // it, and the key that waits for its value, are the builder's to track.
+  enum class PlistElement : std::uint8_t { Absent, Open, HoldingValue, Closed };
+
+  // The element the innermost closing tag must close, or Unknown.
+  Element openElement() const {
+    if (builder_.containerOpen()) return builder_.inDictionary() ? Element::Dict : Element::Array;
+    if (plist_ == PlistElement::Open || plist_ == PlistElement::HoldingValue) return Element::Plist;
+    return Element::Unknown;
+  }
 
   // Input that ends too soon is reported where it ends, whatever was being read.
   bool fail(ReadError error, const char* at) {
@@ -656,9 +661,8 @@ class XmlReader {
         content.raw = std::string_view(start, static_cast<std::size_t>(lt - start));
         p_ = lt;
         Element closed;
-        if (!closeTag(element, closed) || closed != element) {
-          return fail(p_ == end_ ? ReadError::UnexpectedEnd : ReadError::MismatchedTag, lt);
-        }
+        if (!closeTag(element, closed)) return fail(p_ == end_ ? ReadError::UnexpectedEnd : ReadError::MismatchedTag, lt);
+        if (closed != element) return fail(ReadError::MismatchedTag, lt);
         break;
       }
       seen |= kNeedsDecoding;
@@ -845,10 +849,12 @@ class XmlReader {
 
   // After a value: whether it completed the root.
   bool rootComplete() {
-    if (open_.empty()) return true;
-    Open& top = open_.back();
-    if (top.element == Element::Plist) top.hasValue = true;
-    return false;
+    if (builder_.containerOpen()) return false;
+    if (plist_ == PlistElement::Open) {
+      plist_ = PlistElement::HoldingValue;
+      return false;
+    }
+    return plist_ != PlistElement::HoldingValue;
   }
 
   bool values() {
@@ -856,7 +862,7 @@ class XmlReader {
       if (!skipBetweenElements(ReadError::UnexpectedText)) return false;
       if (p_ == end_) return fail(ReadError::UnexpectedEnd, p_);
       if (p_ >= nextRelease_) release();
-      if (!open_.empty() && open_.back().element == Element::Dict && !open_.back().keyPending) {
+      if (builder_.inDictionary() && !builder_.keyPending()) {
         const char* from = p_;
         if (!plainEntries()) return false;
         if (p_ != from) continue;
@@ -882,7 +888,7 @@ class XmlReader {
         }
         if (element == Element::Dict) builder_.beginDictionary();
         if (element == Element::Array) builder_.beginArray();
-        open_.push_back(Open{element, false, false});
+        if (element == Element::Plist) plist_ = PlistElement::Open;
         continue;
       }
 
@@ -892,7 +898,6 @@ class XmlReader {
         std::string_view text;
         if (!contentText(content, text)) return false;
         if (!builder_.key(text)) return fail(ReadError::TooManyKeys, tagStart);
-        open_.back().keyPending = true;
         continue;
       }
       if (element == Element::String ? !stringValue(content, tagStart) : !scalarValue(element, content, tagStart)) return false;
@@ -926,7 +931,6 @@ class XmlReader {
   // as long as they follow each other, and leaves at the first thing of another
   // shape for values() to read: at its start, or after a key whose value it is.
   bool plainEntries() {
-    Open& dictionary = open_.back();
     for (;;) {
       if (static_cast<std::size_t>(end_ - p_) < kPlainTagRoom || !holds(p_, "<key>")) return true;
       if (p_ >= nextRelease_) release();
@@ -942,7 +946,6 @@ class XmlReader {
           return fail(ReadError::TooManyKeys, keyStart);
         }
       }
-      dictionary.keyPending = true;
       p_ = keyEnd + 6;
 
       if (static_cast<std::size_t>(end_ - p_) < kPlainTagRoom || *p_ != '<') return true;
@@ -953,7 +956,6 @@ class XmlReader {
       }
       if ((tag.element == Element::Integer && plainInteger(tag.length)) ||
           (tag.element == Element::Date && plainDate(tag.length))) {
-        dictionary.keyPending = false;
         skipSpace();
         continue;
       }
@@ -968,7 +970,6 @@ class XmlReader {
         content.raw = std::string_view(text, static_cast<std::size_t>(textEnd - text));
         p_ = textEnd + closeLength;
       }
-      dictionary.keyPending = false;
       if (tag.element == Element::String ? !stringValue(content, tagStart) : !scalarValue(tag.element, content, tagStart)) return false;
       skipSpace();
     }
@@ -1014,49 +1015,35 @@ class XmlReader {
     return end;
   }
 
-  // Checks that a value (or key) may stand here, and updates the dict's state.
+  // Checks that a value (or key) may stand here.
   bool placeValue(Element element, const char* tagStart) {
     if (element == Element::Plist) {
-      if (!open_.empty() || rootSeen_) return fail(ReadError::MisplacedPlist, tagStart);
+      if (builder_.containerOpen() || rootSeen_) return fail(ReadError::MisplacedPlist, tagStart);
       rootSeen_ = true;
       return true;
     }
     rootSeen_ = true;
-    if (open_.empty()) {
-      if (element == Element::Key) return fail(ReadError::KeyOutsideDictionary, tagStart);
-      return true;
+    if (builder_.inDictionary()) {
+      if (element == Element::Key) return builder_.keyPending() ? fail(ReadError::KeyWithoutValue, tagStart) : true;
+      return builder_.keyPending() ? true : fail(ReadError::ValueWithoutKey, tagStart);
     }
-    Open& top = open_.back();
-    switch (top.element) {
-      case Element::Plist:
-        if (element == Element::Key) return fail(ReadError::KeyOutsideDictionary, tagStart);
-        if (top.hasValue) return fail(ReadError::ExtraValue, tagStart);
-        return true;
-      case Element::Array:
-        if (element == Element::Key) return fail(ReadError::KeyOutsideDictionary, tagStart);
-        return true;
-      default:  // Dict
-        if (element == Element::Key) {
-          if (top.keyPending) return fail(ReadError::KeyWithoutValue, tagStart);
-          return true;
-        }
-        if (!top.keyPending) return fail(ReadError::ValueWithoutKey, tagStart);
-        top.keyPending = false;
-        return true;
-    }
+    if (element == Element::Key) return fail(ReadError::KeyOutsideDictionary, tagStart);
+    if (!builder_.containerOpen() && plist_ == PlistElement::HoldingValue) return fail(ReadError::ExtraValue, tagStart);
+    return true;
   }
 
   bool closeContainer(const char* tagStart) {
+    const Element open = openElement();
     Element element;
-    if (!closeTag(open_.empty() ? Element::Unknown : open_.back().element, element)) {
-      return fail(p_ == end_ ? ReadError::UnexpectedEnd : ReadError::MalformedMarkup, p_);
+    if (!closeTag(open, element)) return fail(p_ == end_ ? ReadError::UnexpectedEnd : ReadError::MalformedMarkup, p_);
+    if (open == Element::Unknown || element != open) return fail(ReadError::MismatchedTag, tagStart);
+    if (open == Element::Plist) {
+      if (plist_ != PlistElement::HoldingValue) return fail(ReadError::EmptyPlist, tagStart);
+      plist_ = PlistElement::Closed;
+      return true;
     }
-    if (open_.empty() || element != open_.back().element) return fail(ReadError::MismatchedTag, tagStart);
-    Open top = open_.back();
-    if (top.element == Element::Dict && top.keyPending) return fail(ReadError::KeyWithoutValue, tagStart);
-    if (top.element == Element::Plist && !top.hasValue) return fail(ReadError::EmptyPlist, tagStart);
-    open_.pop_back();
-    if (top.element != Element::Plist) builder_.endContainer();
+    if (builder_.keyPending()) return fail(ReadError::KeyWithoutValue, tagStart);
+    builder_.endContainer();
     return true;
   }
 
@@ -1098,9 +1085,9 @@ class XmlReader {
   const char* nextRelease_ = end_;
   bool transcoded_;
   bool rootSeen_ = false;
+  PlistElement plist_ = PlistElement::Absent;
   const ConsumedHook& consumed_;
   DocumentBuilder builder_;
-  std::vector<Open> open_;
   std::string scratch_;
   std::string number_;
   ReadError error_ = ReadError::None;

@@ -121,6 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Reader, InvalidDocument, testing::Values(
     ErrorCase{"<plist><dict>\n<key>a</key>\n<string>b", E::UnexpectedEnd, 3, 10},
     ErrorCase{"<plist><dict></array></plist>", E::MismatchedTag, 1, 14},
     ErrorCase{"<plist><string>a</str></plist>", E::MismatchedTag, 1, 17},
+    ErrorCase{"<plist><integer>10</plist>", E::MismatchedTag, 1, 19},
     ErrorCase{"<plist><null/></plist>", E::UnknownElement, 1, 8},
     ErrorCase{"<plist><array>\n  <plist/></array></plist>", E::MisplacedPlist, 2, 3},
     ErrorCase{"<plist/>", E::EmptyPlist, 1, 1},
