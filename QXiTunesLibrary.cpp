@@ -64,14 +64,29 @@ bool passes(const QXiTunesTrack& track, const QXiTunesListingParameters& params)
          (params.purchased == -1 || track.trackPurchased() == (params.purchased == 1));
 }
 
+// Whether `pattern` matches the path of playlist `index`. Each character,
+// class or escape of a pattern matches one byte, so a pattern without '*'
+// matches no path longer than itself, and '*' followed by such a pattern
+// matches a path when it matches its last bytes: only that end of the path is
+// built. In a chain of 100,000 folders, `-playlist a/b` took over two minutes
+// with whole paths and takes 0.1 s so.
+bool pathMatches(PlaylistPaths& paths, std::size_t index, const std::string& pattern) {
+  const std::size_t star = pattern.find('*');
+  if (star == std::string::npos) {
+    PlaylistPaths::PathEnd end = paths.pathEnd(index, pattern.size());
+    return !end.longer && QXiTunesLibrary::stringMatchesPattern(end.text.c_str(), pattern.c_str());
+  }
+  const bool leadingStarOnly = star == 0 && pattern.find('*', 1) == std::string::npos;
+  const std::string path = leadingStarOnly ? paths.pathEnd(index, pattern.size() - 1).text : paths.pathOf(index);
+  return QXiTunesLibrary::stringMatchesPattern(path.c_str(), pattern.c_str());
+}
+
 // Whether `pattern` matches playlist `index`: its name, or its path when the
 // pattern holds a slash. Entries that are no dictionary are no playlists here.
 bool playlistMatches(PlaylistPaths& paths, std::size_t index, const std::string& pattern) {
   const plist::Value entry = paths.entries().objectAtIndex(index);
   if (!entry.is(plist::Kind::Dictionary)) return false;
-  if (pattern.find('/') != std::string::npos) {
-    return QXiTunesLibrary::stringMatchesPattern(paths.pathOf(index).c_str(), pattern.c_str());
-  }
+  if (pattern.find('/') != std::string::npos) return pathMatches(paths, index, pattern);
   return QXiTunesLibrary::stringMatchesPattern(std::string(playlistName(entry)).c_str(), pattern.c_str());
 }
 
@@ -129,11 +144,13 @@ void QXiTunesListingForm::appendPlaylist(std::string& out, const QXiTunesPlaylis
   out.append(number, std::to_chars(number, number + sizeof number,
                                    summary.playlist->entry().objectForKey("Playlist ID").intValue()).ptr);
   out += ")\t ";
-  out += summary.path;
+  out += summary.path();
   out += " - ";
   out.append(number, std::to_chars(number, number + sizeof number, summary.trackCount).ptr);
   out += summary.trackCount == 1 ? " track \n" : " tracks \n";
 }
+
+std::string QXiTunesPlaylistSummary::path() const { return paths->pathOf(index); }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromFile(const std::string& filePath) {
   return loadEverything(plist::readFile(filePath.c_str()), filePath, Records::All);
@@ -289,7 +306,8 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::visitMatchingPlaylists(const
   for (std::size_t i = 0; i < lib.playlistEntries_.value.count(); ++i) {
     if (!playlistMatches(paths, i, params.playlist.value_or("*"))) continue;
     summary.playlist = playlistAt(lib.playlistEntries_, i);
-    summary.path = paths.pathOf(i);
+    summary.paths = &paths;
+    summary.index = i;
     summary.trackCount = 0;
     if (!summary.playlist->itemTrackIDs().empty() && !index) index.emplace(*lib.tracks());
     for (std::int32_t id : summary.playlist->itemTrackIDs()) summary.trackCount += index->find(id) != nullptr;

@@ -36,11 +36,18 @@ struct QXiTunesLoadFailure {
   int systemError = 0;  // errno, when the file could not be opened or read
 };
 
+class PlaylistPaths;
+
 // A playlist as the playlists listing shows it.
 struct QXiTunesPlaylistSummary {
   std::shared_ptr<QXiTunesPlaylist> playlist;
-  std::string path;  // the names of its folders and its own, joined with '/'
   std::size_t trackCount = 0;  // its items that name a track record
+  // The names of its folders and its own, joined with '/'; found when asked
+  // for, as a deep folder's path costs its depth and not every form shows it.
+  std::string path() const;
+
+  PlaylistPaths* paths = nullptr;
+  std::size_t index = 0;  // in the playlist entries
 };
 
 // How a listing writes its lines into the listing's output block: by default

@@ -25,7 +25,7 @@ void TemplateListing::appendTrack(std::string& out, const QXiTunesTrack& track) 
 }
 
 void TemplateListing::appendPlaylist(std::string& out, const QXiTunesPlaylistSummary& summary) {
-  template_.append(out, summary.playlist->entry(), summary.path);
+  template_.append(out, summary.playlist->entry(), template_.usesPath() ? summary.path() : std::string());
 }
 
 void JsonListing::appendTrack(std::string& out, const QXiTunesTrack& track) {

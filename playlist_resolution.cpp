@@ -49,21 +49,32 @@ void PlaylistPaths::findFolders() {
   }
 }
 
-std::string PlaylistPaths::pathOf(std::size_t index) {
+PlaylistPaths::PathEnd PlaylistPaths::pathEnd(std::size_t index, std::size_t maxBytes) {
   if (!foldersFound_) findFolders();
-  if (parent_.empty()) return std::string(playlistName(entries_.objectAtIndex(index)));
+  PathEnd end;
+  if (parent_.empty()) {
+    std::string_view name = playlistName(entries_.objectAtIndex(index));
+    end.longer = name.size() > maxBytes;
+    end.text = end.longer ? name.substr(name.size() - maxBytes) : name;
+    return end;
+  }
   ++walks_;
-  std::vector<std::uint32_t> chain;
+  chain_.clear();
+  std::size_t length = 0;
   for (auto at = static_cast<std::uint32_t>(index); at != kNone && walk_[at] != walks_; at = parent_[at]) {
     walk_[at] = walks_;
-    chain.push_back(at);
+    length += playlistName(entries_.objectAtIndex(at)).size() + !chain_.empty();
+    chain_.push_back(at);
+    // Each folder adds at least its '/', so the walk takes at most maxBytes + 1 steps.
+    if (length > maxBytes) break;
   }
-  std::string path;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    if (it != chain.rbegin()) path += '/';
-    path += playlistName(entries_.objectAtIndex(*it));
+  for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) {
+    if (it != chain_.rbegin()) end.text += '/';
+    end.text += playlistName(entries_.objectAtIndex(*it));
   }
-  return path;
+  end.longer = end.text.size() > maxBytes;
+  if (end.longer) end.text.erase(0, end.text.size() - maxBytes);
+  return end;
 }
 
 std::string_view playlistName(plist::Value entry) { return entry.objectForKey("Name").text().value_or(""); }

@@ -40,7 +40,15 @@ class PlaylistPaths {
  public:
   explicit PlaylistPaths(plist::Value entries) : entries_(entries) {}
   plist::Value entries() const { return entries_; }
-  std::string pathOf(std::size_t index);
+  std::string pathOf(std::size_t index) { return pathEnd(index, SIZE_MAX).text; }
+
+  // The last `maxBytes` bytes of a path, and whether the path is longer: a
+  // walk up a deep chain of folders stops there.
+  struct PathEnd {
+    std::string text;
+    bool longer = false;
+  };
+  PathEnd pathEnd(std::size_t index, std::size_t maxBytes);
 
  private:
   static constexpr std::uint32_t kNone = UINT32_MAX;
@@ -54,6 +62,7 @@ class PlaylistPaths {
   // The walk that last passed each playlist: a cycle is seen in one step.
   std::vector<std::uint32_t> walk_;
   std::uint32_t walks_ = 0;
+  std::vector<std::uint32_t> chain_;  // reused: the playlists of one path, innermost first
 };
 
 // The "Name" of a playlist entry, or the empty text when it has no text there.

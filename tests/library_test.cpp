@@ -255,6 +255,13 @@ TEST(LibraryQuery, ListsThePlaylistsTracksInTheirOrder) {
       {"Rain", {"one"}},
       {"Trips/Rain", {"one"}},
       {"*/Rain", {"one"}},
+      // The whole path, however the pattern reaches its end.
+      {"rips/Rain", {}},
+      {"Trips/Rai", {}},
+      {"*ips/Rain", {"one"}},
+      {"*x/Rain", {}},
+      {"[st]rips/R\\ain", {"one"}},
+      {"T*/R?in", {"one"}},
       {"Twin/Child", {"two"}},
       {"Twin too/Child", {}},
       {"", {"one", "one"}},  // a name that is no text matches as the empty text
@@ -292,7 +299,7 @@ TEST(LibraryQuery, GivesEachPlaylistItsPathAndTrackCount) {
   auto summaries = [&params] {
     std::vector<Summary> all;
     auto failure = QXiTunesLibrary::playlistsWithParameters(params, [&all](const QXiTunesPlaylistSummary& s) {
-      all.push_back({s.playlist->entry().objectForKey("Playlist ID").intValue(), s.path, s.trackCount});
+      all.push_back({s.playlist->entry().objectForKey("Playlist ID").intValue(), s.path(), s.trackCount});
       return true;
     });
     EXPECT_FALSE(failure);
@@ -313,6 +320,42 @@ TEST(LibraryQuery, GivesEachPlaylistItsPathAndTrackCount) {
   EXPECT_EQ(summaries(), (std::vector<Summary>{{11, "Trips", 0}, {18, "Twin", 0}, {19, "Twin too", 0}}));
   params.playlist = "trips/*";
   EXPECT_EQ(summaries(), (std::vector<Summary>{{10, "Trips/Mix", 4}, {12, "Trips/Rain", 1}, {16, "Trips/", 2}}));
+}
+
+// Each playlist of a long chain the folder of the next, named a, b, a, ...:
+// a path is walked no further than the pattern needs, without recursion.
+TEST(LibraryQuery, FindsPlaylistsInADeepChainOfFolders) {
+  constexpr int kDepth = 10000;
+  std::string document = "<plist><dict><key>Tracks</key><dict><key>1</key>" + track("1", "one") +
+                         "</dict><key>Playlists</key><array>";
+  for (int i = 0; i < kDepth; ++i) {
+    document += "<dict><key>Name</key><string>" + std::string(i % 2 == 0 ? "a" : "b") +
+                "</string><key>Playlist ID</key><integer>" + std::to_string(i) +
+                "</integer><key>Playlist Persistent ID</key><string>" + std::to_string(i) + "</string>";
+    if (i > 0) document += "<key>Parent Persistent ID</key><string>" + std::to_string(i - 1) + "</string>";
+    document += "<key>Playlist Items</key><array><dict><key>Track ID</key><integer>1</integer></dict></array></dict>";
+  }
+  TempDirectory dir;
+  QXiTunesListingParameters params;
+  params.library = dir.write("library.xml", document + "</array></dict></plist>");
+  auto listed = [&params](const std::string& pattern) {
+    params.playlist = pattern;
+    return std::get<QXiTunesLibrary::TrackArray>(QXiTunesLibrary::resultsWithParameters(params)).size();
+  };
+  EXPECT_EQ(listed("a/b"), 1u);
+  EXPECT_EQ(listed("a/?/a"), 1u);
+  EXPECT_EQ(listed("*b/a/b"), std::size_t{kDepth / 2 - 1});  // 3, 5, 7, ...
+
+  params.playlist = "b";
+  std::string deepest;
+  std::size_t visited = 0;
+  EXPECT_FALSE(QXiTunesLibrary::playlistsWithParameters(params, [&](const QXiTunesPlaylistSummary& s) {
+    if (++visited == kDepth / 2) deepest = s.path();
+    return true;
+  }));
+  std::string expected = "a";
+  for (int i = 1; i < kDepth; ++i) expected += i % 2 == 0 ? "/a" : "/b";
+  EXPECT_EQ(deepest, expected);
 }
 
 // A summary handed out keeps its playlist, and the playlist's document,
