@@ -69,7 +69,7 @@ bool passes(const QXiTunesTrack& track, const QXiTunesListingParameters& params)
 // matches no path longer than itself, and '*' followed by such a pattern
 // matches a path when it matches its last bytes: only that end of the path is
 // built. In a chain of 100,000 folders, `-playlist a/b` took over two minutes
-// with whole paths and takes 0.1 s so.
+// with whole paths and takes 0.2 s so.
 bool pathMatches(PlaylistPaths& paths, std::size_t index, const std::string& pattern) {
   const std::size_t star = pattern.find('*');
   if (star == std::string::npos) {

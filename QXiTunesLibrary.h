@@ -43,7 +43,10 @@ struct QXiTunesPlaylistSummary {
   std::shared_ptr<QXiTunesPlaylist> playlist;
   std::size_t trackCount = 0;  // its items that name a track record
   // The names of its folders and its own, joined with '/'; found when asked
-  // for, as a deep folder's path costs its depth and not every form shows it.
+  // for, as a deep folder's path costs its depth and not every form shows it
+  // (`--playlists -format '%{Name}'` over a chain of 100,000 folders: over a
+  // minute with every path, 0.1 s without). Valid while the query that hands
+  // out the summary runs.
   std::string path() const;
 
   PlaylistPaths* paths = nullptr;
