@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/plist_builder.h"
 #include "platform/utf16.h"
 
@@ -16,6 +20,7 @@ namespace plist {
 
 namespace {
 
+// The leaves, String to Data, stand together.
 enum class Element : std::uint8_t { Plist, Dict, Array, Key, String, Integer, Real, True, False, Date, Data, Unknown };
 
 Element elementNamed(std::string_view name) {
@@ -64,9 +69,19 @@ bool hasClass(char c, std::uint8_t byteClass) { return (kByteClass[static_cast<u
 bool isSpace(char c) { return hasClass(c, kSpace); }
 
 // The first byte in [p, end) that is '<', '&', CR or NUL, or end: where a
-// run of character data that needs no decoding ends. (Eight bytes at a time
-// it saved 1.2% of the instructions of a listing, and no time measurable.)
+// run of character data that needs no decoding ends. Every leaf's content is
+// scanned here; sixteen bytes at a time, where SSE2 is there, the
+// 100,000-track listing takes 15% less time (medians of 41 paired runs).
 inline const char* findSpecialByte(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&'), cr = _mm_set1_epi8('\r'), nul = _mm_setzero_si128();
+  for (; end - p >= 16; p += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lt), _mm_cmpeq_epi8(bytes, amp)),
+                                   _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, nul)));
+    if (int mask = _mm_movemask_epi8(special)) return p + std::countr_zero(static_cast<unsigned>(mask));
+  }
+#endif
   while (p != end && (kByteClass[static_cast<unsigned char>(*p)] & (kMarkup | kNeedsDecoding | kNul)) == 0) ++p;
   return p;
 }
@@ -146,8 +161,9 @@ inline PlainTag plainStartTag(const char* p) {
   return {Element::Unknown, 0, false};
 }
 
-// The length of the plain closing tag of `element` at p, or 0.
-std::size_t plainCloseTag(const char* p, Element element) {
+// The length of the plain closing tag of `element` at p, or 0. Inlined, so
+// that where `element` is a constant only its own tag is compared.
+[[gnu::always_inline]] inline std::size_t plainCloseTag(const char* p, Element element) {
   switch (element) {
     case Element::Key: return holds(p, "</key>") ? 6 : 0;
     case Element::String: return holds(p, "</string>") ? 9 : 0;
@@ -232,23 +248,17 @@ ReadError addInteger(bool negative, std::uint64_t magnitude, DocumentBuilder& ou
   return ReadError::None;
 }
 
-// Reads the decimal digits at p, at most 19 of them, which cannot overflow
-// (10^19 - 1 < 2^64), into `value`; returns where they end.
-const char* shortDecimalAt(const char* p, const char* end, std::uint64_t& value) {
+// Whether `digits` is all decimal digits, at most 19, which cannot overflow
+// (10^19 - 1 < 2^64), and their value.
+bool shortDecimal(std::string_view digits, std::uint64_t& value) {
+  if (digits.size() > 19) return false;
   value = 0;
-  const char* stop = p;
-  for (; stop != end && stop - p < 19; ++stop) {
-    auto digit = static_cast<unsigned>(*stop - '0');
-    if (digit > 9) break;
+  for (char c : digits) {
+    auto digit = static_cast<unsigned>(c - '0');
+    if (digit > 9) return false;
     value = value * 10 + digit;
   }
-  return stop;
-}
-
-// Whether `digits` is all decimal digits, at most 19, and their value.
-bool shortDecimal(std::string_view digits, std::uint64_t& value) {
-  const char* end = digits.data() + digits.size();
-  return digits.size() <= 19 && shortDecimalAt(digits.data(), end, value) == end;
+  return true;
 }
 
 ReadError parseInteger(std::string_view text, DocumentBuilder& out) {
@@ -623,9 +633,25 @@ class XmlReader {
     bool verbatim;  // no references, markup or carriage returns: read as it stands
   };
 
-  bool leafContent(Element element, const char* tagStart, Content& content) {
+  // The leaf readers below are inlined into the loops that call them: with
+  // the element often a constant there, the closing tag to match is known
+  // where it is compiled. Without it the 100,000-track listing takes 5%
+  // longer (medians of 41 paired runs).
+  [[gnu::always_inline]] bool leafContent(Element element, const char* tagStart, Content& content) {
+    const char* s = findSpecialByte(p_, end_);
+    if (static_cast<std::size_t>(end_ - s) >= kPlainTagRoom) {
+      if (std::size_t length = plainCloseTag(s, element)) {
+        content = Content{std::string_view(p_, static_cast<std::size_t>(s - p_)), true};
+        p_ = s + length;
+        return true;
+      }
+    }
+    return markedUpContent(element, tagStart, s, content);
+  }
+
+  // Content with references, markup, CR or NUL in it, the first of them at s.
+  [[gnu::noinline]] bool markedUpContent(Element element, const char* tagStart, const char* s, Content& content) {
     const char* start = p_;
-    const char* s = p_;
     unsigned seen = 0;
     for (;;) {
       s = findSpecialByte(s, end_);
@@ -840,11 +866,6 @@ class XmlReader {
       if (!skipBetweenElements(ReadError::UnexpectedText)) return false;
       if (p_ == end_) return fail(ReadError::UnexpectedEnd, p_);
       if (p_ >= nextRelease_) release();
-      if (builder_.inDictionary() && !builder_.keyPending()) {
-        const char* from = p_;
-        if (!plainEntries()) return false;
-        if (p_ != from) continue;
-      }
       const char* tagStart = p_;
       if (p_ + 1 < end_ && p_[1] == '/') {
         if (!closeContainer(tagStart)) return false;
@@ -855,6 +876,10 @@ class XmlReader {
       bool selfClosing = false;
       if (!startTag(element, selfClosing)) return false;
       if (!placeValue(element, tagStart)) return false;
+      if (element == Element::Key) {
+        if (!key(tagStart, selfClosing) || !entriesAfterKey()) return false;
+        continue;
+      }
 
       if (element == Element::Dict || element == Element::Array || element == Element::Plist) {
         if (selfClosing) {
@@ -870,17 +895,61 @@ class XmlReader {
         continue;
       }
 
-      Content content{std::string_view(), true};
-      if (!selfClosing && !leafContent(element, tagStart, content)) return false;
-      if (element == Element::Key) {
-        std::string_view text;
-        if (!contentText(content, text)) return false;
-        if (!builder_.key(text)) return fail(ReadError::TooManyKeys, tagStart);
-        continue;
-      }
-      if (element == Element::String ? !stringValue(content, tagStart) : !scalarValue(element, content, tagStart)) return false;
+      if (!leaf(element, tagStart, selfClosing)) return false;
       if (rootComplete()) return true;
     }
+  }
+
+  // The exporter writes a dictionary as entries `<key>K</key><T>V</T>`, one a
+  // line. While they keep that shape, a leaf right after its key and the next
+  // key after the white space are read here, without the checks of what may
+  // stand between and where, which such a run cannot fail.
+  bool entriesAfterKey() {
+    for (;;) {
+      if (static_cast<std::size_t>(end_ - p_) < kPlainTagRoom) return true;
+      const char* tagStart = p_;
+      PlainTag tag = plainStartTag(p_);
+      if (!isLeaf(tag.element)) return true;
+      p_ += tag.length;
+      if (!leaf(tag.element, tagStart, tag.selfClosing)) return false;
+      skipSpace();
+      if (static_cast<std::size_t>(end_ - p_) < kPlainTagRoom || !holds(p_, "<key>")) return true;
+      if (p_ >= nextRelease_) release();
+      tagStart = p_;
+      p_ += 5;
+      if (!key(tagStart, false)) return false;
+    }
+  }
+
+  static bool isLeaf(Element element) { return element >= Element::String && element <= Element::Data; }
+
+  // Reads a leaf value whose start tag is behind p_, up to and past its closing tag.
+  [[gnu::always_inline]] bool leaf(Element element, const char* tagStart, bool selfClosing) {
+    Content content{std::string_view(), true};
+    if (!selfClosing && !leafContent(element, tagStart, content)) return false;
+    return element == Element::String ? stringValue(content, tagStart) : scalarValue(element, content, tagStart);
+  }
+
+  // Reads the key whose start tag is behind p_. Dictionaries of one kind list
+  // their keys in one order, so the text is first matched against the key
+  // the builder foresees, which spares the key table its lookup.
+  [[gnu::always_inline]] bool key(const char* tagStart, bool selfClosing) {
+    std::string_view foreseen = builder_.foreseenKey();
+    if (!selfClosing && foreseen.data() != nullptr && static_cast<std::size_t>(end_ - p_) >= foreseen.size() + kPlainTagRoom) {
+      const char* lt = p_ + foreseen.size();
+      std::size_t length = 0;
+      if (sameBytes(p_, foreseen.data(), foreseen.size()) && (length = plainCloseTag(lt, Element::Key)) != 0) {
+        p_ = lt + length;
+        builder_.takeForeseenKey();
+        return true;
+      }
+    }
+    Content content{std::string_view(), true};
+    if (!selfClosing && !leafContent(Element::Key, tagStart, content)) return false;
+    std::string_view text;
+    if (!contentText(content, text)) return false;
+    if (!builder_.key(text)) return fail(ReadError::TooManyKeys, tagStart);
+    return true;
   }
 
   // Reads the start tag at p_ and moves past it.
@@ -901,96 +970,6 @@ class XmlReader {
     element = elementNamed(name);
     if (element == Element::Unknown) return fail(name.empty() ? ReadError::MalformedMarkup : ReadError::UnknownElement, tagStart);
     return tagEnd(tagStart, selfClosing);
-  }
-
-  // The exporter writes most of a document as dictionary entries of one line
-  // each, `<key>K</key><T>V</T>` with verbatim text in K and V. This reads such
-  // entries of the innermost dictionary, with the white space after each, for
-  // as long as they follow each other, and leaves at the first thing of another
-  // shape for values() to read: at its start, or after a key whose value it is.
-  bool plainEntries() {
-    for (;;) {
-      if (static_cast<std::size_t>(end_ - p_) < kPlainTagRoom || !holds(p_, "<key>")) return true;
-      if (p_ >= nextRelease_) release();
-      const char* keyStart = p_;
-      const char* keyText = p_ + 5;
-      const char* keyEnd = foreseenKeyEnd(keyText);
-      if (keyEnd != nullptr) {
-        builder_.takeForeseenKey();
-      } else {
-        keyEnd = findSpecialByte(keyText, end_);
-        if (static_cast<std::size_t>(end_ - keyEnd) < kPlainTagRoom || !holds(keyEnd, "</key>")) return true;
-        if (!builder_.key(std::string_view(keyText, static_cast<std::size_t>(keyEnd - keyText)))) {
-          return fail(ReadError::TooManyKeys, keyStart);
-        }
-      }
-      p_ = keyEnd + 6;
-
-      if (static_cast<std::size_t>(end_ - p_) < kPlainTagRoom || *p_ != '<') return true;
-      const char* tagStart = p_;
-      PlainTag tag = plainStartTag(p_);
-      if (tag.element == Element::Unknown || tag.element == Element::Key || tag.element == Element::Dict || tag.element == Element::Array) {
-        return true;
-      }
-      if ((tag.element == Element::Integer && plainInteger(tag.length)) ||
-          (tag.element == Element::Date && plainDate(tag.length))) {
-        skipSpace();
-        continue;
-      }
-      Content content{std::string_view(), true};
-      if (tag.selfClosing) {
-        p_ += tag.length;
-      } else {
-        const char* text = p_ + tag.length;
-        const char* textEnd = findSpecialByte(text, end_);
-        std::size_t closeLength = static_cast<std::size_t>(end_ - textEnd) >= kPlainTagRoom ? plainCloseTag(textEnd, tag.element) : 0;
-        if (closeLength == 0) return true;
-        content.raw = std::string_view(text, static_cast<std::size_t>(textEnd - text));
-        p_ = textEnd + closeLength;
-      }
-      if (tag.element == Element::String ? !stringValue(content, tagStart) : !scalarValue(tag.element, content, tagStart)) return false;
-      skipSpace();
-    }
-  }
-
-  // Adds the integer whose start tag of `tagLength` bytes is at p_, and moves
-  // past its end tag, when it is written as most are: at most 19 bare digits,
-  // which read as they are scanned and cannot overflow. False, with nothing
-  // read, for any other form.
-  bool plainInteger(std::size_t tagLength) {
-    const char* digits = p_ + tagLength;
-    std::uint64_t value = 0;
-    const char* stop = shortDecimalAt(digits, end_, value);
-    if (stop == digits || static_cast<std::size_t>(end_ - stop) < kPlainTagRoom || !holds(stop, "</integer>")) return false;
-    builder_.unsignedInteger(value);
-    p_ = stop + 10;
-    return true;
-  }
-
-  // Adds the date whose start tag of `tagLength` bytes is at p_, and moves
-  // past its end tag, when it is written in full, YYYY-MM-DDTHH:MM:SSZ, as the
-  // exporter writes them. False, with nothing read, for any other form or a
-  // date that is no date: values() then reads it and says where it fails.
-  bool plainDate(std::size_t tagLength) {
-    constexpr std::size_t kFullDate = 20;
-    const char* text = p_ + tagLength;
-    if (static_cast<std::size_t>(end_ - text) < kFullDate + kPlainTagRoom || !holds(text + kFullDate, "</date>")) {
-      return false;
-    }
-    if (parseDate(std::string_view(text, kFullDate), builder_) != ReadError::None) return false;
-    p_ = text + kFullDate + 7;
-    return true;
-  }
-
-  // Where the key text at `text` ends, at its `</key>`, when it is the key the
-  // builder foresees; else null. Dictionaries of one kind list their keys in
-  // one order, so this mostly spares the scan for the end of the key.
-  const char* foreseenKeyEnd(const char* text) const {
-    std::string_view key = builder_.foreseenKey();
-    if (key.data() == nullptr || static_cast<std::size_t>(end_ - text) < key.size() + kPlainTagRoom) return nullptr;
-    const char* end = text + key.size();
-    if (!sameBytes(text, key.data(), key.size()) || !holds(end, "</key>")) return nullptr;
-    return end;
   }
 
   // Checks that a value (or key) may stand here.
