@@ -18,12 +18,14 @@ std::string withoutCloseTags(std::string_view content) {
   std::string out(content);
   for (std::size_t i = 0; i < out.size();) {
     std::string_view rest = std::string_view(out).substr(i);
+    std::string_view open;
     std::string_view close;
-    if (rest.starts_with("<![CDATA[")) close = "]]>";
-    else if (rest.starts_with("<!--")) close = "-->";
-    else if (rest.starts_with("<?")) close = "?>";
+    if (rest.starts_with("<![CDATA[")) open = "<![CDATA[", close = "]]>";
+    else if (rest.starts_with("<!--")) open = "<!--", close = "-->";
+    else if (rest.starts_with("<?")) open = "<?", close = "?>";
     if (!close.empty()) {
-      std::size_t end = out.find(close, i + 2);
+      // The close must follow the whole opening: "<!-->" is no comment's end.
+      std::size_t end = out.find(close, i + open.size());
       i = end == std::string::npos ? out.size() : end + close.size();
       continue;
     }
