@@ -186,10 +186,10 @@ def main():
     libraries = [Library(bench_dir, tracks) for tracks in args.sizes]
     shapes = []
     make_shape = f"{bench_dir}/make_shape"
-    for spec in args.shapes:
-        shape, _, count = spec.partition(":")
+    for shape_arg in args.shapes:
+        shape, _, count = shape_arg.partition(":")
         if shape not in SHAPES or not count.isdigit():
-            parser.error(f"{spec}: not SHAPE:N with a SHAPE of {', '.join(SHAPES)}")
+            parser.error(f"{shape_arg}: not SHAPE:N with a SHAPE of {', '.join(SHAPES)}")
         name = f"shape-{shape}-{count}.{SHAPES[shape][1]}"
         path = f"{bench_dir}/{name}"
         if not os.path.exists(path) or os.path.getmtime(path) < os.path.getmtime(make_shape):
