@@ -161,16 +161,13 @@ int runCommand(const OptionDictionary& options, Command command) {
   if (!form) return kStatusMisuse;
   const bool list = command == Command::List;
   // The other forms are read by programs, which a header would only disturb.
-  if (*form == nullptr) std::puts(list ? "Listing contents..." : "Listing playlists...");
-  const QXiTunesListingParameters params = listingParameters(options, command);
-  std::optional<QXiTunesLoadFailure> failure;
-  if (*form != nullptr) {
-    failure = list ? QXiTunesLibrary::listContentsWithParameters(params, **form)
-                   : QXiTunesLibrary::listPlaylistsWithParameters(params, **form);
-  } else {
-    failure = list ? QXiTunesLibrary::listContentsWithParameters(params)
-                   : QXiTunesLibrary::listPlaylistsWithParameters(params);
+  if (*form == nullptr) {
+    std::puts(list ? "Listing contents..." : "Listing playlists...");
+    *form = std::make_unique<QXiTunesListingForm>();
   }
+  const QXiTunesListingParameters params = listingParameters(options, command);
+  std::optional<QXiTunesLoadFailure> failure = list ? QXiTunesLibrary::listContentsWithParameters(params, **form)
+                                                    : QXiTunesLibrary::listPlaylistsWithParameters(params, **form);
   // Flushed first, so the header comes before the diagnostic where both
   // streams share one file.
   bool written = finishStandardOutput();
