@@ -118,4 +118,6 @@ Value Document::root() const { return Value(this, stored(this).root); }
 
 std::uint32_t Document::findKey(std::string_view key) const { return stored(this).keys.find(key); }
 
+std::uint32_t Document::keyIdCount() const { return static_cast<std::uint32_t>(stored(this).keys.idCount()); }
+
 }  // namespace plist

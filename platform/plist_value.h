@@ -109,6 +109,9 @@ class Document {
   std::string_view keyText(std::uint32_t id) const { return keyTexts_[id]; }
   // The id of a key that some dictionary of the document uses, or 0.
   std::uint32_t findKey(std::string_view key) const;
+  // One more than the largest key id: keyText() of 1 up to this visits every
+  // key the document's dictionaries use.
+  std::uint32_t keyIdCount() const;
 
  protected:
   Document() = default;
