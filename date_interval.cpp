@@ -74,7 +74,7 @@ DateInterval yearInterval(std::int64_t year) {
   constexpr std::int64_t kExactYears = 1'000'000'000;
   if (year > kExactYears || year < -kExactYears) {
     constexpr double kMeanYear = 365.2425 * kSecondsPerDay;
-    double start = static_cast<double>(year - 2001) * kMeanYear;
+    double start = (static_cast<double>(year) - 2001) * kMeanYear;
     return DateInterval{start, start + kMeanYear};
   }
   return DateInterval{secondOf(year, 1, 1), secondOf(year + 1, 1, 1)};

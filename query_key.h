@@ -28,6 +28,8 @@ struct KeyName {
 // The characters of a bare key's words: ASCII letters, digits and `_`, and
 // the bytes of every character beyond ASCII.
 bool isBareKeyCharacter(char c);
+// The white space that separates a query's words.
+inline bool isQuerySpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 // Whether `word` is one of the words a bare key never holds.
 bool isReservedWord(std::string_view word);
 // Whether `a` equals `b` with ASCII case ignored.

@@ -9,7 +9,6 @@
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 std::string inQuotes(std::string_view word) {
   std::string quoted(1, '"');
@@ -151,7 +150,7 @@ std::variant<SortKeys, std::string> SortKeys::parse(std::string_view text) {
   SortKeys result;
   std::size_t at = 0;
   auto skipSpace = [&] {
-    while (at < text.size() && isSpace(text[at])) ++at;
+    while (at < text.size() && isQuerySpace(text[at])) ++at;
   };
   for (;;) {
     skipSpace();
@@ -169,7 +168,7 @@ std::variant<SortKeys, std::string> SortKeys::parse(std::string_view text) {
     for (;;) {
       skipSpace();
       std::size_t wordStart = at;
-      while (at < text.size() && text[at] != ',' && !isSpace(text[at])) ++at;
+      while (at < text.size() && text[at] != ',' && !isQuerySpace(text[at])) ++at;
       if (at == wordStart) break;
       words.push_back(text.substr(wordStart, at - wordStart));
     }

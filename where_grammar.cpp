@@ -10,8 +10,7 @@
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-bool endsWord(char c) { return isSpace(c) || c == '"' || c == '(' || c == ')'; }
+bool endsWord(char c) { return isQuerySpace(c) || c == '"' || c == '(' || c == ')'; }
 
 // Deeper nesting is refused rather than met with a recursion that the stack
 // may not hold.
@@ -229,7 +228,7 @@ class WhereParser {
   }
 
   void skipSpace() {
-    while (at_ < text_.size() && isSpace(text_[at_])) ++at_;
+    while (at_ < text_.size() && isQuerySpace(text_[at_])) ++at_;
   }
 
   // The run of bare key characters at `at`.
