@@ -92,4 +92,135 @@ TEST(EntryGroups, TextsFoldedNumbersByValueOtherKindsByTheirText) {
             " |2020-01-02T03:04:05Z| |[]| |{}| |a b c d|");
 }
 
+TEST(EntryGroups, APathIsKeptForItsGroupThoughTheNextReplacesIt) {
+  ArrayEntries entries(track("<key>Name</key><string>a</string>") + track("<key>Name</key><string>b</string>") +
+                           track("<key>Name</key><string>c</string>") + track("<key>Name</key><string>d</string>"),
+                       {"/Music/Song.mp3", "/MUSIC/song.mp3", std::nullopt, "/Music/Other.mp3"});
+  EXPECT_EQ(groupsOf(entries, "path, Name, PATH"),
+            "0,1,2,3, |/Music/Song.mp3|a|/Music/Song.mp3| |/MUSIC/song.mp3|b|/MUSIC/song.mp3| |(absent)|c|(absent)|"
+            " |/Music/Other.mp3|d|/Music/Other.mp3|");
+  EXPECT_EQ(groupsOf(entries, "path"), "0,0,1,2, |/Music/Song.mp3| |(absent)| |/Music/Other.mp3|");
+}
+
+TEST(DuplicateTracks, GroupsOfTwoOrMoreInTheOrderOfTheirFirstTrack) {
+  ArrayEntries entries(
+      track("<key>Name</key><string>A</string><key>Artist</key><string>X</string>") +
+      track("<key>Name</key><string>B</string>") +
+      track("<key>Name</key><string>a</string><key>Artist</key><string>x</string>") +
+      track("<key>Name</key><string>B</string>") + track("<key>Kind</key><string>one</string>") +
+      track("<key>Kind</key><string>two</string>") +
+      track("<key>Name</key><string>C</string><key>Artist</key><string>Y</string>") +
+      track("<key>Name</key><string>A</string><key>Artist</key><string>X</string>") +
+      track("<key>Name</key><string>A</string><key>Artist</key><string>Z</string>"));
+  struct Case {
+    std::vector<std::size_t> places;
+    std::vector<KeyName> keys;
+    std::vector<std::size_t> duplicates;
+  };
+  const Case cases[] = {
+      // Absent keys are a value of their own; a track listed twice is its
+      // own duplicate.
+      {{0, 1, 2, 3, 4, 5, 6, 7, 8, 6}, defaultDuplicateKeys(), {0, 2, 7, 1, 3, 4, 5, 6, 6}},
+      {{7, 6, 5, 4, 3, 2, 1, 0, 8}, defaultDuplicateKeys(), {7, 2, 0, 5, 4, 3, 1}},
+      {{0, 1, 2, 3, 4, 5, 6, 7, 8}, keysOf("Name"), {0, 2, 7, 8, 1, 3, 4, 5}},
+      {{0, 6, 8}, defaultDuplicateKeys(), {}},
+      {{}, defaultDuplicateKeys(), {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(duplicatePlaces(c.keys, c.places, entries.document(), entries), c.duplicates) << c.places.size();
+  }
+}
+
+std::string bar(std::size_t length) {
+  std::string blocks;
+  for (std::size_t i = 0; i < length; ++i) blocks += "\u2588";
+  return blocks;
+}
+
+// The table and the JSON lines of `entries` grouped by `keys`, their first
+// `limit` groups.
+std::pair<std::string, std::string> groupFormsOf(ArrayEntries& entries, const std::string& keys,
+                                                 std::uint64_t limit = UINT64_MAX) {
+  GroupStatistics statistics(keysOf(keys), everyPlace(entries), entries.document(), entries);
+  statistics.keepFirst(limit);
+  std::pair<std::string, std::string> forms;
+  appendGroupTable(forms.first, statistics);
+  appendGroupJsonLines(forms.second, statistics);
+  return forms;
+}
+
+// Twelve Rock tracks, five Jazz and three without a genre, interleaved; each
+// group's figures on its first track.
+ArrayEntries threeGenres() {
+  std::string tracks;
+  int rock = 0, jazz = 0, none = 0;
+  for (int i = 0; i < 20; ++i) {
+    if (i % 4 < 2 && rock < 12) {
+      tracks += track("<key>Genre</key><string>Rock</string>" +
+                      std::string(rock++ == 0 ? "<key>Total Time</key><integer>2890000</integer><key>Size</key>"
+                                                "<integer>106115891</integer><key>Play Count</key><integer>301</integer>"
+                                              : ""));
+    } else if (i % 4 == 2 && jazz < 5) {
+      tracks += track("<key>Genre</key><string>Jazz</string>" +
+                      std::string(jazz++ == 0 ? "<key>Total Time</key><integer>1300000</integer><key>Size</key>"
+                                                "<integer>41943040</integer><key>Play Count</key><integer>44</integer>"
+                                              : ""));
+    } else if (none < 3) {
+      tracks += track(none++ == 0 ? "<key>Total Time</key><integer>555000</integer><key>Size</key>"
+                                    "<integer>17301504</integer><key>Play Count</key><integer>0</integer>"
+                                  : "");
+    } else {
+      tracks += track("<key>Genre</key><string>Rock</string>");
+      ++rock;
+    }
+  }
+  EXPECT_EQ(rock, 12);
+  EXPECT_EQ(jazz, 5);
+  EXPECT_EQ(none, 3);
+  return ArrayEntries(tracks);
+}
+
+TEST(GroupTable, RowsByTracksWithTheirTotalsAndBars) {
+  ArrayEntries entries = threeGenres();
+  auto [table, json] = groupFormsOf(entries, "Genre");
+  EXPECT_EQ(table, "Genre   Tracks     Time       Size  Plays\n"
+                   "Rock        12  0:48:10  101.2 MiB    301  " + bar(30) + "\n"
+                   "Jazz         5  0:21:40   40.0 MiB     44  " + bar(13) + "\n"
+                   "(none)       3  0:09:15   16.5 MiB      0  " + bar(8) + "\n");
+  EXPECT_EQ(json, "{\"Genre\":\"Rock\",\"Tracks\":12,\"Total Time\":2890000,\"Size\":106115891,\"Play Count\":301}\n"
+                  "{\"Genre\":\"Jazz\",\"Tracks\":5,\"Total Time\":1300000,\"Size\":41943040,\"Play Count\":44}\n"
+                  "{\"Genre\":null,\"Tracks\":3,\"Total Time\":555000,\"Size\":17301504,\"Play Count\":0}\n");
+  auto [firstTwo, firstTwoJson] = groupFormsOf(entries, "genre", 2);
+  EXPECT_EQ(firstTwo, "genre  Tracks     Time       Size  Plays\n"
+                      "Rock       12  0:48:10  101.2 MiB    301  " + bar(30) + "\n"
+                      "Jazz        5  0:21:40   40.0 MiB     44  " + bar(13) + "\n");
+  EXPECT_EQ(groupFormsOf(entries, "Genre", 0).first, "Genre  Tracks  Time  Size  Plays\n");
+  ArrayEntries noTracks("");
+  EXPECT_EQ(groupFormsOf(noTracks, "\"Album Artist\", stars"),
+            std::make_pair(std::string("Album Artist  stars  Tracks  Time  Size  Plays\n"), std::string()));
+}
+
+TEST(GroupTable, ColumnsAlignInTerminalColumns) {
+  // A wide character counts two columns, a combining mark none; ties keep
+  // the order in which their groups first appear.
+  ArrayEntries entries(track("<key>Artist</key><string>e\xCC\x81te</string><key>Year</key><integer>7</integer>") +
+                       track("<key>Artist</key><string>日本</string><key>Genre</key><string>Rock</string>"
+                             "<key>Year</key><integer>1999</integer>") +
+                       track("<key>Artist</key><string>日本</string><key>Genre</key><string>rock</string>"
+                             "<key>Year</key><real>1999</real>") +
+                       track("<key>Artist</key><string>Ab</string><key>Genre</key><string>Jazz</string>"
+                             "<key>Year</key><string>1999</string><key>Size</key><integer>1048576</integer>"));
+  auto [table, json] = groupFormsOf(entries, "Artist, Genre, Year");
+  EXPECT_EQ(table, "Artist  Genre   Year  Tracks     Time     Size  Plays\n"
+                   "日本    Rock    1999       2  0:00:00      0 B      0  " + bar(30) + "\n"
+                   "e\xCC\x81te     (none)  7          1  0:00:00      0 B      0  " + bar(15) + "\n"
+                   "Ab      Jazz    1999       1  0:00:00  1.0 MiB      0  " + bar(15) + "\n");
+  EXPECT_EQ(json, "{\"Artist\":\"日本\",\"Genre\":\"Rock\",\"Year\":1999,\"Tracks\":2,\"Total Time\":0,\"Size\":0,"
+                  "\"Play Count\":0}\n"
+                  "{\"Artist\":\"e\xCC\x81te\",\"Genre\":null,\"Year\":7,\"Tracks\":1,\"Total Time\":0,\"Size\":0,"
+                  "\"Play Count\":0}\n"
+                  "{\"Artist\":\"Ab\",\"Genre\":\"Jazz\",\"Year\":\"1999\",\"Tracks\":1,\"Total Time\":0,"
+                  "\"Size\":1048576,\"Play Count\":0}\n");
+}
+
 }  // namespace
