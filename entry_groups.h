@@ -38,15 +38,6 @@ class EntryGroups {
   const std::vector<Cell>& cells(std::uint32_t group) const { return cells_[group]; }
 
  private:
-  // What makes entries one group: the kind and text of each key's value in
-  // `bytes`, its numbers beside, compared by value.
-  struct Identity {
-    std::string bytes;
-    std::vector<ExactNumber> numbers;
-    bool operator==(const Identity& other) const;
-  };
-  static std::size_t hashOf(const Identity& identity);
-
   std::vector<std::uint32_t> groupOf_;
   std::vector<std::vector<Cell>> cells_;
 };
