@@ -10,12 +10,11 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "program_run.h"
 #include "sanitizers.h"
 #include "temp_directory.h"
@@ -294,11 +293,6 @@ TEST(Trelmix, EndsQuietlyWhenTheReaderHasGone) {
   EXPECT_EQ(killed.signal, SIGPIPE);
 }
 
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Memory running out while the records are built, after the document was
 // read, is reported as when the reading runs out.
 TEST(Trelmix, ReportsMemoryRunningOut) {
@@ -325,17 +319,17 @@ TEST(Trelmix, ReportsMemoryRunningOut) {
 
 TEST(Trelmix, LeavesTheLibraryFileAsItWas) {
   TempDirectory home;
-  std::string library = home.write("Music/iTunes/iTunes Music Library.xml", contents(kFixtureHome + kLibraryInHome));
+  std::string library = home.write("Music/iTunes/iTunes Music Library.xml", fileBytes(kFixtureHome + kLibraryInHome));
   struct stat before;
   ASSERT_EQ(::stat(library.c_str(), &before), 0);
-  std::string bytes = contents(library);
+  std::string bytes = fileBytes(library);
 
   ProgramRun result = run({"--list"}, {"HOME=" + home.path().string()});
   EXPECT_EQ(result.out, kHeader + kAll);
 
   struct stat after;
   ASSERT_EQ(::stat(library.c_str(), &after), 0);
-  EXPECT_EQ(contents(library), bytes);
+  EXPECT_EQ(fileBytes(library), bytes);
   EXPECT_EQ(after.st_mtime, before.st_mtime);
   EXPECT_EQ(after.st_size, before.st_size);
 }
