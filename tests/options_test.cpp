@@ -3,12 +3,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "temp_directory.h"
 #include "trelmix.h"
 
@@ -84,8 +83,7 @@ std::string stderrOfMain(int argc, char** argv, int& status) {
   ::dup2(saved, STDERR_FILENO);
   ::close(saved);
   std::fclose(capture);
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return fileBytes(path);
 }
 
 TEST(Usage, NamesTheProgramTrelmixWithoutAnArgumentVector) {
