@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numeric>
 
 #include "folded_text.h"
@@ -36,6 +37,9 @@ struct Cell {
     double date;
     Text text;
   };
+  // A text's first eight folded bytes, big-endian: most pairs of texts
+  // differ there, and are ordered without reading either text.
+  std::uint64_t prefix = 0;
   std::uint32_t foldedSize = 0;
   Rank rank = Rank::Missing;
   bool boolean = false;
@@ -89,9 +93,11 @@ class KeyCells {
           cell.text.raw = reinterpret_cast<std::size_t>(text.data());
         }
         cell.text.rawSize = static_cast<std::uint32_t>(text.size());
-        cell.text.foldedOffset = static_cast<std::uint32_t>(buffer_.size());
-        appendFoldedText(buffer_, text);
-        cell.foldedSize = static_cast<std::uint32_t>(buffer_.size() - cell.text.foldedOffset);
+        fold(cell, text, !cell.rawInBuffer);
+        for (std::size_t i = 0; i < 8; ++i) {
+          unsigned char byte = i < cell.foldedSize ? static_cast<unsigned char>(buffer_[cell.text.foldedOffset + i]) : 0;
+          cell.prefix = cell.prefix << 8 | byte;
+        }
         break;
       }
       case EntryValue::Kind::Boolean:
@@ -102,6 +108,21 @@ class KeyCells {
         cell.rank = Cell::Rank::Other;
         break;
     }
+  }
+
+  // Sets the folded form of `text` in `cell`: folded into the buffer, or the
+  // form of the same text met lately where `lasting`, a document's text.
+  void fold(Cell& cell, std::string_view text, bool lasting) {
+    RecentText* recent = lasting ? &recent_[std::hash<std::string_view>()(text) % recent_.size()] : nullptr;
+    if (recent != nullptr && recent->raw != nullptr && std::string_view(recent->raw, recent->rawSize) == text) {
+      cell.text.foldedOffset = recent->foldedOffset;
+      cell.foldedSize = recent->foldedSize;
+      return;
+    }
+    cell.text.foldedOffset = static_cast<std::uint32_t>(buffer_.size());
+    folder_.append(buffer_, text);
+    cell.foldedSize = static_cast<std::uint32_t>(buffer_.size() - cell.text.foldedOffset);
+    if (recent != nullptr) *recent = RecentText{text.data(), cell.text.rawSize, cell.text.foldedOffset, cell.foldedSize};
   }
 
   static int sign(std::partial_ordering order) { return order < 0 ? -1 : order > 0 ? 1 : 0; }
@@ -129,6 +150,7 @@ class KeyCells {
       case Cell::Rank::Date:
         return withNaNLast(std::isnan(x.date), std::isnan(y.date), x.date, y.date);
       case Cell::Rank::Text:
+        if (x.prefix != y.prefix) return x.prefix < y.prefix ? -1 : 1;
         if (int order = folded(x).compare(folded(y))) return order < 0 ? -1 : 1;
         return sign(raw(x).compare(raw(y)) <=> 0);
       case Cell::Rank::Boolean:
@@ -142,6 +164,17 @@ class KeyCells {
 
   std::vector<Cell> cells_;
   std::string buffer_;
+  TextFolder folder_;
+  // The texts folded lately, by a hash of their bytes: entries repeat their
+  // artists, albums and genres, and each such text is folded once and its
+  // form kept once.
+  struct RecentText {
+    const char* raw = nullptr;
+    std::uint32_t rawSize = 0;
+    std::uint32_t foldedOffset = 0;
+    std::uint32_t foldedSize = 0;
+  };
+  std::vector<RecentText> recent_ = std::vector<RecentText>(16384);
 };
 
 }  // namespace
@@ -204,16 +237,18 @@ bool SortKeys::readsPath() const {
 
 void SortKeys::sort(std::vector<std::size_t>& places, const plist::Document& document, QueriedEntries& entries) const {
   // A stable sort by each key in turn, the last first, gives the order of
-  // all keys together, and needs the cells of one key at a time.
+  // all keys together, and needs the cells of one key at a time. The cells
+  // are found in the places' own order, so the entries are read in the order
+  // they lie in, whatever order the sort has reached.
   std::vector<std::uint32_t> order(places.size());
-  std::vector<std::size_t> sorted(places.size());
+  std::iota(order.begin(), order.end(), 0u);
   for (auto key = keys_.rbegin(); key != keys_.rend(); ++key) {
     KeyCells cells(key->name, places, document, entries);
-    std::iota(order.begin(), order.end(), 0u);
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
       return cells.compare(a, b, key->descending) < 0;
     });
-    for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = places[order[i]];
-    places.swap(sorted);
   }
+  std::vector<std::size_t> sorted(places.size());
+  for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = places[order[i]];
+  places.swap(sorted);
 }
