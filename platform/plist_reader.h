@@ -42,7 +42,7 @@ enum class ReadError : std::uint8_t {
   ContentAfterRoot,
   TooManyKeys,
   TooLarge,
-  // The binary form.
+  // The binary format.
   UnsupportedBinaryVersion,
   BinaryTooShort,
   MalformedTrailer,

@@ -4,6 +4,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -39,9 +40,14 @@ struct SipState {
   }
 };
 
+// The `n` bytes at `p`, at most 8, as a little-endian word.
 std::uint64_t littleEndianWord(const unsigned char* p, std::size_t n) {
   std::uint64_t word = 0;
-  for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{p[i]} << (8 * i);
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, p, n);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{p[i]} << (8 * i);
+  }
   return word;
 }
 
