@@ -240,7 +240,7 @@ def main():
         time_in_turns(commands + floors, rounds, runs_per_round, scratch, peak_rss)
         plistlib = commands_of([(PLISTLIB[0].format(version=platform.python_version()), *PLISTLIB[1:])])
         time_in_turns(plistlib, 1, args.peer_runs, scratch, peak_rss)
-        shaped = [Command(f"cat | trelmix --list -library -: {SHAPES[shape][0]}", library,
+        shaped = [Command(f"trelmix --list -library - from cat: {SHAPES[shape][0]}", library,
                           f"{build}/trelmix --list -library -", f"{bench_dir}/output-{shape}-pipe.txt",
                           piped=library.file) if piped else
                   Command(f"trelmix --list: {SHAPES[shape][0]}", library, f"{build}/trelmix --list",
