@@ -44,7 +44,7 @@ struct SipState {
 std::uint64_t littleEndianWord(const unsigned char* p, std::size_t n) {
   std::uint64_t word = 0;
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&word, p, n);
+    if (n != 0) std::memcpy(&word, p, n);  // an empty key may have no address
   } else {
     for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t{p[i]} << (8 * i);
   }
