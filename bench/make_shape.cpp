@@ -8,6 +8,8 @@
 //                     bytes per playlist record
 //   booleans          XML: an array of N <true/> under a key the program does
 //                     not read, the fewest bytes per value
+//   utf16-names       XML in UTF-16: N tracks whose names are 1,000 CJK
+//                     characters each, which take half as much again in UTF-8
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -77,6 +79,34 @@ bool repeated(std::FILE* out, const char* key, const char* element, std::uint64_
   return std::ferror(out) == 0;
 }
 
+// Appends `text`, ASCII, to `out` as UTF-16LE.
+void appendUtf16(std::string& out, std::string_view text) {
+  for (char c : text) {
+    out += c;
+    out += '\0';
+  }
+}
+
+bool utf16Names(std::FILE* out, std::uint64_t count) {
+  std::string bytes = "\xFF\xFE";
+  appendUtf16(bytes, "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<plist version=\"1.0\">\n<dict>\n<key>Tracks</key>\n<dict>\n");
+  for (std::uint64_t id = 1; id <= count; ++id) {
+    const std::string number = std::to_string(id);
+    appendUtf16(bytes, "<key>" + number + "</key><dict><key>Track ID</key><integer>" + number +
+                          "</integer><key>Name</key><string>");
+    for (std::uint64_t i = 0; i < 1000; ++i) {
+      const auto unit = static_cast<unsigned>(0x4E00 + (id * 7 + i) % 20000);
+      bytes += static_cast<char>(unit & 0xFF);
+      bytes += static_cast<char>(unit >> 8);
+    }
+    appendUtf16(bytes, "</string><key>Location</key><string>file:///" + number + "</string></dict>\n");
+    if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size()) return false;
+    bytes.clear();
+  }
+  appendUtf16(bytes, "</dict>\n</dict>\n</plist>\n");
+  return std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+}
+
 bool emptyPlaylists(std::FILE* out, std::uint64_t count) { return repeated(out, "Playlists", "<dict/>", count); }
 bool booleans(std::FILE* out, std::uint64_t count) { return repeated(out, "Flags", "<true/>", count); }
 
@@ -90,9 +120,10 @@ int main(int argc, char** argv) {
                                               : shape == "name-location"  ? nameLocation
                                               : shape == "empty-playlists" ? emptyPlaylists
                                               : shape == "booleans"        ? booleans
+                                              : shape == "utf16-names"     ? utf16Names
                                                                            : nullptr;
   if (end == nullptr || *end != '\0' || count == 0 || write == nullptr) {
-    std::fprintf(stderr, "usage: make_shape shared-playlists|name-location|empty-playlists|booleans N OUT\n");
+    std::fprintf(stderr, "usage: make_shape shared-playlists|name-location|empty-playlists|booleans|utf16-names N OUT\n");
     return 2;
   }
   std::FILE* out = std::fopen(argv[3], "wb");
