@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "QXiTunesLibrary.h"
-#include "listing_forms.h"
+#include "output/listing_forms.h"
 #include "platform/text_conversions.h"
 
 namespace {

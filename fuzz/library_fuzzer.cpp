@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "QXiTunesLibrary.h"
-#include "listing_forms.h"
+#include "output/listing_forms.h"
 
 namespace {
 

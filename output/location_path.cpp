@@ -1,4 +1,4 @@
-#include "location_path.h"
+#include "output/location_path.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "entry_template.h"
+#include "output/entry_template.h"
 
 #include "platform/plist_scalar_text.h"
 

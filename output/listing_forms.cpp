@@ -1,4 +1,4 @@
-#include "listing_forms.h"
+#include "output/listing_forms.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "QXiTunesLibrary.h"
-#include "entry_template.h"
-#include "location_path.h"
+#include "output/entry_template.h"
+#include "output/location_path.h"
 #include "platform/plist_json.h"
 
 // Each entry through a template. %{path} is a track's decoded, rewritten
