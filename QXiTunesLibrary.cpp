@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -96,61 +94,7 @@ std::shared_ptr<QXiTunesPlaylist> playlistAt(const plist::SharedValue& entries, 
   return QXiTunesPlaylist::initWithDictionary({entries.document, entries.value.objectAtIndex(index)});
 }
 
-// The lines go to stdout in large blocks: a formatted write per line would
-// cost more than the query itself.
-constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
-
-bool writeBlock(std::string& block) {
-  bool written = std::fwrite(block.data(), 1, block.size(), stdout) == block.size();
-  block.clear();
-  return written;
-}
-
-// After a line: whether the listing goes on, the block written once it is
-// large. A failed write ends the listing.
-bool lineWritten(std::string& block) { return block.size() < kBlockBytes || writeBlock(block); }
-
-template <typename Lines, typename AppendLine>
-void writeLines(const Lines& lines, std::string& block, AppendLine appendLine) {
-  block.reserve(kBlockBytes + 512);
-  for (const auto& line : lines) {
-    appendLine(block, line);
-    if (!lineWritten(block)) return;
-  }
-  writeBlock(block);
-}
-
 }  // namespace
-
-void QXiTunesListingForm::appendStart(std::string&, const QXiTunesPlaylist*) {}
-
-// "(%d)\t %s - %s \n" with the ID, the name and the artist.
-void QXiTunesListingForm::appendTrack(std::string& out, const QXiTunesTrack& track) {
-  char id[16];
-  char* idEnd = std::to_chars(id, id + sizeof id, track.trackID()).ptr;
-  out += '(';
-  out.append(id, idEnd);
-  out += ")\t ";
-  out += track.trackName().value_or("");
-  out += " - ";
-  out += track.trackArtist().value_or("");
-  out += " \n";
-}
-
-// "(%d)\t %s - %d tracks \n" with the ID, the path and the track count.
-void QXiTunesListingForm::appendPlaylist(std::string& out, const QXiTunesPlaylistSummary& summary) {
-  char number[24];
-  out += '(';
-  out.append(number, std::to_chars(number, number + sizeof number,
-                                   summary.playlist->entry().objectForKey("Playlist ID").intValue()).ptr);
-  out += ")\t ";
-  out += summary.path();
-  out += " - ";
-  out.append(number, std::to_chars(number, number + sizeof number, summary.trackCount).ptr);
-  out += summary.trackCount == 1 ? " track \n" : " tracks \n";
-}
-
-std::string QXiTunesPlaylistSummary::path() const { return paths->pathOf(index); }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromFile(const std::string& filePath) {
   return loadEverything(plist::readFile(filePath.c_str()), filePath, Records::All);
@@ -273,8 +217,11 @@ std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
     const QXiTunesListingParameters& params) {
-  QXiTunesListingForm lines;
-  return listContentsWithParameters(params, lines);
+  StandardOutput out;
+  QXiTunesListingForm lines(out);
+  std::optional<QXiTunesLoadFailure> failure = listContentsWithParameters(params, lines);
+  out.drain();
+  return failure;
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
@@ -283,10 +230,12 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
     std::shared_ptr<QXiTunesPlaylist> firstPlaylist;
     auto results = resultsWithParameters(params, &firstPlaylist);
     if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
-    std::string block;
-    form.appendStart(block, firstPlaylist.get());
-    writeLines(std::get<TrackArray>(results), block,
-               [&form](std::string& out, const auto& track) { form.appendTrack(out, *track); });
+    form.writeStart(firstPlaylist.get());
+    for (const auto& track : std::get<TrackArray>(results)) {
+      if (!form.goesOn()) return std::nullopt;
+      form.writeTrack(*track);
+    }
+    if (form.goesOn()) form.writeEnd();
     return std::nullopt;
   });
 }
@@ -302,12 +251,12 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::visitMatchingPlaylists(const
   if (auto failure = lib.loadFrom(params.library)) return failure;
   PlaylistPaths paths(lib.playlistEntries_.value);
   std::optional<TrackIndex> index;
+  std::size_t i = 0;
   QXiTunesPlaylistSummary summary;
-  for (std::size_t i = 0; i < lib.playlistEntries_.value.count(); ++i) {
+  summary.path = [&paths, &i] { return paths.pathOf(i); };
+  for (; i < lib.playlistEntries_.value.count(); ++i) {
     if (!playlistMatches(paths, i, params.playlist.value_or("*"))) continue;
     summary.playlist = playlistAt(lib.playlistEntries_, i);
-    summary.paths = &paths;
-    summary.index = i;
     summary.trackCount = 0;
     if (!summary.playlist->itemTrackIDs().empty() && !index) index.emplace(*lib.tracks());
     for (std::int32_t id : summary.playlist->itemTrackIDs()) summary.trackCount += index->find(id) != nullptr;
@@ -318,21 +267,21 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::visitMatchingPlaylists(const
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
     const QXiTunesListingParameters& params) {
-  QXiTunesListingForm lines;
-  return listPlaylistsWithParameters(params, lines);
+  StandardOutput out;
+  QXiTunesListingForm lines(out);
+  std::optional<QXiTunesLoadFailure> failure = listPlaylistsWithParameters(params, lines);
+  out.drain();
+  return failure;
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
     const QXiTunesListingParameters& params, QXiTunesListingForm& form) {
   return failingForMemory(params.library, [&] {
-    std::string block;
-    block.reserve(kBlockBytes + 512);
-    bool going = true;
-    auto failure = visitMatchingPlaylists(params, [&](const QXiTunesPlaylistSummary& summary) {
-      form.appendPlaylist(block, summary);
-      return going = lineWritten(block);
+    auto failure = visitMatchingPlaylists(params, [&form](const QXiTunesPlaylistSummary& summary) {
+      form.writePlaylist(summary);
+      return form.goesOn();
     });
-    if (going) writeBlock(block);
+    if (!failure && form.goesOn()) form.writeEnd();
     return failure;
   });
 }

@@ -12,6 +12,7 @@
 
 #include "QXiTunesPlaylist.h"
 #include "QXiTunesTrack.h"
+#include "output/listing_form.h"
 #include "platform/plist_reader.h"
 
 // What a listing selects, and from which file. The defaults apply no test.
@@ -34,36 +35,6 @@ struct QXiTunesLoadFailure {
   std::string file;
   std::string reason;
   int systemError = 0;  // errno, when the file could not be opened or read
-};
-
-class PlaylistPaths;
-
-// A playlist as the playlists listing shows it.
-struct QXiTunesPlaylistSummary {
-  std::shared_ptr<QXiTunesPlaylist> playlist;
-  std::size_t trackCount = 0;  // its items that name a track record
-  // The names of its folders and its own, joined with '/'; found when asked
-  // for, as a deep folder's path costs its depth and not every form shows it
-  // (`--playlists -format '%{Name}'` over a chain of 100,000 folders: over a
-  // minute with every path, 0.1 s without). Valid while the query that hands
-  // out the summary runs.
-  std::string path() const;
-
-  PlaylistPaths* paths = nullptr;
-  std::size_t index = 0;  // in the playlist entries
-};
-
-// How a listing writes its lines into the listing's output block: by default
-// "(%d)\t %s - %s \n" per track and "(%d)\t %s - %d tracks \n" per
-// playlist; the other forms override what they change.
-class QXiTunesListingForm {
- public:
-  virtual ~QXiTunesListingForm() = default;
-  // Before the first line of a track listing; `firstPlaylist` is the first
-  // playlist it is taken from, null for the whole library or when none matched.
-  virtual void appendStart(std::string& out, const QXiTunesPlaylist* firstPlaylist);
-  virtual void appendTrack(std::string& out, const QXiTunesTrack& track);
-  virtual void appendPlaylist(std::string& out, const QXiTunesPlaylistSummary& summary);
 };
 
 class QXiTunesLibrary {
@@ -103,7 +74,7 @@ class QXiTunesLibrary {
   // and writes nothing. A failed write ends the listing and is left on
   // stdout's error indicator for the caller.
   static std::optional<QXiTunesLoadFailure> listContentsWithParameters(const QXiTunesListingParameters& params);
-  // The same in `form`.
+  // The same in `form`, whose writer keeps what it was not yet handed on.
   static std::optional<QXiTunesLoadFailure> listContentsWithParameters(const QXiTunesListingParameters& params,
                                                                        QXiTunesListingForm& form);
 

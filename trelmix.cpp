@@ -105,16 +105,6 @@ QXiTunesListingParameters listingParameters(const OptionDictionary& options, Com
   return params;
 }
 
-// Flushes standard output and reports a failure to write it. A reader that
-// closed the pipe early is no failure.
-bool finishStandardOutput() {
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-  int error = errno;
-  if (error == EPIPE) return true;
-  std::fprintf(stderr, "trelmix: standard output: %s\n", std::strerror(error));
-  return false;
-}
-
 const std::string* textOption(const OptionDictionary& options, std::string_view key) {
   const OptionValue* value = find(options, key);
   return value != nullptr ? std::get_if<std::string>(value) : nullptr;
@@ -123,7 +113,8 @@ const std::string* textOption(const OptionDictionary& options, std::string_view 
 // The form of the listing: null for the default lines, or nothing when the
 // output options contradict each other, which is then said. The options given
 // without a value have been refused before.
-std::optional<std::unique_ptr<QXiTunesListingForm>> listingForm(const OptionDictionary& options, Command command) {
+std::optional<std::unique_ptr<QXiTunesListingForm>> listingForm(const OptionDictionary& options, Command command,
+                                                                 StandardOutput& out) {
   const std::string* format = textOption(options, "format");
   bool json = options.contains("json");
   bool m3u = options.contains("m3u");
@@ -148,29 +139,31 @@ std::optional<std::unique_ptr<QXiTunesListingForm>> listingForm(const OptionDict
       std::fprintf(stderr, "trelmix: -format: %s\n", error->c_str());
       return std::nullopt;
     }
-    return std::make_unique<TemplateListing>(std::move(std::get<EntryTemplate>(parsed)), std::move(rewrite));
+    return std::make_unique<TemplateListing>(out, std::move(std::get<EntryTemplate>(parsed)), std::move(rewrite));
   }
-  if (json) return std::make_unique<JsonListing>();
-  if (m3u) return std::make_unique<M3uListing>(std::move(rewrite));
+  if (json) return std::make_unique<JsonListing>(out);
+  if (m3u) return std::make_unique<M3uListing>(out, std::move(rewrite));
   return nullptr;
 }
 
 int runCommand(const OptionDictionary& options, Command command) {
   if (reportedOptionWithoutValue(options, command)) return kStatusMisuse;
-  std::optional<std::unique_ptr<QXiTunesListingForm>> form = listingForm(options, command);
+  StandardOutput out;
+  std::optional<std::unique_ptr<QXiTunesListingForm>> form = listingForm(options, command, out);
   if (!form) return kStatusMisuse;
   const bool list = command == Command::List;
   // The other forms are read by programs, which a header would only disturb.
   if (*form == nullptr) {
-    std::puts(list ? "Listing contents..." : "Listing playlists...");
-    *form = std::make_unique<QXiTunesListingForm>();
+    out.append(list ? "Listing contents..." : "Listing playlists...");
+    out.line();
+    *form = std::make_unique<QXiTunesListingForm>(out);
   }
   const QXiTunesListingParameters params = listingParameters(options, command);
   std::optional<QXiTunesLoadFailure> failure = list ? QXiTunesLibrary::listContentsWithParameters(params, **form)
                                                     : QXiTunesLibrary::listPlaylistsWithParameters(params, **form);
   // Flushed first, so the header comes before the diagnostic where both
   // streams share one file.
-  bool written = finishStandardOutput();
+  bool written = out.finish();
   if (failure) {
     std::fprintf(stderr, "trelmix: %s: %s\n", failure->file.c_str(), failure->reason.c_str());
     // The file is missing from its default place on a first run: iTunes
@@ -212,8 +205,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->contains("version")) {
-    std::puts("trelmix " TRELMIX_VERSION);
-    return finishStandardOutput() ? 0 : kStatusFailure;
+    StandardOutput out;
+    out.append("trelmix " TRELMIX_VERSION);
+    out.line();
+    return out.finish() ? 0 : kStatusFailure;
   }
   const bool list = requested(*options, "list");
   const bool playlists = requested(*options, "playlists");

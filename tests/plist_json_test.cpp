@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "bplist_maker.h"
 #include "plist_fixture.h"
@@ -24,7 +26,10 @@ std::string plainJson(plist::Value value) {
 plist::SharedValue binaryDouble(char marker, double value) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  bplist::File file{{std::string(1, marker) + bplist::bigEndian(bits, 8)}};
+  // Appended rather than joined with +, which g++ 12 warns of wrongly.
+  std::string object(1, marker);
+  object += bplist::bigEndian(bits, 8);
+  bplist::File file{{object}};
   plist::ReadResult read = plist::readBytes(file.bytes());
   EXPECT_TRUE(read) << read.describe();
   if (!read) return {};
@@ -95,6 +100,35 @@ TEST(JsonWriter, WritesEveryKeyOfADocumentWithManyKeys) {
     writer.append(out, value.value);
     EXPECT_EQ(out, json);
   }
+}
+
+// A sink with a small block, which keeps each piece it is handed.
+class PieceSink final : public plist::TextSink {
+ public:
+  PieceSink() { useBlock(block_, sizeof block_); }
+  std::vector<std::string> pieces;
+
+ private:
+  void take(std::string_view bytes) override { pieces.emplace_back(bytes); }
+  char block_[64];
+};
+
+// Text of any length, one string or one piece of data included, goes through
+// the sink's block in pieces of its size: nothing is built whole first.
+TEST(JsonWriter, WritesLongValuesThroughTheSinkInPieces) {
+  const std::string longText(1000, 'x');
+  const std::string base64(1332, 'A');  // 999 bytes of data
+  plist::SharedValue value = readValue("<array><string>" + longText + "&#1;</string><data>" + base64 +
+                                       "</data><dict><key>" + longText + "</key><integer>1</integer></dict></array>");
+  PieceSink sink;
+  plist::JsonWriter(plist::JsonForm::Plain).append(sink, value.value);
+  sink.drain();
+  std::string joined;
+  for (const std::string& piece : sink.pieces) {
+    EXPECT_LE(piece.size(), 64u);
+    joined += piece;
+  }
+  EXPECT_EQ(joined, "[\"" + longText + "\\u0001\",\"" + base64 + "\",{\"" + longText + "\":1}]");
 }
 
 TEST(JsonWriter, NothingIsNull) {
