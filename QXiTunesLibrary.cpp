@@ -1,3 +1,8 @@
+// The library: the loading of a library file into track records (and, for a
+// whole load, playlist records), and the queries that select tracks or
+// playlists and hand each to a listing form. A query resolves where its file
+// comes from once, builds a library of its own and drops it when it returns;
+// memory running out is caught at the public operations alone.
 #include "QXiTunesLibrary.h"
 
 #include <fnmatch.h>
@@ -30,24 +35,25 @@ std::optional<std::string> homeDirectory() {
   return path;
 }
 
-// The library file that `file` names, as its failures name it.
-std::string libraryName(const std::optional<std::string>& file) {
-  if (file) return *file == "-" ? "standard input" : *file;
-  std::optional<std::string> home = homeDirectory();
-  return home ? *home + kLibraryFileInHome : "home directory";
+// Runs an operation on the library file of the source that `resolve` gives:
+// memory running out in it is that file's failure, like any other. The one
+// place where it is caught for the library's public operations.
+template <typename Resolve, typename Operation>
+auto failingForMemory(Resolve resolve, Operation operation) -> decltype(operation(resolve())) {
+  std::optional<LibrarySource> source;
+  try {
+    source = resolve();
+    return operation(*source);
+  } catch (const std::bad_alloc&) {
+    if (!source) source = resolve();
+    return source->failure(std::strerror(ENOMEM), ENOMEM);
+  }
 }
 
-QXiTunesLoadFailure outOfMemory(const std::string& file) { return {file, std::strerror(ENOMEM), ENOMEM}; }
-
-// Runs a query of the library that `file` names: memory running out in it is
-// that library's failure, like any other.
+// A query of the library file that the parameters' `library` names.
 template <typename Query>
-auto failingForMemory(const std::optional<std::string>& file, Query query) -> decltype(query()) {
-  try {
-    return query();
-  } catch (const std::bad_alloc&) {
-    return outOfMemory(libraryName(file));
-  }
+auto querying(const QXiTunesListingParameters& params, Query query) {
+  return failingForMemory([&params] { return LibrarySource::of(params.library); }, query);
 }
 
 const char* cString(QXiTunesTrack::Text text) { return text ? text->data() : ""; }
@@ -66,8 +72,7 @@ bool passes(const QXiTunesTrack& track, const QXiTunesListingParameters& params)
 // class or escape of a pattern matches one byte, so a pattern without '*'
 // matches no path longer than itself, and '*' followed by such a pattern
 // matches a path when it matches its last bytes: only that end of the path is
-// built. In a chain of 100,000 folders, `-playlist a/b` took over two minutes
-// with whole paths and takes 0.2 s so.
+// built, since a deep chain of folders makes whole paths long.
 bool pathMatches(PlaylistPaths& paths, std::size_t index, const std::string& pattern) {
   const std::size_t star = pattern.find('*');
   if (star == std::string::npos) {
@@ -96,29 +101,30 @@ std::shared_ptr<QXiTunesPlaylist> playlistAt(const plist::SharedValue& entries, 
 
 }  // namespace
 
-std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromFile(const std::string& filePath) {
-  return loadEverything(plist::readFile(filePath.c_str()), filePath, Records::All);
-}
-
-std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromStandardInput() {
-  return loadEverything(plist::readDescriptor(STDIN_FILENO), "standard input", Records::All);
-}
-
-std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverything(const plist::ReadResult& read,
-                                                                  const std::string& file, Records records) {
-  // The records are built after the parse and can run out of memory as well.
-  try {
-    return buildRecords(read, file, records);
-  } catch (const std::bad_alloc&) {
-    return outOfMemory(file);
+LibrarySource LibrarySource::of(const std::optional<std::string>& library) {
+  if (library && *library == "-") return {From::StandardInput, "standard input", {}};
+  if (library) return file(*library);
+  std::optional<std::string> home = homeDirectory();
+  if (!home) {
+    const char* state = std::getenv("HOME") == nullptr ? "unset" : "empty";
+    return {From::NoHomeDirectory, "home directory",
+            std::string("HOME is ") + state + " and the password database has no entry for the user"};
   }
+  return {From::UserFile, *home + kLibraryFileInHome, {}};
+}
+
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromFile(const std::string& filePath) {
+  // The path stands as given: "-" here is a file of that name.
+  return failingForMemory([&filePath] { return LibrarySource::file(filePath); }, [&](const LibrarySource& source) {
+    return buildRecords(plist::readFile(filePath.c_str()), source, Records::All);
+  });
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::buildRecords(const plist::ReadResult& read,
-                                                                 const std::string& file, Records records) {
-  if (!read) return QXiTunesLoadFailure{file, read.describe(), read.systemError};
+                                                                 const LibrarySource& source, Records records) {
+  if (!read) return source.failure(read.describe(), read.systemError);
   const plist::Value root = read.document->root();
-  if (!root.is(plist::Kind::Dictionary)) return QXiTunesLoadFailure{file, "top level is not a dictionary"};
+  if (!root.is(plist::Kind::Dictionary)) return source.failure("top level is not a dictionary");
 
   // "Tracks" of another kind than a dictionary and "Playlists" of another kind
   // than an array count as absent.
@@ -150,7 +156,7 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::buildRecords(const plist::Re
   if (playlistEntries.is(plist::Kind::Array) && records == Records::All) {
     // One block, as for the tracks, and the array is the block's own: a
     // document can hold a playlist in every few bytes, and a record each on
-    // the heap would take a hundred times the file. Both vectors are
+    // the heap would take many times the file. Both vectors are
     // reserved whole, so neither moves.
     struct PlaylistBlock {
       std::shared_ptr<const plist::Document> document;
@@ -185,13 +191,14 @@ bool QXiTunesLibrary::stringMatchesPattern(const char* str, const char* pattern)
 
 std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::resultsWithParameters(
     const QXiTunesListingParameters& params, std::shared_ptr<QXiTunesPlaylist>* firstPlaylist) {
-  return failingForMemory(params.library, [&] { return matchingTracks(params, firstPlaylist); });
+  return querying(params, [&](const LibrarySource& source) { return matchingTracks(params, source, firstPlaylist); });
 }
 
 std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::matchingTracks(
-    const QXiTunesListingParameters& params, std::shared_ptr<QXiTunesPlaylist>* firstPlaylist) {
+    const QXiTunesListingParameters& params, const LibrarySource& source,
+    std::shared_ptr<QXiTunesPlaylist>* firstPlaylist) {
   QXiTunesLibrary lib;
-  if (auto failure = lib.loadFrom(params.library)) return std::move(*failure);
+  if (auto failure = lib.loadFrom(source)) return std::move(*failure);
   if (params.playlist) {
     TrackArray results;
     PlaylistPaths paths(lib.playlistEntries_.value);
@@ -226,9 +233,9 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
     const QXiTunesListingParameters& params, QXiTunesListingForm& form) {
-  return failingForMemory(params.library, [&]() -> std::optional<QXiTunesLoadFailure> {
+  return querying(params, [&](const LibrarySource& source) -> std::optional<QXiTunesLoadFailure> {
     std::shared_ptr<QXiTunesPlaylist> firstPlaylist;
-    auto results = resultsWithParameters(params, &firstPlaylist);
+    auto results = matchingTracks(params, source, &firstPlaylist);
     if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
     form.writeStart(firstPlaylist.get());
     for (const auto& track : std::get<TrackArray>(results)) {
@@ -242,13 +249,14 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::playlistsWithParameters(const QXiTunesListingParameters& params,
                                                                            const PlaylistVisitor& each) {
-  return failingForMemory(params.library, [&] { return visitMatchingPlaylists(params, each); });
+  return querying(params, [&](const LibrarySource& source) { return visitMatchingPlaylists(params, source, each); });
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::visitMatchingPlaylists(const QXiTunesListingParameters& params,
+                                                                          const LibrarySource& source,
                                                                           const PlaylistVisitor& each) {
   QXiTunesLibrary lib;
-  if (auto failure = lib.loadFrom(params.library)) return failure;
+  if (auto failure = lib.loadFrom(source)) return failure;
   PlaylistPaths paths(lib.playlistEntries_.value);
   std::optional<TrackIndex> index;
   std::size_t i = 0;
@@ -276,8 +284,8 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
     const QXiTunesListingParameters& params, QXiTunesListingForm& form) {
-  return failingForMemory(params.library, [&] {
-    auto failure = visitMatchingPlaylists(params, [&form](const QXiTunesPlaylistSummary& summary) {
+  return querying(params, [&](const LibrarySource& source) {
+    auto failure = visitMatchingPlaylists(params, source, [&form](const QXiTunesPlaylistSummary& summary) {
       form.writePlaylist(summary);
       return form.goesOn();
     });
@@ -286,16 +294,16 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
   });
 }
 
-std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadFrom(const std::optional<std::string>& file) {
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadFrom(const LibrarySource& source) {
   constexpr Records records = Records::TracksOnly;
-  if (file && *file == "-") return loadEverything(plist::readDescriptor(STDIN_FILENO), "standard input", records);
-  if (file) return loadEverything(plist::readFile(file->c_str()), *file, records);
-  std::optional<std::string> home = homeDirectory();
-  if (!home) {
-    const char* state = std::getenv("HOME") == nullptr ? "unset" : "empty";
-    return QXiTunesLoadFailure{"home directory",
-                               std::string("HOME is ") + state + " and the password database has no entry for the user"};
+  switch (source.from) {
+    case LibrarySource::From::NoHomeDirectory:
+      return source.failure(source.whyNoHome);
+    case LibrarySource::From::StandardInput:
+      return buildRecords(plist::readDescriptor(STDIN_FILENO), source, records);
+    case LibrarySource::From::UserFile:
+    case LibrarySource::From::NamedFile:
+      break;
   }
-  const std::string path = *home + kLibraryFileInHome;
-  return loadEverything(plist::readFile(path.c_str()), path, records);
+  return buildRecords(plist::readFile(source.name.c_str()), source, records);
 }

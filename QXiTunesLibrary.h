@@ -35,6 +35,26 @@ struct QXiTunesLoadFailure {
   std::string file;
   std::string reason;
   int systemError = 0;  // errno, when the file could not be opened or read
+  // The user's own file, at its default place: missing there on a first run,
+  // it is the player that writes it.
+  bool userFile = false;
+};
+
+// Where a query reads its library file from, resolved once from the
+// parameters' `library`: the user's file under the home directory, a named
+// file or standard input.
+struct LibrarySource {
+  enum class From { UserFile, NamedFile, StandardInput, NoHomeDirectory };
+  From from = From::NamedFile;
+  // What diagnostics call it: its path, "standard input" or "home directory".
+  std::string name;
+  std::string whyNoHome;  // for NoHomeDirectory
+
+  static LibrarySource of(const std::optional<std::string>& library);
+  static LibrarySource file(std::string path) { return {From::NamedFile, std::move(path), {}}; }
+  QXiTunesLoadFailure failure(std::string reason, int systemError = 0) const {
+    return {name, std::move(reason), systemError, from == From::UserFile};
+  }
 };
 
 class QXiTunesLibrary {
@@ -49,8 +69,6 @@ class QXiTunesLibrary {
   // file cannot be read, is no property list or holds no dictionary at its top
   // level, or memory runs out, says so and leaves both fields as they were.
   std::optional<QXiTunesLoadFailure> loadEverythingFromFile(const std::string& filePath);
-  // The same for what standard input holds, named "standard input".
-  std::optional<QXiTunesLoadFailure> loadEverythingFromStandardInput();
 
   // Null until a load succeeds.
   const std::shared_ptr<TrackArray>& tracks() const { return tracks_; }
@@ -95,15 +113,16 @@ class QXiTunesLibrary {
   // playlistEntries_, a record at a time, since a document can hold a
   // playlist in every few bytes.
   enum class Records { All, TracksOnly };
-  // `file` as the parameters name it, for a query.
-  std::optional<QXiTunesLoadFailure> loadFrom(const std::optional<std::string>& file);
-  std::optional<QXiTunesLoadFailure> loadEverything(const plist::ReadResult& read, const std::string& file,
-                                                    Records records);
-  std::optional<QXiTunesLoadFailure> buildRecords(const plist::ReadResult& read, const std::string& file,
+  // The operations below run inside the public ones, which alone turn
+  // memory running out into the source's failure.
+  std::optional<QXiTunesLoadFailure> loadFrom(const LibrarySource& source);
+  std::optional<QXiTunesLoadFailure> buildRecords(const plist::ReadResult& read, const LibrarySource& source,
                                                   Records records);
   static std::variant<TrackArray, QXiTunesLoadFailure> matchingTracks(const QXiTunesListingParameters& params,
+                                                                      const LibrarySource& source,
                                                                       std::shared_ptr<QXiTunesPlaylist>* firstPlaylist);
   static std::optional<QXiTunesLoadFailure> visitMatchingPlaylists(const QXiTunesListingParameters& params,
+                                                                   const LibrarySource& source,
                                                                    const PlaylistVisitor& each);
 
   std::shared_ptr<TrackArray> tracks_;

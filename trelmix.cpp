@@ -206,7 +206,7 @@ int runCommand(const CommandLine& line, Command command) {
     std::fprintf(stderr, "trelmix: %s: %s\n", failure->file.c_str(), failure->reason.c_str());
     // The file is missing from its default place on a first run: iTunes
     // writes it only when asked to.
-    if (failure->systemError == ENOENT && !params.library) std::fputs(kMissingLibraryHint, stderr);
+    if (failure->systemError == ENOENT && failure->userFile) std::fputs(kMissingLibraryHint, stderr);
     return kStatusFailure;
   }
   return written ? 0 : kStatusFailure;

@@ -32,6 +32,6 @@ class EntryTemplate {
 
   std::vector<Piece> pieces_;
   bool usesPath_ = false;
-  plist::JsonWriter json_{plist::JsonForm::Plain};  // arrays and dictionaries
+  plist::JsonWriter json_{plist::JsonDialect::Plain};  // arrays and dictionaries
   std::string scalar_;  // reused: the text of one number, date or piece of data
 };

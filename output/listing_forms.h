@@ -32,7 +32,7 @@ class JsonListing : public QXiTunesListingForm {
   void writePlaylist(const QXiTunesPlaylistSummary& summary) override;
 
  private:
-  plist::JsonWriter writer_{plist::JsonForm::Plain};
+  plist::JsonWriter writer_{plist::JsonDialect::Plain};
 };
 
 // #EXTM3U, #PLAYLIST with the name of the playlist the tracks come from, then

@@ -40,9 +40,7 @@ std::size_t sequenceLength(std::string_view text, std::size_t i) {
 
 // The length of the run of bytes at the start of `text` that a JSON string
 // holds as they are: printable ASCII but the quote and the backslash. Eight
-// bytes a step, as one word: texts are most of a library's bytes, and this
-// takes --json on the 100,000-track bench library from 1.75 to 1.63 times the
-// default listing's time.
+// bytes a step, as one word: texts are most of a library's bytes.
 std::size_t plainRun(std::string_view text) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHighs = 0x8080808080808080ull;
@@ -166,7 +164,7 @@ void JsonWriter::appendScalar(TextSink& out, Value value) {
       appendInteger(scalar_, value.integer(), value.isUnsigned());
       break;
     case Kind::Real:
-      if (form_ == JsonForm::Tagged) {
+      if (dialect_ == JsonDialect::Tagged) {
         char buffer[48];
         std::snprintf(buffer, sizeof buffer, "{\"real\":\"%.17g\"}", value.real());
         scalar_ = buffer;
@@ -182,7 +180,7 @@ void JsonWriter::appendScalar(TextSink& out, Value value) {
       out.append(value.boolValue() ? "true" : "false");
       return;
     case Kind::Date:
-      if (form_ == JsonForm::Tagged) {
+      if (dialect_ == JsonDialect::Tagged) {
         scalar_ = "{\"date\":null}";
       } else {
         scalar_ = '"';
@@ -194,9 +192,9 @@ void JsonWriter::appendScalar(TextSink& out, Value value) {
       }
       break;
     case Kind::Data:
-      out.append(form_ == JsonForm::Tagged ? "{\"data\":\"" : "\"");
+      out.append(dialect_ == JsonDialect::Tagged ? "{\"data\":\"" : "\"");
       appendBase64(out, value.data());
-      out.append(form_ == JsonForm::Tagged ? "\"}" : "\"");
+      out.append(dialect_ == JsonDialect::Tagged ? "\"}" : "\"");
       return;
     case Kind::Dictionary:
     case Kind::Array:
@@ -269,7 +267,7 @@ void JsonWriter::append(std::string& out, Value value) {
 
 std::string toJson(Value value) {
   std::string out;
-  JsonWriter(JsonForm::Tagged).append(out, value);
+  JsonWriter(JsonDialect::Tagged).append(out, value);
   return out;
 }
 

@@ -1,7 +1,7 @@
 // Property-list values as compact JSON, one line per value. Texts become
 // strings (bytes that are not UTF-8 become U+FFFD, so the line is always
 // valid JSON), integers numbers, containers arrays and objects with their
-// keys in document order. The kinds JSON lacks are written as the form says.
+// keys in document order. The kinds JSON lacks are written as the dialect says.
 #pragma once
 
 #include <cstddef>
@@ -15,13 +15,13 @@
 
 namespace plist {
 
-enum class JsonForm {
+enum class JsonDialect {
   // For comparing this reader with others: reals {"real":"%.17g"}, dates
   // {"date":null}, data {"data":"<base64>"}.
   Tagged,
   // For scripts: a real as a number that holds a . or an exponent, so it reads
   // back as a real (NaN and infinities null); a date as the string
-  // "YYYY-MM-DDTHH:MM:SSZ" (null where it has no such form); data as its
+  // "YYYY-MM-DDTHH:MM:SSZ" (null where it has no such text); data as its
   // base64 string.
   Plain,
 };
@@ -66,7 +66,7 @@ class TextSink {
 
 class JsonWriter {
  public:
-  explicit JsonWriter(JsonForm form) : form_(form) {}
+  explicit JsonWriter(JsonDialect dialect) : dialect_(dialect) {}
 
   // Writes the JSON of `value`; nothing gives null.
   void append(TextSink& out, Value value);
@@ -82,15 +82,13 @@ class JsonWriter {
   void appendKey(TextSink& out, std::string_view key, std::uint32_t keyId);
 
   // A key's JSON and its text, by key id: the entries of a library repeat
-  // their keys, each escaped once here rather than every time, which takes
-  // --json on the 100,000-track bench library from 2.13 to 1.75 times the
-  // default listing's time.
+  // their keys, each escaped once here rather than every time.
   struct WrittenKey {
     std::string text;
     std::string json;  // "key":
   };
 
-  JsonForm form_;
+  JsonDialect dialect_;
   std::vector<Level> stack_;  // kept between calls: one writer writes many entries
   std::vector<WrittenKey> keys_;
   std::string scalar_;  // reused: the text of one number, date or piece of data

@@ -1,4 +1,4 @@
-// The JSON writer in both forms, and the text forms of the scalars it shares
+// The JSON writer in both dialects, and the text of the scalars it shares
 // with the output templates.
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 
 std::string plainJson(plist::Value value) {
   std::string out;
-  plist::JsonWriter(plist::JsonForm::Plain).append(out, value);
+  plist::JsonWriter(plist::JsonDialect::Plain).append(out, value);
   return out;
 }
 
@@ -36,7 +36,7 @@ plist::SharedValue binaryDouble(char marker, double value) {
   return {read.document, read.document->root()};
 }
 
-TEST(JsonWriter, WritesEveryKindInBothForms) {
+TEST(JsonWriter, WritesEveryKindInBothDialects) {
   const struct {
     const char* xml;
     const char* tagged;
@@ -74,7 +74,7 @@ TEST(JsonWriter, WritesEveryKindInBothForms) {
 }
 
 TEST(JsonWriter, OneWriterServesManyDocuments) {
-  plist::JsonWriter writer(plist::JsonForm::Plain);
+  plist::JsonWriter writer(plist::JsonDialect::Plain);
   std::string out;
   for (const char* xml : {"<dict><key>a</key><true/><key>b\"</key><false/></dict>",
                           "<dict><key>c</key><true/><key>a</key><false/></dict>", "<array><dict><key>b\"</key><integer>1</integer></dict></array>"}) {
@@ -94,7 +94,7 @@ TEST(JsonWriter, WritesEveryKeyOfADocumentWithManyKeys) {
   xml += "</dict>";
   json += "}";
   plist::SharedValue value = readValue(xml);
-  plist::JsonWriter writer(plist::JsonForm::Plain);
+  plist::JsonWriter writer(plist::JsonDialect::Plain);
   for (int twice = 0; twice < 2; ++twice) {
     std::string out;
     writer.append(out, value.value);
@@ -121,7 +121,7 @@ TEST(JsonWriter, WritesLongValuesThroughTheSinkInPieces) {
   plist::SharedValue value = readValue("<array><string>" + longText + "&#1;</string><data>" + base64 +
                                        "</data><dict><key>" + longText + "</key><integer>1</integer></dict></array>");
   PieceSink sink;
-  plist::JsonWriter(plist::JsonForm::Plain).append(sink, value.value);
+  plist::JsonWriter(plist::JsonDialect::Plain).append(sink, value.value);
   sink.drain();
   std::string joined;
   for (const std::string& piece : sink.pieces) {
@@ -186,7 +186,7 @@ TEST(ScalarText, DatesFromTheFirstYearToTheLast) {
   const double kUnixAt2001 = 978307200.0;
   const struct {
     double secondsSince2001;
-    const char* text;  // null: no form
+    const char* text;  // null: no text
   } cases[] = {
       {0.0, "2001-01-01T00:00:00Z"},
       {0.999, "2001-01-01T00:00:00Z"},
