@@ -146,6 +146,12 @@ QXiTunesListingParameters listingParameters(const CommandLine& line, Command com
   return params;
 }
 
+// Whether the listing reads its tracks' paths, which -pathfrom and -pathto
+// move: the one list that an option reading them joins.
+bool readsTrackPaths(const CommandLine& line, Command command) {
+  return command == Command::List && (line.given(Format) || line.given(M3u));
+}
+
 // The form of the listing: null for the default lines, or nothing when the
 // output options contradict each other, which is then said. The options given
 // without a value have been refused before.
@@ -166,6 +172,10 @@ std::optional<std::unique_ptr<QXiTunesListingForm>> listingForm(const CommandLin
   }
   if (m3u && command != Command::List) {
     std::fputs("trelmix: --m3u lists tracks only\n", stderr);
+    return std::nullopt;
+  }
+  if (pathFrom != nullptr && !readsTrackPaths(line, command)) {
+    std::fputs("trelmix: -pathfrom and -pathto: nothing in this command reads a track path\n", stderr);
     return std::nullopt;
   }
   PathRewrite rewrite = pathFrom != nullptr ? PathRewrite(*pathFrom, *pathTo) : PathRewrite();

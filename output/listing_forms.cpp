@@ -9,18 +9,26 @@
 namespace {
 
 // The path of a track: its Location decoded, then rewritten.
-std::string trackPath(const QXiTunesTrack& track, const PathRewrite& rewrite) {
+std::string trackPath(const QXiTunesTrack& track, PathRewrite& rewrite) {
   std::string path = locationPath(track.trackPathURL().value_or(""));
   rewrite.apply(path);
   return path;
 }
 
+// After a listing: a -pathfrom that no path began with is said.
+void noteUnmatchedPrefix(StandardOutput& out, const PathRewrite& rewrite) {
+  if (rewrite.matchedNone()) out.note("-pathfrom matched no track's path");
+}
+
 }  // namespace
 
 void TemplateListing::writeTrack(const QXiTunesTrack& track) {
-  if (template_.usesPath()) path_ = trackPath(track, rewrite_);
+  // With -pathfrom each path is read, shown or not, to tell whether it matched.
+  if (template_.usesPath() || rewrite_.active()) path_ = trackPath(track, rewrite_);
   template_.write(out_, track.loadedDictionary(), path_);
 }
+
+void TemplateListing::writeEnd() { noteUnmatchedPrefix(out_, rewrite_); }
 
 void TemplateListing::writePlaylist(const QXiTunesPlaylistSummary& summary) {
   template_.write(out_, summary.playlist->entry(), template_.usesPath() ? summary.path() : std::string());
@@ -65,6 +73,8 @@ void M3uListing::writeStart(const QXiTunesPlaylist* firstPlaylist) {
   writeOnOneLine(out_, firstPlaylist->plName().text().value_or(""));
   out_.line();
 }
+
+void M3uListing::writeEnd() { noteUnmatchedPrefix(out_, rewrite_); }
 
 void M3uListing::writeTrack(const QXiTunesTrack& track) {
   std::string path = trackPath(track, rewrite_);

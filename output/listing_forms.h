@@ -17,6 +17,7 @@ class TemplateListing : public QXiTunesListingForm {
       : QXiTunesListingForm(out), template_(std::move(entryTemplate)), rewrite_(std::move(rewrite)) {}
   void writeTrack(const QXiTunesTrack& track) override;
   void writePlaylist(const QXiTunesPlaylistSummary& summary) override;
+  void writeEnd() override;
 
  private:
   EntryTemplate template_;
@@ -44,6 +45,7 @@ class M3uListing : public QXiTunesListingForm {
   M3uListing(StandardOutput& out, PathRewrite rewrite) : QXiTunesListingForm(out), rewrite_(std::move(rewrite)) {}
   void writeStart(const QXiTunesPlaylist* firstPlaylist) override;
   void writeTrack(const QXiTunesTrack& track) override;
+  void writeEnd() override;
 
  private:
   PathRewrite rewrite_;

@@ -11,18 +11,27 @@
 // Any other Location (http:, a podcast's feed) stands as it is.
 std::string locationPath(std::string_view location);
 
-// Replaces a leading folder of a path by another.
+// Replaces a leading folder of a path by another. Trailing slashes of either
+// folder are dropped, so "/" is the empty prefix and both spellings of a
+// folder move alike.
 class PathRewrite {
  public:
   PathRewrite() = default;
-  PathRewrite(std::string from, std::string to) : from_(std::move(from)), to_(std::move(to)), active_(true) {}
+  PathRewrite(std::string from, std::string to);
 
   // Whole folders only: /a/Music matches /a/Music and /a/Music/x, not
-  // /a/Musicals; a `from` ending in / matches as it stands.
-  void apply(std::string& path) const;
+  // /a/Musicals. A path that becomes empty is "/"; an empty path stays.
+  void apply(std::string& path);
+
+  // Whether paths were given and none of them matched: most likely a prefix
+  // spelt otherwise than the library spells it.
+  bool matchedNone() const { return active_ && sawPath_ && !matched_; }
+  bool active() const { return active_; }
 
  private:
   std::string from_;
   std::string to_;
   bool active_ = false;
+  bool sawPath_ = false;
+  bool matched_ = false;
 };
