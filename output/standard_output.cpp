@@ -32,8 +32,7 @@ bool StandardOutput::finish() {
     errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) error_ = lastError();
   }
-  // A reader that closed the pipe early is no failure.
-  if (!failed() || error_ == EPIPE) return true;
+  if (!failed()) return true;
   std::fprintf(stderr, "trelmix: standard output: %s\n", std::strerror(error_));
   return false;
 }
