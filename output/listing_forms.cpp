@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "platform/plist_scalar_text.h"
@@ -46,9 +47,47 @@ void JsonListing::writePlaylist(const QXiTunesPlaylistSummary& summary) {
 
 namespace {
 
+// The length of the line break `text` begins with, 0 for none: besides CR and
+// LF, players' parsers end a line at U+0085, U+2028 and U+2029.
+std::size_t lineBreakAt(std::string_view text) {
+  if (text.starts_with('\r') || text.starts_with('\n')) return 1;
+  if (text.starts_with("\xC2\x85")) return 2;
+  if (text.starts_with("\xE2\x80\xA8") || text.starts_with("\xE2\x80\xA9")) return 3;
+  return 0;
+}
+
 // A line break inside a name would end the #EXTINF line.
 void writeOnOneLine(StandardOutput& out, std::string_view text) {
-  for (char c : text) out.append(c == '\r' || c == '\n' ? ' ' : c);
+  for (std::size_t i = 0; i < text.size();) {
+    if (std::size_t length = lineBreakAt(text.substr(i))) {
+      out.append(' ');
+      i += length;
+    } else {
+      out.append(text[i++]);
+    }
+  }
+}
+
+bool holdsParentSegment(std::string_view path) {
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t end = std::min(path.find('/', start), path.size());
+    if (path.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Why another player would not read `path` as the path line of a track, or
+// nothing: an empty line or one that begins with # is none, a line break ends
+// it early, and a .. in the part a rewrite kept would climb out of -pathto.
+const char* unplayable(std::string_view path, std::optional<std::string_view> keptPart) {
+  if (path.empty()) return "its path is empty";
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == '\0' || lineBreakAt(path.substr(i)) != 0) return "its path holds a line break or NUL";
+  }
+  if (path.starts_with('#')) return "its path begins with #";
+  if (keptPart && holdsParentSegment(*keptPart)) return "its path climbs out of -pathto";
+  return nullptr;
 }
 
 // "Total Time" in whole seconds, or -1 when the entry has no length.
@@ -77,9 +116,11 @@ void M3uListing::writeStart(const QXiTunesPlaylist* firstPlaylist) {
 void M3uListing::writeEnd() { noteUnmatchedPrefix(out_, rewrite_); }
 
 void M3uListing::writeTrack(const QXiTunesTrack& track) {
-  std::string path = trackPath(track, rewrite_);
-  if (std::any_of(path.begin(), path.end(), [](char c) { return c == '\r' || c == '\n' || c == '\0'; })) {
-    out_.note("track " + std::to_string(track.trackID()) + ": its path holds a line break or NUL; left out");
+  std::string path = locationPath(track.trackPathURL().value_or(""));
+  std::optional<std::string_view> keptPart;
+  if (rewrite_.apply(path)) keptPart = std::string_view(path).substr(rewrite_.to().size());
+  if (const char* why = unplayable(path, keptPart)) {
+    out_.note("track " + std::to_string(track.trackID()) + ": " + why + "; left out");
     return;
   }
   out_.append("#EXTINF:");

@@ -63,12 +63,13 @@ std::string withoutTrailingSlashes(std::string folder) {
 PathRewrite::PathRewrite(std::string from, std::string to)
     : from_(withoutTrailingSlashes(std::move(from))), to_(withoutTrailingSlashes(std::move(to))), active_(true) {}
 
-void PathRewrite::apply(std::string& path) {
-  if (!active_ || path.empty()) return;
+bool PathRewrite::apply(std::string& path) {
+  if (!active_ || path.empty()) return false;
   sawPath_ = true;
-  if (!std::string_view(path).starts_with(from_)) return;
-  if (path.size() != from_.size() && path[from_.size()] != '/') return;
+  if (!std::string_view(path).starts_with(from_)) return false;
+  if (path.size() != from_.size() && path[from_.size()] != '/') return false;
   matched_ = true;
   path.replace(0, from_.size(), to_);
   if (path.empty()) path.push_back('/');
+  return true;
 }

@@ -21,7 +21,9 @@ class PathRewrite {
 
   // Whole folders only: /a/Music matches /a/Music and /a/Music/x, not
   // /a/Musicals. A path that becomes empty is "/"; an empty path stays.
-  void apply(std::string& path);
+  // Whether the path was moved: its part after `to()` is then its own.
+  bool apply(std::string& path);
+  const std::string& to() const { return to_; }
 
   // Whether paths were given and none of them matched: most likely a prefix
   // spelt otherwise than the library spells it.

@@ -178,6 +178,41 @@ TEST(OutputForms, M3uListsThePlayableTracks) {
   });
 }
 
+// Paths and titles that another player's M3U parser would read otherwise
+// than written: a line that is a comment or empty, a line ended early by a
+// Unicode line break, and a moved path that climbs out of -pathto.
+TEST(OutputForms, M3uLeavesOutWhatPlayersWouldMisread) {
+  auto track = [](int id, const std::string& name, const std::string& location) {
+    return "<key>" + std::to_string(id) + "</key><dict><key>Track ID</key><integer>" + std::to_string(id) +
+           "</integer><key>Name</key><string>" + name + "</string><key>Artist</key><string>A</string>"
+           "<key>Location</key><string>" + location + "</string></dict>";
+  };
+  const std::string library =
+      "<plist><dict><key>Tracks</key><dict>" + track(1, "Fine", "file:///Users/a/Music/x..y/..z.mp3") +
+      track(2, "Injected", "#EXTINF:1,Injected - Entry") + track(3, "Empty", "") +
+      track(4, "Break", "file:///Users/a/Music/b%E2%80%A8c.mp3") + track(5, "Next", "file:///Users/a/Music/n%C2%85.mp3") +
+      track(6, "Climb", "file:///Users/a/Music/..%2F..%2F..%2Fetc%2Fpasswd") +
+      track(7, "Line\xE2\x80\xA8Sep\xE2\x80\xA9Para\xC2\x85Next", "file:///Users/a/Music/t.mp3") +
+      track(8, "Hash", "file:///Users/a/Music/%23.mp3") +
+      "</dict><key>Playlists</key><array><dict><key>Name</key><string>Mix\xE2\x80\xA8Tape</string>"
+      "<key>Playlist Items</key><array><dict><key>Track ID</key><integer>1</integer></dict></array></dict>"
+      "</array></dict></plist>";
+  auto leftOut = [](int id, const std::string& why) {
+    return "trelmix: track " + std::to_string(id) + ": " + why + "; left out\n";
+  };
+  const std::string breaks = "its path holds a line break or NUL";
+  expectRuns(library, {
+      {{"--list", "--m3u", "-pathfrom", "/Users/a/Music", "-pathto", "/media/music"},
+       "#EXTM3U\n#EXTINF:-1,A - Fine\n/media/music/x..y/..z.mp3\n"
+       "#EXTINF:-1,A - Line Sep Para Next\n/media/music/t.mp3\n#EXTINF:-1,A - Hash\n/media/music/#.mp3\n",
+       leftOut(2, "its path begins with #") + leftOut(3, "its path is empty") + leftOut(4, breaks) +
+           leftOut(5, breaks) + leftOut(6, "its path climbs out of -pathto")},
+      // a path that is not moved keeps its .. as the library has it
+      {{"--list", "--m3u", "-tid", "6"}, "#EXTM3U\n#EXTINF:-1,A - Climb\n/Users/a/Music/../../../etc/passwd\n"},
+      {{"--list", "--m3u", "-playlist", "Mix*"}, "#EXTM3U\n#PLAYLIST:Mix Tape\n#EXTINF:-1,A - Fine\n/Users/a/Music/x..y/..z.mp3\n"},
+  });
+}
+
 TEST(OutputForms, RefusesContradictionsBeforeReadingTheLibrary) {
   // The library is no property list: each refusal comes before it is read.
   const std::string broken = "not a library";
