@@ -68,7 +68,8 @@ BENCH_ROUNDS ?= 3
 BENCH_PEER_RUNS ?= 3
 BENCH_SUBJECT ?= trelmix
 # Unusual shapes whose peak memory the table shows against its bound.
-BENCH_SHAPES ?= shared-playlists:10000000 name-location:1000000 empty-playlists:1000000 booleans:10000000
+BENCH_SHAPES ?= shared-playlists:10000000 name-location:1000000 empty-playlists:1000000 booleans:10000000 \
+  shared-text:10000 long-name:50000000
 BENCH_LIBRARIES = $(foreach n,$(BENCH_SIZES),$(BUILD)/bench/library-$(n).xml)
 
 bench-tools: configure

@@ -40,13 +40,16 @@ SUBJECTS = {
     "trelmix": ROWS[0],
     "plistdump": ("plistdump", "sizes", "{plistdump} {file}"),
 }
-# Libraries of unusual shapes that build/bench/make_shape writes, and the
-# bound of peak memory the program keeps on any input of that form.
+# Libraries of unusual shapes that build/bench/make_shape writes, the bound
+# of peak memory the program keeps on any input of that form, and the
+# options it is run with.
 SHAPES = {
-    "shared-playlists": ("references to one playlist, a byte each (binary)", "bplist", 4),
-    "name-location": ("tracks of Name and Location only (XML)", "xml", 2),
-    "empty-playlists": ("empty playlists (XML)", "xml", 2),
-    "booleans": ("an array of true values (XML)", "xml", 2),
+    "shared-playlists": ("references to one playlist, a byte each (binary)", "bplist", 4, "--list"),
+    "name-location": ("tracks of Name and Location only (XML)", "xml", 2, "--list"),
+    "empty-playlists": ("empty playlists (XML)", "xml", 2, "--list"),
+    "booleans": ("an array of true values (XML)", "xml", 2, "--list"),
+    "shared-text": ("one track's references to one 100 KB text (binary)", "bplist", 4, "--list --json"),
+    "long-name": ("one track whose name is N bytes of 0x01 (XML)", "xml", 2, "--list --json"),
 }
 BOUND_FLOOR = 16e6
 # A hundred times slower than the rest: it runs on its own, fewer times.
@@ -228,8 +231,9 @@ def main():
         time_in_turns(commands + floors, rounds, runs_per_round, scratch, peak_rss)
         plistlib = commands_of([(PLISTLIB[0].format(version=platform.python_version()), *PLISTLIB[1:])])
         time_in_turns(plistlib, 1, args.peer_runs, scratch, peak_rss)
-        shaped = [Command(f"trelmix --list: {SHAPES[shape][0]}", library, f"{build}/trelmix --list",
-                          f"{bench_dir}/output-{shape}.txt") for shape, library in shapes]
+        shaped = [Command(f"trelmix {SHAPES[shape][3]}: {SHAPES[shape][0]}", library,
+                          f"{build}/trelmix {SHAPES[shape][3]}", f"{bench_dir}/output-{shape}.txt")
+                  for shape, library in shapes]
         if shaped:
             time_in_turns(shaped, 1, args.peer_runs, scratch, peak_rss, may_fail=True)
     commands += plistlib
