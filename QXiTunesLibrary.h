@@ -92,7 +92,8 @@ class QXiTunesLibrary {
   // and writes nothing. A failed write ends the listing and is left on
   // stdout's error indicator for the caller.
   static std::optional<QXiTunesLoadFailure> listContentsWithParameters(const QXiTunesListingParameters& params);
-  // The same in `form`, whose writer keeps what it was not yet handed on.
+  // The same through `form`; what its writer still holds is the caller's to
+  // finish.
   static std::optional<QXiTunesLoadFailure> listContentsWithParameters(const QXiTunesListingParameters& params,
                                                                        QXiTunesListingForm& form);
 
