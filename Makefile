@@ -80,7 +80,8 @@ BENCH_PEER_RUNS ?= 3
 BENCH_SUBJECT ?= trelmix
 # Unusual shapes whose peak memory the table shows against its bound.
 BENCH_SHAPES ?= shared-playlists:10000000 name-location:1000000 empty-playlists:1000000 booleans:10000000 \
-  empty-playlists:3000000:pipe booleans:10000000:pipe utf16-names:39000 utf16-names:39000:pipe
+  empty-playlists:3000000:pipe booleans:10000000:pipe utf16-names:39000 utf16-names:39000:pipe \
+  shared-text:10000 long-name:50000000
 BENCH_LIBRARIES = $(foreach n,$(BENCH_SIZES),$(BUILD)/bench/library-$(n).xml)
 
 bench-tools: configure

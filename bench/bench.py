@@ -40,16 +40,18 @@ SUBJECTS = {
     "trelmix": ROWS[0],
     "plistdump": ("plistdump", "sizes", "{plistdump} {file}"),
 }
-# Libraries of unusual shapes that build/bench/make_shape writes, and the
-# bound of peak memory the program keeps on any input of that form. A shape
-# given as SHAPE:N:pipe is read through a pipe from cat, within the bound of
-# a stream.
+# Libraries of unusual shapes that build/bench/make_shape writes, the bound
+# of peak memory the program keeps on any input of that form, and the
+# options it is run with. A shape given as SHAPE:N:pipe is read through a
+# pipe from cat, within the bound of a stream.
 SHAPES = {
-    "shared-playlists": ("references to one playlist, a byte each (binary)", "bplist", 4),
-    "name-location": ("tracks of Name and Location only (XML)", "xml", 2),
-    "empty-playlists": ("empty playlists (XML)", "xml", 2),
-    "booleans": ("an array of true values (XML)", "xml", 2),
-    "utf16-names": ("tracks with names of 1,000 CJK characters (UTF-16 XML)", "xml", 2),
+    "shared-playlists": ("references to one playlist, a byte each (binary)", "bplist", 4, "--list"),
+    "name-location": ("tracks of Name and Location only (XML)", "xml", 2, "--list"),
+    "empty-playlists": ("empty playlists (XML)", "xml", 2, "--list"),
+    "booleans": ("an array of true values (XML)", "xml", 2, "--list"),
+    "utf16-names": ("tracks with names of 1,000 CJK characters (UTF-16 XML)", "xml", 2, "--list"),
+    "shared-text": ("one track's references to one 100 KB text (binary)", "bplist", 4, "--list --json"),
+    "long-name": ("one track whose name is N bytes of 0x01 (XML)", "xml", 2, "--list --json"),
 }
 STREAM_BOUND = 2.5
 BOUND_FLOOR = 16e6
@@ -240,11 +242,12 @@ def main():
         time_in_turns(commands + floors, rounds, runs_per_round, scratch, peak_rss)
         plistlib = commands_of([(PLISTLIB[0].format(version=platform.python_version()), *PLISTLIB[1:])])
         time_in_turns(plistlib, 1, args.peer_runs, scratch, peak_rss)
-        shaped = [Command(f"trelmix --list -library - from cat: {SHAPES[shape][0]}", library,
-                          f"{build}/trelmix --list -library -", f"{bench_dir}/output-{shape}-pipe.txt",
+        shaped = [Command(f"trelmix {SHAPES[shape][3]} -library - from cat: {SHAPES[shape][0]}", library,
+                          f"{build}/trelmix {SHAPES[shape][3]} -library -", f"{bench_dir}/output-{shape}-pipe.txt",
                           piped=library.file) if piped else
-                  Command(f"trelmix --list: {SHAPES[shape][0]}", library, f"{build}/trelmix --list",
-                          f"{bench_dir}/output-{shape}.txt") for shape, library, piped in shapes]
+                  Command(f"trelmix {SHAPES[shape][3]}: {SHAPES[shape][0]}", library,
+                          f"{build}/trelmix {SHAPES[shape][3]}", f"{bench_dir}/output-{shape}.txt")
+                  for shape, library, piped in shapes]
         if shaped:
             time_in_turns(shaped, 1, args.peer_runs, scratch, peak_rss, may_fail=True)
     commands += plistlib

@@ -304,17 +304,24 @@ TEST(Trelmix, ReportsStandardOutputItCannotWrite) {
   EXPECT_EQ(both.status, 1);
 }
 
-TEST(Trelmix, EndsQuietlyWhenTheReaderHasGone) {
-  ProgramSetup setup{{"trelmix", "--list"}, {"HOME=" + kFixtureHome}, StandardOutput::ClosedPipe};
-  setup.ignoreSigpipe = true;
-  ProgramRun ignored = runProgram(kProgram, setup);
-  EXPECT_EQ(ignored.err, "");
-  EXPECT_EQ(ignored.status, 0);
+// A cut output is no success: with SIGPIPE ignored the write fails and is
+// said, as grep and jq say it; at its default the signal ends the program.
+TEST(Trelmix, ReportsAReaderThatHasGone) {
+  const std::vector<std::string> commands[] = {
+      {"trelmix", "--list"}, {"trelmix", "--list", "--json"}, {"trelmix", "--playlists"}, {"trelmix", "--version"}};
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.back());
+    ProgramSetup setup{command, {"HOME=" + kFixtureHome}, StandardOutput::ClosedPipe};
+    setup.ignoreSigpipe = true;
+    ProgramRun ignored = runProgram(kProgram, setup);
+    EXPECT_EQ(ignored.err, std::string("trelmix: standard output: ") + std::strerror(EPIPE) + "\n");
+    EXPECT_EQ(ignored.status, 1);
 
-  setup.ignoreSigpipe = false;
-  ProgramRun killed = runProgram(kProgram, setup);
-  EXPECT_EQ(killed.err, "");
-  EXPECT_EQ(killed.signal, SIGPIPE);
+    setup.ignoreSigpipe = false;
+    ProgramRun killed = runProgram(kProgram, setup);
+    EXPECT_EQ(killed.err, "");
+    EXPECT_EQ(killed.signal, SIGPIPE);
+  }
 }
 
 // Memory running out while the records are built, after the document was
