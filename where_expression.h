@@ -68,7 +68,7 @@ class WhereExpression {
     double now_;
     std::string text_, folded_;  // scratch, kept between entries
     TextFolder folder_;
-    plist::JsonWriter json_{plist::JsonForm::Plain};
+    plist::JsonWriter json_{plist::JsonDialect::Plain};
   };
   Matcher matcher(const plist::Document& document, double now) const { return Matcher(*this, document, now); }
 
