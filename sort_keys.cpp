@@ -1,6 +1,7 @@
 #include "sort_keys.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -18,41 +19,34 @@ std::string inQuotes(std::string_view word) {
   return quoted;
 }
 
-// What a key gives one entry, as its order compares it.
+// What a key gives one entry, as its order compares it: 16 bytes, since a
+// sort holds one per entry.
 struct Cell {
   // Kinds in their order; Missing after all in either direction.
   enum class Rank : std::uint8_t { Number, Date, Text, Boolean, Other, Missing };
 
-  // A text's bytes: its own, in the document or (a path) in the sort's
-  // buffer, and its folded form in the buffer.
-  struct Text {
-    std::size_t raw;  // a pointer into the document, or an offset
-    std::uint32_t rawSize;
-    std::uint32_t foldedOffset;
-  };
-
-  Cell() : date(0) {}
-  union {
-    ExactNumber number;
-    double date;
-    Text text;
-  };
-  // A text's first eight folded bytes, big-endian: most pairs of texts
-  // differ there, and are ordered without reading either text.
-  std::uint64_t prefix = 0;
-  std::uint32_t foldedSize = 0;
+  // A number's bits, a date's double, or a text's first eight folded bytes
+  // big-endian: most pairs of texts differ there, and are ordered without
+  // reading either text.
+  std::uint64_t word = 0;
+  std::uint32_t text = 0;  // a text's record in its KeyCells
   Rank rank = Rank::Missing;
+  std::uint8_t numberForm = 0;
   bool boolean = false;
-  bool rawInBuffer = false;
 };
+static_assert(sizeof(Cell) == 16);
 
-// The cells of one key for every entry, and the bytes their texts need.
+// The cells of one key for every entry, and the texts they name. One serves
+// every key in turn, its memory kept from key to key.
 class KeyCells {
  public:
-  KeyCells(const KeyName& name, const std::vector<std::size_t>& places, const plist::Document& document,
-           QueriedEntries& entries) {
+  void read(const KeyName& name, const std::vector<std::size_t>& places, const plist::Document& document,
+            QueriedEntries& entries) {
     EntryKey key(name, document);
-    cells_.resize(places.size());
+    cells_.assign(places.size(), Cell());
+    texts_.clear();
+    buffer_.clear();
+    std::fill(recent_.begin(), recent_.end(), RecentText());
     for (std::size_t i = 0; i < places.size(); ++i) fill(cells_[i], key.valueIn(entries, places[i]));
   }
 
@@ -68,35 +62,36 @@ class KeyCells {
   }
 
  private:
+  // A text's bytes: its own, in the document or (a path) in the buffer, and
+  // its folded form in the buffer.
+  struct TextRecord {
+    std::size_t raw;  // a pointer into the document, or an offset in the buffer
+    std::uint32_t rawSize;
+    std::uint32_t foldedOffset;
+    std::uint32_t foldedSize;
+    bool rawInBuffer;
+  };
+
   void fill(Cell& cell, const EntryValue& value) {
     switch (value.kind()) {
       case EntryValue::Kind::Absent:
         break;
       case EntryValue::Kind::Number:
         cell.rank = Cell::Rank::Number;
-        cell.number = value.number();
+        cell.word = value.number().packedBits();
+        cell.numberForm = value.number().packedForm();
         break;
       case EntryValue::Kind::Date:
         cell.rank = Cell::Rank::Date;
-        cell.date = value.date();
+        cell.word = std::bit_cast<std::uint64_t>(value.date());
         break;
       case EntryValue::Kind::Text: {
         cell.rank = Cell::Rank::Text;
-        std::string_view text = value.text();
-        // A path is decoded into a buffer of the entries, valid only until
-        // the next: it is kept here.
-        cell.rawInBuffer = !value.isDocumentValue();
-        if (cell.rawInBuffer) {
-          cell.text.raw = buffer_.size();
-          buffer_ += text;
-        } else {
-          cell.text.raw = reinterpret_cast<std::size_t>(text.data());
-        }
-        cell.text.rawSize = static_cast<std::uint32_t>(text.size());
-        fold(cell, text, !cell.rawInBuffer);
+        cell.text = recordOf(value.text(), value.isDocumentValue());
+        const TextRecord& record = texts_[cell.text];
         for (std::size_t i = 0; i < 8; ++i) {
-          unsigned char byte = i < cell.foldedSize ? static_cast<unsigned char>(buffer_[cell.text.foldedOffset + i]) : 0;
-          cell.prefix = cell.prefix << 8 | byte;
+          unsigned char byte = i < record.foldedSize ? static_cast<unsigned char>(buffer_[record.foldedOffset + i]) : 0;
+          cell.word = cell.word << 8 | byte;
         }
         break;
       }
@@ -110,19 +105,29 @@ class KeyCells {
     }
   }
 
-  // Sets the folded form of `text` in `cell`: folded into the buffer, or the
-  // form of the same text met lately where `lasting`, a document's text.
-  void fold(Cell& cell, std::string_view text, bool lasting) {
+  // The record of `text`: the one of the same text met lately where it is
+  // `lasting`, a document's text, else a new one.
+  std::uint32_t recordOf(std::string_view text, bool lasting) {
     RecentText* recent = lasting ? &recent_[std::hash<std::string_view>()(text) % recent_.size()] : nullptr;
     if (recent != nullptr && recent->raw != nullptr && std::string_view(recent->raw, recent->rawSize) == text) {
-      cell.text.foldedOffset = recent->foldedOffset;
-      cell.foldedSize = recent->foldedSize;
-      return;
+      return recent->record;
     }
-    cell.text.foldedOffset = static_cast<std::uint32_t>(buffer_.size());
+    TextRecord record{0, static_cast<std::uint32_t>(text.size()), 0, 0, !lasting};
+    // A path is decoded into a buffer of the entries, valid only until the
+    // next: it is kept here.
+    if (record.rawInBuffer) {
+      record.raw = buffer_.size();
+      buffer_ += text;
+    } else {
+      record.raw = reinterpret_cast<std::size_t>(text.data());
+    }
+    record.foldedOffset = static_cast<std::uint32_t>(buffer_.size());
     folder_.append(buffer_, text);
-    cell.foldedSize = static_cast<std::uint32_t>(buffer_.size() - cell.text.foldedOffset);
-    if (recent != nullptr) *recent = RecentText{text.data(), cell.text.rawSize, cell.text.foldedOffset, cell.foldedSize};
+    record.foldedSize = static_cast<std::uint32_t>(buffer_.size() - record.foldedOffset);
+    texts_.push_back(record);
+    auto index = static_cast<std::uint32_t>(texts_.size() - 1);
+    if (recent != nullptr) *recent = RecentText{text.data(), record.rawSize, index};
+    return index;
   }
 
   static int sign(std::partial_ordering order) { return order < 0 ? -1 : order > 0 ? 1 : 0; }
@@ -134,25 +139,35 @@ class KeyCells {
     return sign(x <=> y);
   }
 
-  std::string_view raw(const Cell& cell) const {
-    const char* bytes = cell.rawInBuffer ? buffer_.data() + cell.text.raw : reinterpret_cast<const char*>(cell.text.raw);
-    return std::string_view(bytes, cell.text.rawSize);
+  std::string_view raw(const TextRecord& text) const {
+    const char* bytes = text.rawInBuffer ? buffer_.data() + text.raw : reinterpret_cast<const char*>(text.raw);
+    return std::string_view(bytes, text.rawSize);
   }
-  std::string_view folded(const Cell& cell) const {
-    return std::string_view(buffer_.data() + cell.text.foldedOffset, cell.foldedSize);
+  std::string_view folded(const TextRecord& text) const {
+    return std::string_view(buffer_.data() + text.foldedOffset, text.foldedSize);
   }
 
   int ascending(const Cell& x, const Cell& y) const {
     if (x.rank != y.rank) return x.rank < y.rank ? -1 : 1;
     switch (x.rank) {
-      case Cell::Rank::Number:
-        return withNaNLast(x.number.isNaN(), y.number.isNaN(), x.number, y.number);
-      case Cell::Rank::Date:
-        return withNaNLast(std::isnan(x.date), std::isnan(y.date), x.date, y.date);
-      case Cell::Rank::Text:
-        if (x.prefix != y.prefix) return x.prefix < y.prefix ? -1 : 1;
-        if (int order = folded(x).compare(folded(y))) return order < 0 ? -1 : 1;
-        return sign(raw(x).compare(raw(y)) <=> 0);
+      case Cell::Rank::Number: {
+        ExactNumber a = ExactNumber::unpacked(x.numberForm, x.word);
+        ExactNumber b = ExactNumber::unpacked(y.numberForm, y.word);
+        return withNaNLast(a.isNaN(), b.isNaN(), a, b);
+      }
+      case Cell::Rank::Date: {
+        double a = std::bit_cast<double>(x.word);
+        double b = std::bit_cast<double>(y.word);
+        return withNaNLast(std::isnan(a), std::isnan(b), a, b);
+      }
+      case Cell::Rank::Text: {
+        if (x.text == y.text) return 0;
+        if (x.word != y.word) return x.word < y.word ? -1 : 1;
+        const TextRecord& a = texts_[x.text];
+        const TextRecord& b = texts_[y.text];
+        if (int order = folded(a).compare(folded(b))) return order < 0 ? -1 : 1;
+        return sign(raw(a).compare(raw(b)) <=> 0);
+      }
       case Cell::Rank::Boolean:
         return x.boolean - y.boolean;
       case Cell::Rank::Other:
@@ -163,16 +178,15 @@ class KeyCells {
   }
 
   std::vector<Cell> cells_;
+  std::vector<TextRecord> texts_;
   std::string buffer_;
   TextFolder folder_;
-  // The texts folded lately, by a hash of their bytes: entries repeat their
-  // artists, albums and genres, and each such text is folded once and its
-  // form kept once.
+  // The texts recorded lately, by a hash of their bytes: entries repeat their
+  // artists, albums and genres, and each such text is folded and kept once.
   struct RecentText {
     const char* raw = nullptr;
     std::uint32_t rawSize = 0;
-    std::uint32_t foldedOffset = 0;
-    std::uint32_t foldedSize = 0;
+    std::uint32_t record = 0;
   };
   std::vector<RecentText> recent_ = std::vector<RecentText>(16384);
 };
@@ -242,13 +256,26 @@ void SortKeys::sort(std::vector<std::size_t>& places, const plist::Document& doc
   // they lie in, whatever order the sort has reached.
   std::vector<std::uint32_t> order(places.size());
   std::iota(order.begin(), order.end(), 0u);
+  KeyCells cells;
   for (auto key = keys_.rbegin(); key != keys_.rend(); ++key) {
-    KeyCells cells(key->name, places, document, entries);
+    cells.read(key->name, places, document, entries);
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
       return cells.compare(a, b, key->descending) < 0;
     });
   }
-  std::vector<std::size_t> sorted(places.size());
-  for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = places[order[i]];
-  places.swap(sorted);
+  // places[i] becomes places[order[i]], a cycle of the permutation at a
+  // time, each place marked done in `order` as it is moved.
+  for (std::uint32_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    const std::size_t first = places[start];
+    std::uint32_t at = start;
+    while (order[at] != start) {
+      places[at] = places[order[at]];
+      std::uint32_t next = order[at];
+      order[at] = at;
+      at = next;
+    }
+    places[at] = first;
+    order[at] = at;
+  }
 }
