@@ -168,8 +168,6 @@ ReadError readReal(std::string_view text, std::string& scratch, double& value) {
   return ReadError::None;
 }
 
-namespace {
-
 bool isDate(int year, int month, int day, int hour, int minute, int second) {
   static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -177,8 +175,7 @@ bool isDate(int year, int month, int day, int hour, int minute, int second) {
          hour <= 23 && minute <= 59 && second <= 59;
 }
 
-// Seconds from 2001-01-01T00:00:00Z to a date of the proleptic Gregorian
-// calendar (days counted by eras of 400 years, as in Hinnant's days_from_civil).
+// Days counted by eras of 400 years, as in Hinnant's days_from_civil.
 double secondsSince2001(int year, int month, int day, int hour, int minute, int second) {
   int y = year - (month <= 2 ? 1 : 0);
   int era = (y >= 0 ? y : y - 399) / 400;
@@ -189,6 +186,8 @@ double secondsSince2001(int year, int month, int day, int hour, int minute, int 
   constexpr std::int64_t kDays1970To2001 = 11323;
   return static_cast<double>((daysSince1970 - kDays1970To2001) * 86400 + hour * 3600 + minute * 60 + second);
 }
+
+namespace {
 
 // Reads a date written in full, YYYY-MM-DDTHH:MM:SSZ, as the exporter
 // writes, into `seconds`: its 20 bytes read at fixed places. False when the

@@ -60,6 +60,11 @@ inline ReadError readInteger(std::string_view text, ScalarInteger& out) {
 // What strtod() reads, all of the text; `scratch` holds it with its NUL.
 ReadError readReal(std::string_view text, std::string& scratch, double& value);
 
+// Whether the fields name a date and time of the proleptic Gregorian calendar.
+bool isDate(int year, int month, int day, int hour, int minute, int second);
+// Seconds from 2001-01-01T00:00:00Z to that date and time, UTC.
+double secondsSince2001(int year, int month, int day, int hour, int minute, int second);
+
 // YYYY-MM-DDTHH:MM:SSZ, or a shorter one that stops after any field:
 // YYYY[-MM[-DD[THH[:MM[:SS]]]]]Z; seconds since 2001-01-01T00:00:00Z.
 ReadError readDate(std::string_view text, double& seconds);
