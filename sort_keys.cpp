@@ -25,9 +25,7 @@ struct Cell {
   // Kinds in their order; Missing after all in either direction.
   enum class Rank : std::uint8_t { Number, Date, Text, Boolean, Other, Missing };
 
-  // A number's bits, a date's double, or a text's first eight folded bytes
-  // big-endian: most pairs of texts differ there, and are ordered without
-  // reading either text.
+  // A number's bits, a date's double, or a text's place among the texts.
   std::uint64_t word = 0;
   std::uint32_t text = 0;  // a text's record in its KeyCells
   Rank rank = Rank::Missing;
@@ -48,6 +46,7 @@ class KeyCells {
     buffer_.clear();
     std::fill(recent_.begin(), recent_.end(), RecentText());
     for (std::size_t i = 0; i < places.size(); ++i) fill(cells_[i], key.valueIn(entries, places[i]));
+    rankTexts();
   }
 
   // <0, 0 or >0 as the cell at `a` comes before, with or after the one at `b`.
@@ -85,16 +84,10 @@ class KeyCells {
         cell.rank = Cell::Rank::Date;
         cell.word = std::bit_cast<std::uint64_t>(value.date());
         break;
-      case EntryValue::Kind::Text: {
+      case EntryValue::Kind::Text:
         cell.rank = Cell::Rank::Text;
         cell.text = recordOf(value.text(), value.isDocumentValue());
-        const TextRecord& record = texts_[cell.text];
-        for (std::size_t i = 0; i < 8; ++i) {
-          unsigned char byte = i < record.foldedSize ? static_cast<unsigned char>(buffer_[record.foldedOffset + i]) : 0;
-          cell.word = cell.word << 8 | byte;
-        }
         break;
-      }
       case EntryValue::Kind::Boolean:
         cell.rank = Cell::Rank::Boolean;
         cell.boolean = value.boolean();
@@ -130,6 +123,32 @@ class KeyCells {
     return index;
   }
 
+  // Sets each text cell's word to the place of its text among the distinct
+  // texts in order: the texts are compared once each here, far fewer than
+  // the entries, and the sort compares numbers.
+  void rankTexts() {
+    if (texts_.empty()) return;
+    std::vector<std::uint32_t> byText(texts_.size());
+    std::iota(byText.begin(), byText.end(), 0u);
+    std::sort(byText.begin(), byText.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return compareTexts(texts_[a], texts_[b]) < 0; });
+    std::vector<std::uint32_t> rankOf(texts_.size());
+    std::uint32_t rank = 0;
+    for (std::size_t i = 0; i < byText.size(); ++i) {
+      if (i > 0 && compareTexts(texts_[byText[i - 1]], texts_[byText[i]]) != 0) ++rank;
+      rankOf[byText[i]] = rank;
+    }
+    for (Cell& cell : cells_) {
+      if (cell.rank == Cell::Rank::Text) cell.word = rankOf[cell.text];
+    }
+  }
+
+  // Texts by their folded form, then by their own bytes.
+  int compareTexts(const TextRecord& a, const TextRecord& b) const {
+    if (int order = folded(a).compare(folded(b))) return order < 0 ? -1 : 1;
+    return sign(raw(a).compare(raw(b)) <=> 0);
+  }
+
   static int sign(std::partial_ordering order) { return order < 0 ? -1 : order > 0 ? 1 : 0; }
 
   // A NaN after every other number or date.
@@ -160,14 +179,8 @@ class KeyCells {
         double b = std::bit_cast<double>(y.word);
         return withNaNLast(std::isnan(a), std::isnan(b), a, b);
       }
-      case Cell::Rank::Text: {
-        if (x.text == y.text) return 0;
-        if (x.word != y.word) return x.word < y.word ? -1 : 1;
-        const TextRecord& a = texts_[x.text];
-        const TextRecord& b = texts_[y.text];
-        if (int order = folded(a).compare(folded(b))) return order < 0 ? -1 : 1;
-        return sign(raw(a).compare(raw(b)) <=> 0);
-      }
+      case Cell::Rank::Text:
+        return x.word < y.word ? -1 : x.word > y.word ? 1 : 0;
       case Cell::Rank::Boolean:
         return x.boolean - y.boolean;
       case Cell::Rank::Other:
