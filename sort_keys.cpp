@@ -11,7 +11,7 @@
 
 namespace {
 
-
+// `word` in double quotes, for a message.
 std::string inQuotes(std::string_view word) {
   std::string quoted(1, '"');
   quoted += word;
