@@ -89,11 +89,12 @@ void appendSpelling(Identity& identity, const EntryValue& value, std::string& sc
 
 // The values as groups tell them apart: texts folded, other kinds but
 // numbers by their text.
-void appendGrouping(Identity& identity, const EntryValue& value, std::string& scratch, plist::JsonWriter& json) {
+void appendGrouping(Identity& identity, const EntryValue& value, std::string& scratch, TextFolder& folder,
+                    plist::JsonWriter& json) {
   if (value.kind() == EntryValue::Kind::Text) {
     identity.bytes += static_cast<char>(value.kind());
     scratch.clear();
-    appendFoldedText(scratch, value.text());
+    folder.append(scratch, value.text());
     identity.appendText(scratch);
   } else {
     appendSpelling(identity, value, scratch, json);
@@ -114,8 +115,9 @@ EntryGroups::EntryGroups(const std::vector<KeyName>& keys, const std::vector<std
                          const plist::Document& document, QueriedEntries& entries) {
   std::vector<EntryKey> found;
   for (const KeyName& key : keys) found.emplace_back(key, document);
-  plist::JsonWriter json(plist::JsonForm::Plain);
+  plist::JsonWriter json(plist::JsonDialect::Plain);
   std::string scratch;
+  TextFolder folder;
   IdentityTable spellings, groups;
   Identity spelling, grouping;
   std::vector<EntryValue> values(found.size());
@@ -139,7 +141,7 @@ EntryGroups::EntryGroups(const std::vector<KeyName>& keys, const std::vector<std
       continue;
     }
     grouping.clear();
-    for (const EntryValue& value : values) appendGrouping(grouping, value, scratch, json);
+    for (const EntryValue& value : values) appendGrouping(grouping, value, scratch, folder, json);
     auto [group, isNew] = groups.try_emplace(grouping, static_cast<std::uint32_t>(cells_.size()));
     if (isNew) {
       std::vector<Cell>& cells = cells_.emplace_back(found.size());

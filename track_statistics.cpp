@@ -26,12 +26,14 @@ void TrackStatistics::DistinctTexts::addSpelling(std::string_view first, std::st
   if (!spellings_.insert(scratch_).second) return;
   scratch_.clear();
   if (pair) {
-    appendPrefixed(scratch_, foldedText(first));
-    appendFoldedText(scratch_, second);
+    folded_.clear();
+    folder_.append(folded_, first);
+    appendPrefixed(scratch_, folded_);
+    folder_.append(scratch_, second);
   } else {
-    appendFoldedText(scratch_, first);
+    folder_.append(scratch_, first);
   }
-  folded_.insert(scratch_);
+  distinct_.insert(scratch_);
 }
 
 void TrackStatistics::add(plist::Value entry) {

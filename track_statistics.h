@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "folded_text.h"
 #include "track_totals.h"
 
 class TrackStatistics {
@@ -30,12 +31,13 @@ class TrackStatistics {
     void add(std::string_view text) { addSpelling(text, std::string_view()); }
     // A pair of texts, as one.
     void addPair(std::string_view first, std::string_view second) { addSpelling(first, second, true); }
-    std::size_t count() const { return folded_.size(); }
+    std::size_t count() const { return distinct_.size(); }
 
    private:
     void addSpelling(std::string_view first, std::string_view second, bool pair = false);
-    std::unordered_set<std::string> spellings_, folded_;
-    std::string scratch_;
+    std::unordered_set<std::string> spellings_, distinct_;
+    TextFolder folder_;
+    std::string scratch_, folded_;
   };
 
   TrackFigureKeys keys_;

@@ -1,6 +1,8 @@
-#include "entry_template.h"
+#include "output/entry_template.h"
 
 #include "platform/plist_scalar_text.h"
+#include "query_key.h"
+#include "value_text.h"
 
 std::variant<EntryTemplate, std::string> EntryTemplate::parse(std::string_view text) {
   EntryTemplate result;
@@ -18,9 +20,9 @@ std::variant<EntryTemplate, std::string> EntryTemplate::parse(std::string_view t
       if (close == std::string_view::npos) return std::string("%{ without }");
       std::string_view key = text.substr(i + 2, close - i - 2);
       endLiteral();
-      bool isPath = key == "path";
-      result.usesPath_ |= isPath;
-      result.pieces_.push_back(Piece{isPath ? Piece::Kind::Path : Piece::Kind::Key, std::string(key)});
+      Piece::Kind kind = key == "path" ? Piece::Kind::Path : key == "stars" ? Piece::Kind::Stars : Piece::Kind::Key;
+      result.usesPath_ |= kind == Piece::Kind::Path;
+      result.pieces_.push_back(Piece{kind, std::string(key)});
       i = close;
     } else if (c == '%' && next == '%') {
       literal += '%';
@@ -36,48 +38,28 @@ std::variant<EntryTemplate, std::string> EntryTemplate::parse(std::string_view t
   return result;
 }
 
-void EntryTemplate::append(std::string& out, plist::Value entry, std::string_view path) {
+void EntryTemplate::write(plist::TextSink& out, plist::Value entry, std::string_view path) {
   for (const Piece& piece : pieces_) {
     switch (piece.kind) {
       case Piece::Kind::Literal:
-        out += piece.text;
+        out.append(piece.text);
         break;
       case Piece::Kind::Key:
-        appendValue(out, entry.objectForKey(piece.text));
+        writeValue(out, entry.objectForKey(piece.text));
         break;
       case Piece::Kind::Path:
-        out += path;
+        out.append(path);
+        break;
+      case Piece::Kind::Stars:
+        if (std::optional<std::int64_t> stars = starsOf(entry.objectForKey("Rating"))) {
+          scalar_.clear();
+          plist::appendInteger(scalar_, *stars, false);
+          out.append(scalar_);
+        }
         break;
     }
   }
-  out += '\n';
+  out.append('\n');
 }
 
-void EntryTemplate::appendValue(std::string& out, plist::Value value) {
-  using plist::Kind;
-  if (value.isNothing()) return;
-  switch (*value.kind()) {
-    case Kind::Text:
-      out += *value.text();
-      break;
-    case Kind::Integer:
-      plist::appendInteger(out, value.integer(), value.isUnsigned());
-      break;
-    case Kind::Real:
-      plist::appendShortestReal(out, value.real());
-      break;
-    case Kind::Boolean:
-      out += value.boolValue() ? "true" : "false";
-      break;
-    case Kind::Date:
-      plist::appendDate(out, value.date());
-      break;
-    case Kind::Data:
-      plist::appendBase64(out, value.data());
-      break;
-    case Kind::Dictionary:
-    case Kind::Array:
-      json_.append(out, value);
-      break;
-  }
-}
+void EntryTemplate::writeValue(plist::TextSink& out, plist::Value value) { writeValueText(out, value, json_, scalar_); }

@@ -12,7 +12,8 @@
 class EntryTemplate {
  public:
   // The template of `text`, or why it has none ("%{ without }"). %{KEY} is the
-  // entry's value under KEY, %{path} the entry's path, %% a %, and \t, \n and
+  // entry's value under KEY, %{path} the entry's path, %{stars} its "Rating"
+  // in whole stars, %% a %, and \t, \n and
   // \\ a tab, a line feed and a backslash; every other character stands for
   // itself.
   static std::variant<EntryTemplate, std::string> parse(std::string_view text);
@@ -20,17 +21,18 @@ class EntryTemplate {
   // Whether the template shows the entry's path, which costs a decoding.
   bool usesPath() const { return usesPath_; }
 
-  // Appends `entry` as the template and a line feed says, %{path} as `path`.
-  void append(std::string& out, plist::Value entry, std::string_view path);
+  // Writes `entry` as the template and a line feed say, %{path} as `path`.
+  void write(plist::TextSink& out, plist::Value entry, std::string_view path);
 
  private:
   struct Piece {
-    enum class Kind { Literal, Key, Path } kind;
+    enum class Kind { Literal, Key, Path, Stars } kind;
     std::string text;  // the literal, or the key
   };
-  void appendValue(std::string& out, plist::Value value);
+  void writeValue(plist::TextSink& out, plist::Value value);
 
   std::vector<Piece> pieces_;
   bool usesPath_ = false;
-  plist::JsonWriter json_{plist::JsonForm::Plain};  // arrays and dictionaries
+  plist::JsonWriter json_{plist::JsonDialect::Plain};  // arrays and dictionaries
+  std::string scalar_;  // reused: the text of one number, date or piece of data
 };
