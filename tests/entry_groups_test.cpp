@@ -9,7 +9,7 @@
 #include "entry_groups.h"
 #include "group_statistics.h"
 #include "queried_entries.h"
-#include "statistics_forms.h"
+#include "output/statistics_forms.h"
 
 namespace {
 

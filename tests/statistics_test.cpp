@@ -3,7 +3,7 @@
 #include <string>
 
 #include "queried_entries.h"
-#include "statistics_forms.h"
+#include "output/statistics_forms.h"
 #include "total_text.h"
 #include "track_statistics.h"
 

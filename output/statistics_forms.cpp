@@ -1,4 +1,4 @@
-#include "statistics_forms.h"
+#include "output/statistics_forms.h"
 
 #include <algorithm>
 #include <initializer_list>
