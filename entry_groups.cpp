@@ -3,7 +3,6 @@
 #include <bit>
 #include <cstring>
 #include <functional>
-#include <unordered_map>
 
 #include "folded_text.h"
 #include "sort_keys.h"
@@ -18,84 +17,158 @@ std::variant<std::vector<KeyName>, std::string> parseGroupKeys(std::string_view 
 
 namespace {
 
-// What a list of values is told apart by: the kind and the bytes of each in
-// `bytes`, each text length-prefixed so that no two lists run together alike;
-// the numbers beside, compared by value.
-struct Identity {
-  std::string bytes;
-  std::vector<ExactNumber> numbers;
+// Appends the 8 bytes of `bits`.
+void appendBits(std::string& bytes, std::uint64_t bits) {
+  char raw[sizeof bits];
+  std::memcpy(raw, &bits, sizeof bits);
+  bytes.append(raw, sizeof bits);
+}
 
-  void clear() {
-    bytes.clear();
-    numbers.clear();
+// A text length-prefixed, so that no two lists of values run together alike.
+void appendText(std::string& bytes, std::string_view text) {
+  appendBits(bytes, text.size());
+  bytes += text;
+}
+
+// A number as bytes that equal numbers share whatever their kind: 1999 and
+// 1999.0 alike, and every NaN.
+void appendNumber(std::string& bytes, const ExactNumber& number) {
+  if (number.isNaN()) {
+    bytes += 'N';
+    return;
   }
-  void appendText(std::string_view text) {
-    auto size = static_cast<std::uint32_t>(text.size());
-    char length[sizeof size];
-    std::memcpy(length, &size, sizeof size);
-    bytes.append(length, sizeof size);
-    bytes += text;
+  if (std::optional<std::int64_t> whole = number.wholeValue()) {
+    bytes += 'I';
+    appendBits(bytes, static_cast<std::uint64_t>(*whole));
+    return;
   }
-  bool operator==(const Identity& other) const {
-    if (bytes != other.bytes || numbers.size() != other.numbers.size()) return false;
-    for (std::size_t i = 0; i < numbers.size(); ++i) {
-      // Every NaN is one value here: a group of its own, not one per track.
-      bool nan = numbers[i].isNaN();
-      if (nan != other.numbers[i].isNaN()) return false;
-      if (!nan && !(numbers[i] == other.numbers[i])) return false;
+  // Past the signed range an unsigned integer and a whole real of the same
+  // value must meet: the integer is found by its exact order, in at most 64
+  // steps, for these rare values only.
+  const double approximate = number.approximate();
+  if (approximate >= 0x1p63 && approximate <= 0x1p64) {
+    std::uint64_t low = std::uint64_t{1} << 63, high = UINT64_MAX;
+    while (low < high) {
+      std::uint64_t middle = low + (high - low) / 2;
+      if (ExactNumber::unsignedInteger(middle) < number) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
     }
-    return true;
+    if (ExactNumber::unsignedInteger(low) == number) {
+      bytes += 'U';
+      appendBits(bytes, low);
+      return;
+    }
   }
+  bytes += 'R';
+  appendBits(bytes, std::bit_cast<std::uint64_t>(approximate));
+}
+
+// Groups by the hash of their identity, each found again by its first
+// entry: the table holds no bytes of its own and 8 per slot, as there may be
+// a group for nearly every entry.
+class GroupTable {
+ public:
+  // The group that `sameAs` (given a group) finds among those of `hash`,
+  // or nothing.
+  template <typename SameAs>
+  std::optional<std::uint32_t> find(std::size_t hash, SameAs sameAs) const {
+    const std::uint32_t key = shortHash(hash);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = key & mask; slots_[at].group != kEmpty; at = (at + 1) & mask) {
+      if (slots_[at].hash == key && sameAs(slots_[at].group)) return slots_[at].group;
+    }
+    return std::nullopt;
+  }
+  void add(std::size_t hash, std::uint32_t group) {
+    if (4 * (count_ + 1) > 3 * slots_.size()) grow();
+    place(slots_, Slot{shortHash(hash), group});
+    ++count_;
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t group = kEmpty;
+  };
+  static std::uint32_t shortHash(std::size_t hash) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) ^ (static_cast<std::uint64_t>(hash) >> 32));
+  }
+  static void place(std::vector<Slot>& slots, Slot slot) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t at = slot.hash & mask;
+    while (slots[at].group != kEmpty) at = (at + 1) & mask;
+    slots[at] = slot;
+  }
+  void grow() {
+    std::vector<Slot> grown(2 * slots_.size());
+    for (const Slot& slot : slots_) {
+      if (slot.group != kEmpty) place(grown, slot);
+    }
+    slots_.swap(grown);
+  }
+
+  std::vector<Slot> slots_ = std::vector<Slot>(1024);
+  std::size_t count_ = 0;
 };
 
-struct IdentityHash {
-  std::size_t operator()(const Identity& identity) const {
-    std::size_t hash = std::hash<std::string>{}(identity.bytes);
-    for (const ExactNumber& number : identity.numbers) {
-      // Equal numbers have the same nearest double; -0.0 + 0.0 is 0.0.
-      double approximate = number.isNaN() ? 0.5 : number.approximate() + 0.0;
-      hash = hash * 31 + std::hash<std::uint64_t>{}(std::bit_cast<std::uint64_t>(approximate));
+// The values of one entry under the keys, its paths kept: a path is valid
+// only until the next is asked for.
+class EntryValues {
+ public:
+  explicit EntryValues(std::size_t keys) : values_(keys), paths_(keys) {}
+  const std::vector<EntryValue>& of(const std::vector<EntryKey>& keys, QueriedEntries& entries, std::size_t place) {
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+      values_[k] = keys[k].valueIn(entries, place);
+      if (values_[k].kind() == EntryValue::Kind::Text && !values_[k].isDocumentValue()) {
+        paths_[k].assign(values_[k].text());
+        values_[k] = EntryValue::text(paths_[k]);
+      }
     }
-    return hash;
+    return values_;
   }
-};
 
-using IdentityTable = std::unordered_map<Identity, std::uint32_t, IdentityHash>;
+ private:
+  std::vector<EntryValue> values_;
+  std::vector<std::string> paths_;
+};
 
 // The values as the file spells them: entries repeat their spellings, and
 // each is folded only the first time.
-void appendSpelling(Identity& identity, const EntryValue& value, std::string& scratch, plist::JsonWriter& json) {
-  identity.bytes += static_cast<char>(value.kind());
+void appendSpelling(std::string& identity, const EntryValue& value, std::string& scratch, plist::JsonWriter& json) {
+  identity += static_cast<char>(value.kind());
   switch (value.kind()) {
     case EntryValue::Kind::Absent:
       break;
     case EntryValue::Kind::Number:
-      identity.numbers.push_back(value.number());
+      appendNumber(identity, value.number());
       break;
     case EntryValue::Kind::Text:
-      identity.appendText(value.text());
+      appendText(identity, value.text());
       break;
     case EntryValue::Kind::Boolean:
-      identity.bytes += static_cast<char>(value.boolean());
+      identity += static_cast<char>(value.boolean());
       break;
     case EntryValue::Kind::Date:
     case EntryValue::Kind::Other:
       scratch.clear();
       value.appendText(scratch, json);
-      identity.appendText(scratch);
+      appendText(identity, scratch);
       break;
   }
 }
 
-// The values as groups tell them apart: texts folded, other kinds but
-// numbers by their text.
-void appendGrouping(Identity& identity, const EntryValue& value, std::string& scratch, TextFolder& folder,
+// The values as groups tell them apart: texts folded, other kinds as spelt.
+void appendGrouping(std::string& identity, const EntryValue& value, std::string& scratch, TextFolder& folder,
                     plist::JsonWriter& json) {
   if (value.kind() == EntryValue::Kind::Text) {
-    identity.bytes += static_cast<char>(value.kind());
+    identity += static_cast<char>(value.kind());
     scratch.clear();
     folder.append(scratch, value.text());
-    identity.appendText(scratch);
+    appendText(identity, scratch);
   } else {
     appendSpelling(identity, value, scratch, json);
   }
@@ -116,45 +189,61 @@ EntryGroups::EntryGroups(const std::vector<KeyName>& keys, const std::vector<std
   std::vector<EntryKey> found;
   for (const KeyName& key : keys) found.emplace_back(key, document);
   plist::JsonWriter json(plist::JsonDialect::Plain);
-  std::string scratch;
   TextFolder folder;
-  IdentityTable spellings, groups;
-  Identity spelling, grouping;
-  std::vector<EntryValue> values(found.size());
-  // A path is valid only until the next is asked for: kept here for the
-  // cells of a new group.
-  std::vector<std::string> paths(found.size());
+  GroupTable groups;
+  std::string scratch, spelling, grouping, otherSpelling, otherGrouping;
+  EntryValues current(found.size()), other(found.size());
+  auto spell = [&](std::string& out, const std::vector<EntryValue>& values) {
+    out.clear();
+    for (const EntryValue& value : values) appendSpelling(out, value, scratch, json);
+  };
+  auto fold = [&](std::string& out, const std::vector<EntryValue>& values) {
+    out.clear();
+    for (const EntryValue& value : values) appendGrouping(out, value, scratch, folder, json);
+  };
   groupOf_.reserve(places.size());
   for (std::size_t place : places) {
-    spelling.clear();
-    for (std::size_t k = 0; k < found.size(); ++k) {
-      values[k] = found[k].valueIn(entries, place);
-      if (values[k].kind() == EntryValue::Kind::Text && !values[k].isDocumentValue()) {
-        paths[k].assign(values[k].text());
-        values[k] = EntryValue::text(paths[k]);
-      }
-      appendSpelling(spelling, values[k], scratch, json);
+    const std::vector<EntryValue>& values = current.of(found, entries, place);
+    fold(grouping, values);
+    const std::size_t hash = std::hash<std::string_view>{}(grouping);
+    bool spelt = false;
+    // The same as a group's first entry: most often spelt alike, which
+    // spares folding that entry's texts again.
+    auto sameAs = [&](std::uint32_t candidate) {
+      if (!spelt) spell(spelling, values);
+      spelt = true;
+      const std::vector<EntryValue>& first = other.of(found, entries, firstPlaces_[candidate]);
+      spell(otherSpelling, first);
+      if (otherSpelling == spelling) return true;
+      fold(otherGrouping, first);
+      return otherGrouping == grouping;
+    };
+    std::optional<std::uint32_t> group = groups.find(hash, sameAs);
+    if (!group) {
+      group = static_cast<std::uint32_t>(firstPlaces_.size());
+      groups.add(hash, *group);
+      firstPlaces_.push_back(place);
     }
-    auto spelled = spellings.find(spelling);
-    if (spelled != spellings.end()) {
-      groupOf_.push_back(spelled->second);
-      continue;
-    }
-    grouping.clear();
-    for (const EntryValue& value : values) appendGrouping(grouping, value, scratch, folder, json);
-    auto [group, isNew] = groups.try_emplace(grouping, static_cast<std::uint32_t>(cells_.size()));
-    if (isNew) {
-      std::vector<Cell>& cells = cells_.emplace_back(found.size());
-      for (std::size_t k = 0; k < found.size(); ++k) {
-        if (values[k].kind() != EntryValue::Kind::Absent) {
-          std::string text;
-          values[k].appendText(text, json);
-          cells[k].text = oneLine(std::move(text));
-        }
-        values[k].appendJson(cells[k].json, json);
-      }
-    }
-    spellings.emplace(spelling, group->second);
-    groupOf_.push_back(group->second);
+    groupOf_.push_back(*group);
   }
+}
+
+GroupCells::GroupCells(const std::vector<KeyName>& keys, const plist::Document& document, Form form) : form_(form) {
+  for (const KeyName& key : keys) keys_.emplace_back(key, document);
+}
+
+std::vector<std::optional<std::string>> GroupCells::cellsOf(QueriedEntries& entries, std::size_t place) {
+  std::vector<std::optional<std::string>> cells(keys_.size());
+  for (std::size_t k = 0; k < keys_.size(); ++k) {
+    // Each cell made while its value lasts: a path is replaced by the next.
+    EntryValue value = keys_[k].valueIn(entries, place);
+    if (form_ == Form::Json) {
+      value.appendJson(cells[k].emplace(), json_);
+    } else if (value.kind() != EntryValue::Kind::Absent) {
+      std::string text;
+      value.appendText(text, json_);
+      cells[k] = oneLine(std::move(text));
+    }
+  }
+  return cells;
 }

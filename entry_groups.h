@@ -19,25 +19,35 @@ std::variant<std::vector<KeyName>, std::string> parseGroupKeys(std::string_view 
 
 class EntryGroups {
  public:
-  // What a group shows of one key: its first entry's value.
-  struct Cell {
-    std::optional<std::string> text;  // as %{KEY} prints it; nothing where absent
-    std::string json;  // as --json writes it
-  };
-
   // Groups `places`, places of `entries` whose dictionaries are values of
   // `document`, by the values `keys` give them.
   EntryGroups(const std::vector<KeyName>& keys, const std::vector<std::size_t>& places, const plist::Document& document,
               QueriedEntries& entries);
 
   // Groups are numbered from 0 in the order their first entry comes.
-  std::size_t count() const { return cells_.size(); }
+  std::size_t count() const { return firstPlaces_.size(); }
   // The group of places[i].
   std::uint32_t groupOf(std::size_t i) const { return groupOf_[i]; }
-  // One cell per key, in the order of the keys.
-  const std::vector<Cell>& cells(std::uint32_t group) const { return cells_[group]; }
+  // The place of the group's first entry.
+  std::size_t firstPlace(std::uint32_t group) const { return firstPlaces_[group]; }
 
  private:
   std::vector<std::uint32_t> groupOf_;
-  std::vector<std::vector<Cell>> cells_;
+  std::vector<std::size_t> firstPlaces_;
+};
+
+// What a group shows of its keys: the values of its first entry, as %{KEY}
+// prints them on one line (nothing where absent) or as --json writes them.
+class GroupCells {
+ public:
+  enum class Form : std::uint8_t { Text, Json };
+
+  GroupCells(const std::vector<KeyName>& keys, const plist::Document& document, Form form);
+  // One cell per key, in the order of the keys.
+  std::vector<std::optional<std::string>> cellsOf(QueriedEntries& entries, std::size_t place);
+
+ private:
+  std::vector<EntryKey> keys_;
+  Form form_;
+  plist::JsonWriter json_{plist::JsonDialect::Plain};
 };

@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "entry_groups.h"
@@ -11,23 +13,20 @@
 class GroupStatistics {
  public:
   struct Row {
-    std::uint32_t group;  // of groups()
+    std::vector<std::optional<std::string>> cells;  // one per key, in the form asked for
     TrackTotals totals;
   };
 
-  // The groups of `places`, places of track entries of `document`, by `keys`.
+  // The groups of `places`, places of track entries of `document`, by
+  // `keys`, their cells in `form`; the first `limit` of them.
   GroupStatistics(std::vector<KeyName> keys, const std::vector<std::size_t>& places, const plist::Document& document,
-                  QueriedEntries& entries);
+                  QueriedEntries& entries, GroupCells::Form form, std::optional<std::uint64_t> limit = std::nullopt);
 
   const std::vector<KeyName>& keys() const { return keys_; }
-  const EntryGroups& groups() const { return groups_; }
   // By tracks, most first; ties in the order each group first appears.
   const std::vector<Row>& rows() const { return rows_; }
-  // Keeps the first `count` rows.
-  void keepFirst(std::uint64_t count);
 
  private:
   std::vector<KeyName> keys_;
-  EntryGroups groups_;
   std::vector<Row> rows_;
 };

@@ -341,21 +341,19 @@ int finishRun(StandardOutput& out, const std::optional<QXiTunesLoadFailure>& fai
 // -limit keeps the first.
 int runStatistics(const QXiTunesListingParameters& params, std::optional<std::uint64_t> groupLimit, bool json,
                   StandardOutput& out) {
-  std::string text;
   auto analyse = [&](const plist::Document& document, QueriedEntries& entries, const std::vector<std::size_t>& places) {
     if (params.groupKeys.empty()) {
       TrackStatistics statistics(document);
       for (std::size_t place : places) statistics.add(entries.dictionary(place));
-      json ? appendStatisticsJson(text, statistics) : appendStatisticsLines(text, statistics);
+      json ? writeStatisticsJson(out, statistics) : writeStatisticsLines(out, statistics);
       return;
     }
-    GroupStatistics groups(params.groupKeys, places, document, entries);
-    if (groupLimit) groups.keepFirst(*groupLimit);
-    json ? appendGroupJsonLines(text, groups) : appendGroupTable(text, groups);
+    GroupStatistics groups(params.groupKeys, places, document, entries,
+                           json ? GroupCells::Form::Json : GroupCells::Form::Text, groupLimit);
+    json ? writeGroupJsonLines(out, groups) : writeGroupTable(out, groups);
   };
   std::optional<QXiTunesLoadFailure> failure = QXiTunesLibrary::analyseTracksWithParameters(
       params, analyse, [&out](std::string_view warning) { out.warn(warning); });
-  out.append(text);
   return finishRun(out, failure);
 }
 

@@ -2,21 +2,44 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <utility>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <utf8proc.h>
 
-#include "platform/plist_json.h"
 #include "total_text.h"
 
-void appendStatisticsLines(std::string& out, const TrackStatistics& statistics) {
+namespace {
+
+// Appends `value` in the text form that `form` gives it.
+void writeFigure(plist::TextSink& out, void (*form)(std::string&, WideCount), WideCount value) {
+  std::string text;
+  form(text, value);
+  out.append(text);
+}
+
+// `"key":count` members, separated by commas.
+void writeJsonCounts(plist::TextSink& out, std::initializer_list<std::pair<const char*, WideCount>> counts) {
+  const char* separator = "";
+  for (const auto& [key, value] : counts) {
+    out.append(separator);
+    separator = ",";
+    plist::appendJsonString(out, key);
+    out.append(':');
+    writeFigure(out, appendWideCount, value);
+  }
+}
+
+}  // namespace
+
+void writeStatisticsLines(plist::TextSink& out, const TrackStatistics& statistics) {
   const TrackTotals& totals = statistics.totals();
-  auto line = [&out](const char* label, auto append, WideCount value) {
-    out += label;
-    append(out, value);
-    out += '\n';
+  auto line = [&out](const char* label, void (*form)(std::string&, WideCount), WideCount value) {
+    out.append(label);
+    writeFigure(out, form, value);
+    out.append('\n');
   };
   line("Tracks: ", appendWideCount, totals.tracks);
   line("Total time: ", appendDuration, totals.time);
@@ -27,33 +50,17 @@ void appendStatisticsLines(std::string& out, const TrackStatistics& statistics) 
   line("Plays: ", appendWideCount, totals.plays);
 }
 
-namespace {
-
-// `"key":count` members, separated by commas.
-void appendJsonCounts(std::string& out, std::initializer_list<std::pair<const char*, WideCount>> counts) {
-  const char* separator = "";
-  for (const auto& [key, value] : counts) {
-    out += separator;
-    separator = ",";
-    plist::appendJsonString(out, key);
-    out += ':';
-    appendWideCount(out, value);
-  }
-}
-
-}  // namespace
-
-void appendStatisticsJson(std::string& out, const TrackStatistics& statistics) {
+void writeStatisticsJson(plist::TextSink& out, const TrackStatistics& statistics) {
   const TrackTotals& totals = statistics.totals();
-  out += '{';
-  appendJsonCounts(out, {{"Tracks", totals.tracks},
-                         {"Total Time", totals.time},
-                         {"Size", totals.size},
-                         {"Artists", statistics.artists()},
-                         {"Albums", statistics.albums()},
-                         {"Genres", statistics.genres()},
-                         {"Play Count", totals.plays}});
-  out += "}\n";
+  out.append('{');
+  writeJsonCounts(out, {{"Tracks", totals.tracks},
+                        {"Total Time", totals.time},
+                        {"Size", totals.size},
+                        {"Artists", statistics.artists()},
+                        {"Albums", statistics.albums()},
+                        {"Genres", statistics.genres()},
+                        {"Play Count", totals.plays}});
+  out.append("}\n");
 }
 
 namespace {
@@ -79,77 +86,83 @@ std::size_t columnsOf(std::string_view text) {
   return columns;
 }
 
-void appendSpaces(std::string& out, std::size_t count) { out.append(count, ' '); }
+void writeSpaces(plist::TextSink& out, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) out.append(' ');
+}
 
 constexpr std::string_view kBarBlock = "\u2588";
 constexpr WideCount kBarLength = 30;
 
-// The text of each row's cells, the header first, the figures' columns last.
-std::vector<std::vector<std::string>> tableCells(const GroupStatistics& statistics) {
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::string>& header = rows.emplace_back();
-  for (const KeyName& key : statistics.keys()) header.push_back(key.text);
-  for (const char* figure : {"Tracks", "Time", "Size", "Plays"}) header.emplace_back(figure);
-  for (const GroupStatistics::Row& row : statistics.rows()) {
-    std::vector<std::string>& cells = rows.emplace_back();
-    for (const EntryGroups::Cell& cell : statistics.groups().cells(row.group)) {
-      cells.push_back(cell.text.value_or("(none)"));
-    }
-    appendWideCount(cells.emplace_back(), row.totals.tracks);
-    appendDuration(cells.emplace_back(), row.totals.time);
-    appendByteSize(cells.emplace_back(), row.totals.size);
-    appendWideCount(cells.emplace_back(), row.totals.plays);
-  }
-  return rows;
+// The texts of a row's cells, the keys' then the figures', into `cells`:
+// made a row at a time, once for the widths and once to be written, rather
+// than held for a table of many thousand groups.
+void rowCells(std::vector<std::string>& cells, const GroupStatistics::Row& row) {
+  cells.clear();
+  for (const std::optional<std::string>& cell : row.cells) cells.push_back(cell.value_or("(none)"));
+  appendWideCount(cells.emplace_back(), row.totals.tracks);
+  appendDuration(cells.emplace_back(), row.totals.time);
+  appendByteSize(cells.emplace_back(), row.totals.size);
+  appendWideCount(cells.emplace_back(), row.totals.plays);
 }
 
 }  // namespace
 
-void appendGroupTable(std::string& out, const GroupStatistics& statistics) {
-  std::vector<std::vector<std::string>> rows = tableCells(statistics);
-  std::size_t keyColumns = statistics.keys().size();
-  std::vector<std::size_t> widths(rows.front().size(), 0);
-  for (const std::vector<std::string>& cells : rows) {
+void writeGroupTable(plist::TextSink& out, const GroupStatistics& statistics) {
+  const std::size_t keyColumns = statistics.keys().size();
+  std::vector<std::string> header;
+  for (const KeyName& key : statistics.keys()) header.push_back(key.text);
+  for (const char* figure : {"Tracks", "Time", "Size", "Plays"}) header.emplace_back(figure);
+  std::vector<std::size_t> widths(header.size(), 0);
+  auto widen = [&widths](const std::vector<std::string>& cells) {
     for (std::size_t column = 0; column < cells.size(); ++column) {
       widths[column] = std::max(widths[column], columnsOf(cells[column]));
     }
+  };
+  widen(header);
+  std::vector<std::string> cells;
+  for (const GroupStatistics::Row& row : statistics.rows()) {
+    rowCells(cells, row);
+    widen(cells);
   }
-  // The first row after the header is the largest group.
-  WideCount largest = statistics.rows().empty() ? 1 : statistics.rows().front().totals.tracks;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    const std::vector<std::string>& cells = rows[r];
-    for (std::size_t column = 0; column < cells.size(); ++column) {
-      if (column > 0) out += "  ";
-      std::size_t padding = widths[column] - columnsOf(cells[column]);
-      if (column >= keyColumns) appendSpaces(out, padding);
-      out += cells[column];
-      if (column < keyColumns) appendSpaces(out, padding);
+  // Key columns padded on the right, figures on the left: no line ends in a
+  // space, as the last cell is a figure or the bar.
+  auto writeCells = [&](const std::vector<std::string>& line) {
+    for (std::size_t column = 0; column < line.size(); ++column) {
+      if (column > 0) out.append("  ");
+      std::size_t padding = widths[column] - columnsOf(line[column]);
+      if (column >= keyColumns) writeSpaces(out, padding);
+      out.append(line[column]);
+      if (column < keyColumns) writeSpaces(out, padding);
     }
-    if (r > 0) {
-      // 30 × tracks / largest, halves up, in integers; never less than one.
-      WideCount tracks = statistics.rows()[r - 1].totals.tracks;
-      WideCount length = std::max<WideCount>(1, (2 * kBarLength * tracks + largest) / (2 * largest));
-      out += "  ";
-      for (WideCount i = 0; i < length; ++i) out += kBarBlock;
-    }
-    out += '\n';
+  };
+  writeCells(header);
+  out.append('\n');
+  // The first row is the largest group.
+  const WideCount largest = statistics.rows().empty() ? 1 : statistics.rows().front().totals.tracks;
+  for (const GroupStatistics::Row& row : statistics.rows()) {
+    rowCells(cells, row);
+    writeCells(cells);
+    // 30 × tracks / largest, halves up, in integers; never less than one.
+    WideCount length = std::max<WideCount>(1, (2 * kBarLength * row.totals.tracks + largest) / (2 * largest));
+    out.append("  ");
+    for (WideCount i = 0; i < length; ++i) out.append(kBarBlock);
+    out.append('\n');
   }
 }
 
-void appendGroupJsonLines(std::string& out, const GroupStatistics& statistics) {
+void writeGroupJsonLines(plist::TextSink& out, const GroupStatistics& statistics) {
   for (const GroupStatistics::Row& row : statistics.rows()) {
-    const std::vector<EntryGroups::Cell>& cells = statistics.groups().cells(row.group);
-    out += '{';
-    for (std::size_t k = 0; k < cells.size(); ++k) {
+    out.append('{');
+    for (std::size_t k = 0; k < row.cells.size(); ++k) {
       plist::appendJsonString(out, statistics.keys()[k].text);
-      out += ':';
-      out += cells[k].json;
-      out += ',';
+      out.append(':');
+      out.append(row.cells[k] ? std::string_view(*row.cells[k]) : std::string_view("null"));
+      out.append(',');
     }
-    appendJsonCounts(out, {{"Tracks", row.totals.tracks},
-                           {"Total Time", row.totals.time},
-                           {"Size", row.totals.size},
-                           {"Play Count", row.totals.plays}});
-    out += "}\n";
+    writeJsonCounts(out, {{"Tracks", row.totals.tracks},
+                          {"Total Time", row.totals.time},
+                          {"Size", row.totals.size},
+                          {"Play Count", row.totals.plays}});
+    out.append("}\n");
   }
 }

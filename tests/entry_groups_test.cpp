@@ -8,8 +8,9 @@
 #include "duplicate_tracks.h"
 #include "entry_groups.h"
 #include "group_statistics.h"
-#include "queried_entries.h"
 #include "output/statistics_forms.h"
+#include "queried_entries.h"
+#include "string_sink.h"
 
 namespace {
 
@@ -64,32 +65,53 @@ TEST(GroupKeys, ParseAsSortKeysWithoutDirections) {
 // The group of each entry and the text each group shows of its keys.
 std::string groupsOf(ArrayEntries& entries, const std::string& keys) {
   EntryGroups groups(keysOf(keys), everyPlace(entries), entries.document(), entries);
+  GroupCells cells(keysOf(keys), entries.document(), GroupCells::Form::Text);
   std::string out;
   for (std::size_t i = 0; i < entries.size(); ++i) out += std::to_string(groups.groupOf(i)) + ",";
   for (std::uint32_t group = 0; group < groups.count(); ++group) {
     out += " |";
-    for (const EntryGroups::Cell& cell : groups.cells(group)) out += (cell.text ? *cell.text : "(absent)") + "|";
+    for (const std::optional<std::string>& cell : cells.cellsOf(entries, groups.firstPlace(group))) {
+      out += cell.value_or("(absent)") + "|";
+    }
   }
   return out;
 }
 
+// A track for each value, under `key` (none for an empty value).
+ArrayEntries tracksWith(const std::string& key, const std::vector<std::string>& values) {
+  std::string tracks;
+  for (const std::string& value : values) tracks += track(value.empty() ? "" : "<key>" + key + "</key>" + value);
+  return ArrayEntries(tracks);
+}
+
 TEST(EntryGroups, TextsFoldedNumbersByValueOtherKindsByTheirText) {
-  ArrayEntries entries(
-      // Texts: case and composition fold together, shown as the first spells them.
-      track("<key>Genre</key><string>Música</string>") + track("<key>Genre</key><string>MU\xCC\x81SICA</string>") +
-      track("<key>Genre</key><string>música</string>") + track("") + track("<key>Genre</key><string>Musica</string>") +
-      // Numbers by value, the text of one apart; every NaN one value.
-      track("<key>Genre</key><integer>1999</integer>") + track("<key>Genre</key><real>1999.0</real>") +
-      track("<key>Genre</key><string>1999</string>") + track("<key>Genre</key><real>nan</real>") +
-      track("<key>Genre</key><real>nan</real>") +
-      // Other kinds by their text; a date and the text it prints apart.
-      track("<key>Genre</key><true/>") + track("<key>Genre</key><string>true</string>") +
-      track("<key>Genre</key><date>2020-01-02T03:04:05Z</date>") +
-      track("<key>Genre</key><date>2020-01-02T03:04:05Z</date>") + track("<key>Genre</key><array/>") +
-      track("<key>Genre</key><dict/>") + track("<key>Genre</key><string>a\tb\r\nc&#13;d</string>"));
+  ArrayEntries entries = tracksWith(
+      "Genre", {// Texts: case and composition fold together, shown as the first spells them.
+                "<string>Música</string>", "<string>MU\xCC\x81SICA</string>", "<string>música</string>", "",
+                "<string>Musica</string>",
+                // Numbers by value, the text of one apart; every NaN one value.
+                "<integer>1999</integer>", "<real>1999.0</real>", "<string>1999</string>", "<real>nan</real>",
+                "<real>nan</real>",
+                // Other kinds by their text; a date and the text it prints apart.
+                "<true/>", "<string>true</string>", "<date>2020-01-02T03:04:05Z</date>",
+                "<date>2020-01-02T03:04:05Z</date>", "<array/>", "<dict/>", "<string>a\tb\r\nc&#13;d</string>"});
   EXPECT_EQ(groupsOf(entries, "Genre"),
             "0,0,0,1,2,3,3,4,5,5,6,7,8,8,9,10,11, |Música| |(absent)| |Musica| |1999| |1999| |nan| |true| |true|"
             " |2020-01-02T03:04:05Z| |[]| |{}| |a b c d|");
+}
+
+TEST(EntryGroups, NumbersAreEqualByValueWhateverTheirKind) {
+  ArrayEntries entries = tracksWith(
+      "Size", {"<integer>9223372036854775808</integer>",  // 2^63, past the signed range
+               "<real>9223372036854775808.0</real>",
+               "<integer>18446744073709551615</integer>",  // 2^64 - 1: no double is it
+               "<real>18446744073709551615.0</real>",  // the double 2^64
+               "<integer>0</integer>", "<real>-0.0</real>", "<integer>-9223372036854775808</integer>",
+               "<real>-9223372036854775808.0</real>", "<real>0.5</real>", "<real>5e-1</real>",
+               "<integer>9223372036854775807</integer>"});
+  EXPECT_EQ(groupsOf(entries, "Size"),
+            "0,0,1,2,3,3,4,4,5,5,6, |9223372036854775808| |18446744073709551615| |18446744073709551616| |0|"
+            " |-9223372036854775808| |0.5| |9223372036854775807|");
 }
 
 TEST(EntryGroups, APathIsKeptForItsGroupThoughTheNextReplacesIt) {
@@ -140,13 +162,13 @@ std::string bar(std::size_t length) {
 // The table and the JSON lines of `entries` grouped by `keys`, their first
 // `limit` groups.
 std::pair<std::string, std::string> groupFormsOf(ArrayEntries& entries, const std::string& keys,
-                                                 std::uint64_t limit = UINT64_MAX) {
-  GroupStatistics statistics(keysOf(keys), everyPlace(entries), entries.document(), entries);
-  statistics.keepFirst(limit);
-  std::pair<std::string, std::string> forms;
-  appendGroupTable(forms.first, statistics);
-  appendGroupJsonLines(forms.second, statistics);
-  return forms;
+                                                 std::optional<std::uint64_t> limit = std::nullopt) {
+  StringSink table, json;
+  writeGroupTable(table, GroupStatistics(keysOf(keys), everyPlace(entries), entries.document(), entries,
+                                         GroupCells::Form::Text, limit));
+  writeGroupJsonLines(json, GroupStatistics(keysOf(keys), everyPlace(entries), entries.document(), entries,
+                                            GroupCells::Form::Json, limit));
+  return {table.text(), json.text()};
 }
 
 // Twelve Rock tracks, five Jazz and three without a genre, interleaved; each

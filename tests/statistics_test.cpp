@@ -3,6 +3,7 @@
 #include <string>
 
 #include "queried_entries.h"
+#include "string_sink.h"
 #include "output/statistics_forms.h"
 #include "total_text.h"
 #include "track_statistics.h"
@@ -56,10 +57,10 @@ std::string track(const std::string& keys) { return "<dict>" + keys + "</dict>";
 std::pair<std::string, std::string> statisticsOf(ArrayEntries& entries) {
   TrackStatistics statistics(entries.document());
   for (std::size_t place = 0; place < entries.size(); ++place) statistics.add(entries.dictionary(place));
-  std::pair<std::string, std::string> forms;
-  appendStatisticsLines(forms.first, statistics);
-  appendStatisticsJson(forms.second, statistics);
-  return forms;
+  StringSink lines, json;
+  writeStatisticsLines(lines, statistics);
+  writeStatisticsJson(json, statistics);
+  return {lines.text(), json.text()};
 }
 
 TEST(TrackStatistics, AddsOnlyIntegersOfAtLeastZero) {
@@ -114,9 +115,9 @@ TEST(TrackStatistics, ATrackAddedTwiceCountsTwice) {
   TrackStatistics statistics(entries.document());
   statistics.add(entries.dictionary(0));
   statistics.add(entries.dictionary(0));
-  std::string lines;
-  appendStatisticsLines(lines, statistics);
-  EXPECT_EQ(lines, "Tracks: 2\nTotal time: 0:02:02\nTotal size: 4.0 KiB\nArtists: 1\nAlbums: 0\nGenres: 0\nPlays: 6\n");
+  StringSink lines;
+  writeStatisticsLines(lines, statistics);
+  EXPECT_EQ(lines.text(), "Tracks: 2\nTotal time: 0:02:02\nTotal size: 4.0 KiB\nArtists: 1\nAlbums: 0\nGenres: 0\nPlays: 6\n");
 }
 
 }  // namespace
