@@ -161,13 +161,38 @@ void appendSpelling(std::string& identity, const EntryValue& value, std::string&
   }
 }
 
+// Texts folded lately, by a hash of their bytes: entries repeat their
+// artists, albums and genres, and each such text is folded about once, in
+// a space that does not grow with the library.
+class RecentFolds {
+ public:
+  // Appends `text` folded.
+  void append(std::string& out, std::string_view text) {
+    Slot& slot = slots_[std::hash<std::string_view>{}(text) % slots_.size()];
+    if (!slot.folded || slot.text != text) {
+      slot.text = text;
+      slot.folded.emplace();
+      folder_.append(*slot.folded, text);
+    }
+    out += *slot.folded;
+  }
+
+ private:
+  struct Slot {
+    std::string text;
+    std::optional<std::string> folded;
+  };
+  std::vector<Slot> slots_ = std::vector<Slot>(4096);
+  TextFolder folder_;
+};
+
 // The values as groups tell them apart: texts folded, other kinds as spelt.
-void appendGrouping(std::string& identity, const EntryValue& value, std::string& scratch, TextFolder& folder,
+void appendGrouping(std::string& identity, const EntryValue& value, std::string& scratch, RecentFolds& folds,
                     plist::JsonWriter& json) {
   if (value.kind() == EntryValue::Kind::Text) {
     identity += static_cast<char>(value.kind());
     scratch.clear();
-    folder.append(scratch, value.text());
+    folds.append(scratch, value.text());
     appendText(identity, scratch);
   } else {
     appendSpelling(identity, value, scratch, json);
@@ -189,7 +214,7 @@ EntryGroups::EntryGroups(const std::vector<KeyName>& keys, const std::vector<std
   std::vector<EntryKey> found;
   for (const KeyName& key : keys) found.emplace_back(key, document);
   plist::JsonWriter json(plist::JsonDialect::Plain);
-  TextFolder folder;
+  RecentFolds folds;
   GroupTable groups;
   std::string scratch, spelling, grouping, otherSpelling, otherGrouping;
   EntryValues current(found.size()), other(found.size());
@@ -199,7 +224,7 @@ EntryGroups::EntryGroups(const std::vector<KeyName>& keys, const std::vector<std
   };
   auto fold = [&](std::string& out, const std::vector<EntryValue>& values) {
     out.clear();
-    for (const EntryValue& value : values) appendGrouping(out, value, scratch, folder, json);
+    for (const EntryValue& value : values) appendGrouping(out, value, scratch, folds, json);
   };
   groupOf_.reserve(places.size());
   for (std::size_t place : places) {

@@ -1,15 +1,20 @@
 #include "total_text.h"
 
+#include <cstdint>
 #include <iterator>
 
 void appendWideCount(std::string& out, WideCount value) {
   char digits[40];  // 2^128 has 39
   char* end = digits + sizeof digits;
   char* at = end;
+  // In 64 bits where it fits, as nearly every sum does: a division of 128
+  // bits is a call of its own for each digit.
+  for (; value > UINT64_MAX; value /= 10) *--at = static_cast<char>('0' + static_cast<int>(value % 10));
+  auto small = static_cast<std::uint64_t>(value);
   do {
-    *--at = static_cast<char>('0' + static_cast<int>(value % 10));
-    value /= 10;
-  } while (value != 0);
+    *--at = static_cast<char>('0' + small % 10);
+    small /= 10;
+  } while (small != 0);
   out.append(at, end);
 }
 

@@ -68,6 +68,9 @@ namespace {
 // The terminal columns of `text`: a wide character 2, a combining mark 0; a
 // byte that is not UTF-8 stands for one column.
 std::size_t columnsOf(std::string_view text) {
+  // Printable ASCII is a column a character, and most cells are: their
+  // widths are found twice for each row.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c < 0x7f; })) return text.size();
   std::size_t columns = 0;
   auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
   auto left = static_cast<utf8proc_ssize_t>(text.size());
