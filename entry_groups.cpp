@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "folded_text.h"
+#include "platform/seeded_hash.h"
 #include "sort_keys.h"
 
 std::variant<std::vector<KeyName>, std::string> parseGroupKeys(std::string_view text) {
@@ -68,7 +69,8 @@ void appendNumber(std::string& bytes, const ExactNumber& number) {
 
 // Groups by the hash of their identity, each found again by its first
 // entry: the table holds no bytes of its own and 8 per slot, as there may be
-// a group for nearly every entry.
+// a group for nearly every entry. The hash is keyed, so that no file can make
+// its values share a run of slots.
 class GroupTable {
  public:
   // The group that `sameAs` (given a group) finds among those of `hash`,
@@ -163,7 +165,8 @@ void appendSpelling(std::string& identity, const EntryValue& value, std::string&
 
 // Texts folded lately, by a hash of their bytes: entries repeat their
 // artists, albums and genres, and each such text is folded about once, in
-// a space that does not grow with the library.
+// a space that does not grow with the library. One place per hash and no
+// probing: a collision costs one more folding, so the hash needs no key.
 class RecentFolds {
  public:
   // Appends `text` folded.
@@ -230,7 +233,7 @@ EntryGroups::EntryGroups(const std::vector<KeyName>& keys, const std::vector<std
   for (std::size_t place : places) {
     const std::vector<EntryValue>& values = current.of(found, entries, place);
     fold(grouping, values);
-    const std::size_t hash = std::hash<std::string_view>{}(grouping);
+    const std::size_t hash = plist::seededHash(grouping);
     bool spelt = false;
     // The same as a group's first entry: most often spelt alike, which
     // spares folding that entry's texts again.

@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "folded_text.h"
+#include "platform/seeded_hash.h"
 #include "track_totals.h"
 
 class TrackStatistics {
@@ -35,7 +36,11 @@ class TrackStatistics {
 
    private:
     void addSpelling(std::string_view first, std::string_view second, bool pair = false);
-    std::unordered_set<std::string> spellings_, distinct_;
+    // Keyed, so that no file can make its texts share a bucket.
+    struct Hash {
+      std::size_t operator()(const std::string& text) const { return plist::seededHash(text); }
+    };
+    std::unordered_set<std::string, Hash> spellings_, distinct_;
     TextFolder folder_;
     std::string scratch_, folded_;
   };
