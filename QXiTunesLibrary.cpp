@@ -9,6 +9,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -103,10 +104,17 @@ QXiTunesTrack::Entries entriesOf(const QXiTunesListingParameters& params) {
   return params.allTracks ? QXiTunesTrack::Entries::Every : QXiTunesTrack::Entries::Listable;
 }
 
-// One warning for each key of the query that no dictionary of the document has.
-void warnOfQuery(const ListingQuery& query, const plist::Document& document,
+// One warning for each key of the query, then of -by, that no dictionary of
+// the document has.
+void warnOfQuery(const QXiTunesListingParameters& params, const plist::Document& document,
                  const QXiTunesLibrary::WarningVisitor& warn) {
-  for (const std::string& key : query.keysNotIn(document)) warn("no entry has the key " + key);
+  std::vector<std::string> keys = params.query.keysNotIn(document);
+  for (const KeyName& key : params.groupKeys) {
+    if (!EntryKey(key, document).isInDocument() && std::find(keys.begin(), keys.end(), key.text) == keys.end()) {
+      keys.push_back(key.text);
+    }
+  }
+  for (const std::string& key : keys) warn("no entry has the key " + key);
 }
 
 // The tracks of a listing as its query reads them: a track's path is its
@@ -289,18 +297,37 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
     if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
     const TrackArray& tracks = std::get<TrackArray>(results);
     std::vector<std::size_t> places;
-    if (!params.query.isEmpty()) {
-      warnOfQuery(params.query, *document, [&form](std::string_view warning) { form.warn(warning); });
+    std::optional<std::string> hint;
+    const bool everyTrack = params.query.isEmpty() && params.narrowing.isEmpty();
+    if (!everyTrack) {
+      warnOfQuery(params, *document, [&form](std::string_view warning) { form.warn(warning); });
       TrackEntries entries(tracks, params.pathRewrite);
       places = params.query.placesOf(tracks.size(), *document, entries, params.now);
+      hint = params.narrowing.apply(places, *document, entries, [&form](std::string_view word) { form.note(word); });
     }
     form.writeStart(firstPlaylist.get());
-    const std::size_t count = params.query.isEmpty() ? tracks.size() : places.size();
+    const std::size_t count = everyTrack ? tracks.size() : places.size();
     for (std::size_t i = 0; i < count; ++i) {
       if (!form.goesOn()) return std::nullopt;
-      form.writeTrack(*tracks[params.query.isEmpty() ? i : places[i]]);
+      form.writeTrack(*tracks[everyTrack ? i : places[i]]);
     }
+    // After the listing, and before what the form says at its end.
+    if (hint && form.goesOn()) form.note(*hint);
     if (form.goesOn()) form.writeEnd();
+    return std::nullopt;
+  });
+}
+
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::analyseTracksWithParameters(
+    const QXiTunesListingParameters& params, const TrackAnalysis& analyse, const WarningVisitor& warn) {
+  return querying(params, [&](const LibrarySource& source) -> std::optional<QXiTunesLoadFailure> {
+    std::shared_ptr<const plist::Document> document;
+    auto results = matchingTracks(params, source, nullptr, &document);
+    if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
+    const TrackArray& tracks = std::get<TrackArray>(results);
+    warnOfQuery(params, *document, warn);
+    TrackEntries entries(tracks, params.pathRewrite);
+    analyse(*document, entries, params.query.placesOf(tracks.size(), *document, entries, params.now));
     return std::nullopt;
   });
 }
@@ -344,7 +371,7 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::visitMatchingPlaylists(const
     if (playlistMatches(paths, at, pattern)) matching.push_back(at);
   }
   const plist::Document& document = *lib.playlistEntries_.document;
-  if (warn) warnOfQuery(params.query, document, warn);
+  if (warn) warnOfQuery(params, document, warn);
   PlaylistEntries entries(paths, matching);
   for (std::size_t place : params.query.placesOf(matching.size(), document, entries, params.now)) {
     i = matching[place];

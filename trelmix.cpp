@@ -2,15 +2,22 @@
 // command line, or its playlists.
 #include "trelmix.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <cstdio>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "QXiTunesLibrary.h"
+#include "duplicate_tracks.h"
+#include "entry_groups.h"
+#include "group_statistics.h"
 #include "listing_limit.h"
 #include "output/listing_forms.h"
+#include "output/statistics_forms.h"
+#include "track_statistics.h"
 #include "platform/text_conversions.h"
 
 namespace {
@@ -38,6 +45,7 @@ using enum Option;
 constexpr OptionSpec kOptions[] = {
     {List, "list", OptionKind::Command, "", "", kReadByBoth, "list the tracks that pass the filters"},
     {Playlists, "playlists", OptionKind::Command, "", "", kReadByBoth, "list the playlists"},
+    {Stats, "stats", OptionKind::Command, "", "", kReadByBoth, "the totals of the tracks that pass the filters"},
     {Name, "name", OptionKind::Value, "a pattern", "PATTERN", kReadByList, "only tracks whose name matches the pattern"},
     {Genre, "genre", OptionKind::Value, "a pattern", "PATTERN", kReadByList,
      "only tracks whose genre matches the pattern"},
@@ -60,10 +68,16 @@ constexpr OptionSpec kOptions[] = {
     {PathTo, "pathto", OptionKind::Value, "a prefix", "PREFIX", kReadByBoth,
      "the folder prefix that paths are moved to"},
     {Where, "where", OptionKind::Value, "an expression", "EXPRESSION", kReadByBoth,
-     "only the entries that the expression selects", true},
-    {Sort, "sort", OptionKind::Value, "keys", "KEYS", kReadByBoth, "sort the entries by these keys", true},
-    {Limit, "limit", OptionKind::Value, "a count", "COUNT", kReadByBoth, "at most this many entries", true},
+     "only the entries that the expression selects", CheckStage::AfterForm},
+    {Sort, "sort", OptionKind::Value, "keys", "KEYS", kReadByBoth, "sort the entries by these keys",
+     CheckStage::AfterForm},
+    {Limit, "limit", OptionKind::Value, "a count", "COUNT", kReadByBoth, "at most this many entries",
+     CheckStage::AfterForm},
     {All, "all", OptionKind::Flag, "", "", kReadByBoth, "also the tracks without a file or a name"},
+    {By, "by", OptionKind::Value, "keys", "KEYS", kReadByBoth, "group the tracks by these keys", CheckStage::AfterQuery},
+    {Duplicates, "duplicates", OptionKind::Flag, "", "", kReadByList,
+     "only the tracks that share the -by keys with another"},
+    {Missing, "missing", OptionKind::Flag, "", "", kReadByList, "only the tracks whose file is not there"},
     {Version, "version", OptionKind::Flag, "", "", kReadByBoth, "print the version"},
     {Help, "help", OptionKind::Flag, "", "", kReadByBoth, "print the usage text"},
 };
@@ -79,9 +93,12 @@ static_assert(rowsInOptionOrder());
 
 constexpr const OptionSpec& spec(Option option) { return kOptions[static_cast<std::size_t>(option)]; }
 
-enum class Command { List, Playlists };
+// --stats reads what --list reads.
+enum class Command { List, Playlists, Stats };
 
-constexpr unsigned readersOf(Command command) { return command == Command::List ? kReadByList : kReadByPlaylists; }
+constexpr unsigned readersOf(Command command) {
+  return command == Command::Playlists ? kReadByPlaylists : kReadByList;
+}
 
 // The option dictionary read through the table: no lookup depends on a value
 // being of the kind its option expects.
@@ -107,12 +124,12 @@ class CommandLine {
   bool requested(Option command) const { return number(command) == 1; }
 
   // Says which value option that `command` reads, the first in the table's
-  // order among those checked `afterForm` or before it, was given as a flag,
-  // and whether any was.
-  bool reportedValueGivenAsFlag(Command command, bool afterForm) const {
+  // order among those checked at `stage`, was given as a flag, and whether
+  // any was.
+  bool reportedValueGivenAsFlag(Command command, CheckStage stage) const {
     for (const OptionSpec& option : kOptions) {
       if (option.kind != OptionKind::Value || option.noun.empty() || (option.readers & readersOf(command)) == 0) continue;
-      if (option.checkedAfterForm != afterForm) continue;
+      if (option.stage != stage) continue;
       if (!given(option.option) || text(option.option) != nullptr) continue;
       const int length = static_cast<int>(option.word.size());
       if (options_.doubleDashFlags.contains(option.word)) {
@@ -144,7 +161,7 @@ QXiTunesListingParameters listingParameters(const CommandLine& line, Command com
   take(Playlist, params.playlist);
   take(Library, params.library);
   params.allTracks = line.given(All);
-  if (command != Command::List) return params;
+  if (command == Command::Playlists) return params;
   const std::string* pathFrom = line.text(PathFrom);
   const std::string* pathTo = line.text(PathTo);
   if (pathFrom != nullptr && pathTo != nullptr) params.pathRewrite = PathRewrite(*pathFrom, *pathTo);
@@ -160,25 +177,33 @@ QXiTunesListingParameters listingParameters(const CommandLine& line, Command com
   return params;
 }
 
-// -where and -sort parsed once, up front: whether they read a track's path
-// decides a check that comes before their own.
+// -where, -sort and -by parsed once, up front: whether they read a track's
+// path decides a check that comes before their own.
 struct QueryOptions {
   std::optional<std::variant<WhereExpression, std::string>> where;
   std::optional<std::variant<SortKeys, std::string>> sort;
+  std::optional<std::variant<std::vector<KeyName>, std::string>> by;
 
   explicit QueryOptions(const CommandLine& line) {
     if (const std::string* text = line.text(Where)) where = WhereExpression::parse(*text);
     if (const std::string* text = line.text(Sort)) sort = SortKeys::parse(*text);
+    if (const std::string* text = line.text(By)) by = parseGroupKeys(*text);
   }
   bool readsPath() const {
     const auto* expression = where ? std::get_if<WhereExpression>(&*where) : nullptr;
     const auto* keys = sort ? std::get_if<SortKeys>(&*sort) : nullptr;
     return (expression != nullptr && expression->readsPath()) || (keys != nullptr && keys->readsPath());
   }
+  bool groupsByPath() const {
+    const auto* keys = by ? std::get_if<std::vector<KeyName>>(&*by) : nullptr;
+    return keys != nullptr && std::any_of(keys->begin(), keys->end(),
+                                          [](const KeyName& key) { return key.kind == KeyName::Kind::Path; });
+  }
 
   // The query, or nothing when a part of it is refused, which is then said:
-  // the expression, then the keys, then the count.
-  std::optional<ListingQuery> take(const CommandLine& line) {
+  // the expression, then the keys, then the count. `limit`, when given,
+  // takes the count instead of the query, for what comes after the query.
+  std::optional<ListingQuery> take(const CommandLine& line, std::optional<std::uint64_t>* limit = nullptr) {
     std::optional<WhereExpression> expression;
     std::optional<SortKeys> keys;
     if (where) {
@@ -194,6 +219,7 @@ struct QueryOptions {
       count = parseListingLimit(*text);
       if (!count) return refused("-limit", "not a count: " + *text);
     }
+    if (limit != nullptr) *limit = std::exchange(count, std::nullopt);
     return ListingQuery(std::move(expression), std::move(keys), count);
   }
 
@@ -207,7 +233,9 @@ struct QueryOptions {
 // Whether the listing reads its tracks' paths, which -pathfrom and -pathto
 // move: the one list that an option reading them joins.
 bool readsTrackPaths(const CommandLine& line, Command command, const QueryOptions& query) {
-  return command == Command::List && (line.given(Format) || line.given(M3u) || query.readsPath());
+  if (command == Command::Stats) return query.readsPath() || query.groupsByPath();
+  return command == Command::List && (line.given(Format) || line.given(M3u) || query.readsPath() ||
+                                      line.given(Missing) || (line.given(Duplicates) && query.groupsByPath()));
 }
 // The form of the listing: null for the default lines, or nothing when the
 // output options contradict each other, which is then said. The options given
@@ -227,7 +255,7 @@ std::optional<std::unique_ptr<QXiTunesListingForm>> listingForm(const CommandLin
     std::fputs("trelmix: -pathfrom and -pathto go together\n", stderr);
     return std::nullopt;
   }
-  if (m3u && command != Command::List) {
+  if (m3u && command == Command::Playlists) {
     std::fputs("trelmix: --m3u lists tracks only\n", stderr);
     return std::nullopt;
   }
@@ -251,27 +279,51 @@ std::optional<std::unique_ptr<QXiTunesListingForm>> listingForm(const CommandLin
   return nullptr;
 }
 
-int runCommand(const CommandLine& line, Command command) {
-  if (line.reportedValueGivenAsFlag(command, false)) return kStatusMisuse;
-  StandardOutput out;
-  QueryOptions queryOptions(line);
-  std::optional<std::unique_ptr<QXiTunesListingForm>> form = listingForm(line, command, queryOptions, out);
-  if (!form) return kStatusMisuse;
-  if (line.reportedValueGivenAsFlag(command, true)) return kStatusMisuse;
-  std::optional<ListingQuery> query = queryOptions.take(line);
-  if (!query) return kStatusMisuse;
-  const bool list = command == Command::List;
-  // The other forms are read by programs, which a header would only disturb.
-  if (*form == nullptr) {
-    out.append(list ? "Listing contents..." : "Listing playlists...");
-    out.line();
-    *form = std::make_unique<QXiTunesListingForm>(out);
+// What --stats, -by, --duplicates and --missing ask of a run.
+struct Analyses {
+  std::vector<KeyName> groupKeys;  // of -by
+  bool duplicates = false;
+  bool missing = false;
+};
+
+// The analyses, or nothing when the command line misuses them, which is then
+// said: -by given without a value, the commands --stats is given with, the
+// commands --duplicates and --missing are given with, -by where it does not
+// apply, what --stats does not take, then the keys of -by.
+std::optional<Analyses> analysesOf(const CommandLine& line, Command command, QueryOptions& options) {
+  auto refused = [](const char* message) -> std::optional<Analyses> {
+    std::fprintf(stderr, "trelmix: %s\n", message);
+    return std::nullopt;
+  };
+  if (line.reportedValueGivenAsFlag(command, CheckStage::AfterQuery)) return std::nullopt;
+  if (command != Command::Stats && line.requested(Stats)) {
+    return refused("--stats cannot be combined with --list or --playlists");
   }
-  QXiTunesListingParameters params = listingParameters(line, command);
-  params.query = std::move(*query);
-  params.now = static_cast<double>(std::time(nullptr)) - kUnixSecondsAt2001;
-  std::optional<QXiTunesLoadFailure> failure = list ? QXiTunesLibrary::listContentsWithParameters(params, **form)
-                                                    : QXiTunesLibrary::listPlaylistsWithParameters(params, **form);
+  Analyses analyses;
+  analyses.duplicates = line.given(Duplicates);
+  analyses.missing = line.given(Missing);
+  if (command != Command::List && analyses.duplicates) return refused("--duplicates lists tracks only");
+  if (command != Command::List && analyses.missing) return refused("--missing lists tracks only");
+  if (options.by && command != Command::Stats && !analyses.duplicates) {
+    return refused("-by goes with --stats or --duplicates");
+  }
+  if (command == Command::Stats && line.given(Sort)) return refused("-sort does not apply to --stats");
+  if (command == Command::Stats && (line.given(Format) || line.given(M3u))) {
+    return refused("--stats writes a table or --json");
+  }
+  if (options.by) {
+    if (const auto* error = std::get_if<std::string>(&*options.by)) {
+      std::fprintf(stderr, "trelmix: -by: %s\n", error->c_str());
+      return std::nullopt;
+    }
+    analyses.groupKeys = std::move(std::get<std::vector<KeyName>>(*options.by));
+  }
+  return analyses;
+}
+
+// Says why the library could not be read, after what standard output still
+// holds, and gives the run's status.
+int finishRun(StandardOutput& out, const std::optional<QXiTunesLoadFailure>& failure) {
   // Flushed first, so the header comes before the diagnostic where both
   // streams share one file.
   bool written = out.finish();
@@ -283,6 +335,65 @@ int runCommand(const CommandLine& line, Command command) {
     return kStatusFailure;
   }
   return written ? 0 : kStatusFailure;
+}
+
+// --stats: the totals of the listed tracks, or of each group of -by, of which
+// -limit keeps the first.
+int runStatistics(const QXiTunesListingParameters& params, std::optional<std::uint64_t> groupLimit, bool json,
+                  StandardOutput& out) {
+  auto analyse = [&](const plist::Document& document, QueriedEntries& entries, const std::vector<std::size_t>& places) {
+    if (params.groupKeys.empty()) {
+      TrackStatistics statistics(document);
+      for (std::size_t place : places) statistics.add(entries.dictionary(place));
+      json ? writeStatisticsJson(out, statistics) : writeStatisticsLines(out, statistics);
+      return;
+    }
+    GroupStatistics groups(params.groupKeys, places, document, entries,
+                           json ? GroupCells::Form::Json : GroupCells::Form::Text, groupLimit);
+    json ? writeGroupJsonLines(out, groups) : writeGroupTable(out, groups);
+  };
+  std::optional<QXiTunesLoadFailure> failure = QXiTunesLibrary::analyseTracksWithParameters(
+      params, analyse, [&out](std::string_view warning) { out.warn(warning); });
+  return finishRun(out, failure);
+}
+
+int runCommand(const CommandLine& line, Command command) {
+  if (line.reportedValueGivenAsFlag(command, CheckStage::First)) return kStatusMisuse;
+  StandardOutput out;
+  QueryOptions queryOptions(line);
+  std::optional<std::unique_ptr<QXiTunesListingForm>> form = listingForm(line, command, queryOptions, out);
+  if (!form) return kStatusMisuse;
+  if (line.reportedValueGivenAsFlag(command, CheckStage::AfterForm)) return kStatusMisuse;
+  // -limit counts the groups of --stats, and the tracks that --duplicates
+  // and --missing keep.
+  const bool limitsAfterQuery =
+      command == Command::Stats || (command == Command::List && (line.given(Duplicates) || line.given(Missing)));
+  std::optional<std::uint64_t> limit;
+  std::optional<ListingQuery> query = queryOptions.take(line, limitsAfterQuery ? &limit : nullptr);
+  if (!query) return kStatusMisuse;
+  std::optional<Analyses> analyses = analysesOf(line, command, queryOptions);
+  if (!analyses) return kStatusMisuse;
+  QXiTunesListingParameters params = listingParameters(line, command);
+  params.query = std::move(*query);
+  params.now = static_cast<double>(std::time(nullptr)) - kUnixSecondsAt2001;
+  params.groupKeys = analyses->groupKeys;
+  if (command == Command::Stats) return runStatistics(params, limit, line.given(Json), out);
+  if (analyses->duplicates || analyses->missing) {
+    params.narrowing.missing = analyses->missing;
+    params.narrowing.duplicates = analyses->duplicates;
+    params.narrowing.duplicateKeys = analyses->groupKeys.empty() ? defaultDuplicateKeys() : analyses->groupKeys;
+    params.narrowing.limit = limit;
+  }
+  const bool list = command == Command::List;
+  // The other forms are read by programs, which a header would only disturb.
+  if (*form == nullptr) {
+    out.append(list ? "Listing contents..." : "Listing playlists...");
+    out.line();
+    *form = std::make_unique<QXiTunesListingForm>(out);
+  }
+  std::optional<QXiTunesLoadFailure> failure = list ? QXiTunesLibrary::listContentsWithParameters(params, **form)
+                                                    : QXiTunesLibrary::listPlaylistsWithParameters(params, **form);
+  return finishRun(out, failure);
 }
 
 }  // namespace
@@ -331,6 +442,7 @@ int main(int argc, char** argv) {
   }
   if (list) return runCommand(line, Command::List);
   if (playlists) return runCommand(line, Command::Playlists);
+  if (line.requested(Stats)) return runCommand(line, Command::Stats);
   return 0;
 }
 
