@@ -19,48 +19,52 @@ std::string inQuotes(std::string_view word) {
   return quoted;
 }
 
-// What a key gives one entry, as its order compares it: 16 bytes, since a
-// sort holds one per entry.
-struct Cell {
-  // Kinds in their order; Missing after all in either direction.
-  enum class Rank : std::uint8_t { Number, Date, Text, Boolean, Other, Missing };
-
-  // A number's bits, a date's double, or a text's place among the texts.
-  std::uint64_t word = 0;
-  std::uint32_t text = 0;  // a text's record in its KeyCells
-  Rank rank = Rank::Missing;
-  std::uint8_t numberForm = 0;
-  bool boolean = false;
-};
-static_assert(sizeof(Cell) == 16);
-
-// The cells of one key for every entry, and the texts they name. One serves
-// every key in turn, its memory kept from key to key.
-class KeyCells {
+// The distinct values one key gives the entries, and each entry's rank among
+// them. One serves every key in turn, its memory kept from key to key.
+class KeyRanks {
  public:
-  void read(const KeyName& name, const std::vector<std::size_t>& places, const plist::Document& document,
-            QueriedEntries& entries) {
+  // Sets ranks[i] to the rank of places[i]'s value: equal values share a
+  // rank, ranks follow the key's order (reversed where `descending`), and an
+  // entry without the key has the last rank either way. Returns the number
+  // of ranks. The entries are read in the places' own order, the order they
+  // lie in.
+  std::uint32_t read(const KeyName& name, bool descending, const std::vector<std::size_t>& places,
+                     const plist::Document& document, QueriedEntries& entries, std::vector<std::uint32_t>& ranks) {
     EntryKey key(name, document);
-    cells_.assign(places.size(), Cell());
+    values_.clear();
     texts_.clear();
     buffer_.clear();
-    std::fill(recent_.begin(), recent_.end(), RecentText());
-    for (std::size_t i = 0; i < places.size(); ++i) fill(cells_[i], key.valueIn(entries, places[i]));
-    rankTexts();
-  }
-
-  // <0, 0 or >0 as the cell at `a` comes before, with or after the one at `b`.
-  int compare(std::uint32_t a, std::uint32_t b, bool descending) const {
-    const Cell& x = cells_[a];
-    const Cell& y = cells_[b];
-    if (x.rank == Cell::Rank::Missing || y.rank == Cell::Rank::Missing) {
-      return (x.rank == Cell::Rank::Missing) - (y.rank == Cell::Rank::Missing);
+    std::fill(recent_.begin(), recent_.end(), 0u);
+    ranks.resize(places.size());
+    for (std::size_t i = 0; i < places.size(); ++i) ranks[i] = valueOf(key.valueIn(entries, places[i]));
+    const std::uint32_t count = rankValues();
+    for (std::uint32_t& rank : ranks) {
+      if (rank == kMissing) {
+        rank = count;
+      } else {
+        rank = descending ? count - 1 - values_[rank].rank : values_[rank].rank;
+      }
     }
-    int order = ascending(x, y);
-    return descending ? -order : order;
+    return count + 1;
   }
 
  private:
+  static constexpr std::uint32_t kMissing = UINT32_MAX;
+
+  // A value as its order compares it: 16 bytes, up to one per entry.
+  struct Value {
+    // Kinds in their order.
+    enum class Kind : std::uint8_t { Number, Date, Text, Boolean, Other };
+
+    // A number's bits, a date's double, or a text's record.
+    std::uint64_t word = 0;
+    std::uint32_t rank = 0;  // its place among the distinct values
+    Kind kind = Kind::Other;
+    std::uint8_t numberForm = 0;
+    bool boolean = false;
+  };
+  static_assert(sizeof(Value) == 16);
+
   // A text's bytes: its own, in the document or (a path) in the buffer, and
   // its folded form in the buffer.
   struct TextRecord {
@@ -71,39 +75,44 @@ class KeyCells {
     bool rawInBuffer;
   };
 
-  void fill(Cell& cell, const EntryValue& value) {
-    switch (value.kind()) {
+  // The value of `entry`'s key as a record of values_, kMissing without one.
+  std::uint32_t valueOf(const EntryValue& entry) {
+    Value value;
+    switch (entry.kind()) {
       case EntryValue::Kind::Absent:
-        break;
+        return kMissing;
       case EntryValue::Kind::Number:
-        cell.rank = Cell::Rank::Number;
-        cell.word = value.number().packedBits();
-        cell.numberForm = value.number().packedForm();
+        value.kind = Value::Kind::Number;
+        value.word = entry.number().packedBits();
+        value.numberForm = entry.number().packedForm();
         break;
       case EntryValue::Kind::Date:
-        cell.rank = Cell::Rank::Date;
-        cell.word = std::bit_cast<std::uint64_t>(value.date());
+        value.kind = Value::Kind::Date;
+        value.word = std::bit_cast<std::uint64_t>(entry.date());
         break;
       case EntryValue::Kind::Text:
-        cell.rank = Cell::Rank::Text;
-        cell.text = recordOf(value.text(), value.isDocumentValue());
-        break;
+        return textValueOf(entry.text(), entry.isDocumentValue());
       case EntryValue::Kind::Boolean:
-        cell.rank = Cell::Rank::Boolean;
-        cell.boolean = value.boolean();
+        value.kind = Value::Kind::Boolean;
+        value.boolean = entry.boolean();
         break;
       case EntryValue::Kind::Other:
-        cell.rank = Cell::Rank::Other;
         break;
     }
+    std::uint32_t& recent = recent_[hashOf(value) % recent_.size()];
+    if (recent != 0 && sameScalar(values_[recent - 1], value)) return recent - 1;
+    values_.push_back(value);
+    recent = static_cast<std::uint32_t>(values_.size());
+    return recent - 1;
   }
 
-  // The record of `text`: the one of the same text met lately where it is
+  // The value of `text`: the one of the same text met lately where it is
   // `lasting`, a document's text, else a new one.
-  std::uint32_t recordOf(std::string_view text, bool lasting) {
-    RecentText* recent = lasting ? &recent_[std::hash<std::string_view>()(text) % recent_.size()] : nullptr;
-    if (recent != nullptr && recent->raw != nullptr && std::string_view(recent->raw, recent->rawSize) == text) {
-      return recent->record;
+  std::uint32_t textValueOf(std::string_view text, bool lasting) {
+    std::uint32_t* recent = lasting ? &recent_[std::hash<std::string_view>()(text) % recent_.size()] : nullptr;
+    if (recent != nullptr && *recent != 0) {
+      const Value& met = values_[*recent - 1];
+      if (met.kind == Value::Kind::Text && raw(texts_[met.word]) == text) return *recent - 1;
     }
     TextRecord record{0, static_cast<std::uint32_t>(text.size()), 0, 0, !lasting};
     // A path is decoded into a buffer of the entries, valid only until the
@@ -118,29 +127,38 @@ class KeyCells {
     folder_.append(buffer_, text);
     record.foldedSize = static_cast<std::uint32_t>(buffer_.size() - record.foldedOffset);
     texts_.push_back(record);
-    auto index = static_cast<std::uint32_t>(texts_.size() - 1);
-    if (recent != nullptr) *recent = RecentText{text.data(), record.rawSize, index};
-    return index;
+    Value value;
+    value.kind = Value::Kind::Text;
+    value.word = texts_.size() - 1;
+    values_.push_back(value);
+    if (recent != nullptr) *recent = static_cast<std::uint32_t>(values_.size());
+    return static_cast<std::uint32_t>(values_.size() - 1);
   }
 
-  // Sets each text cell's word to the place of its text among the distinct
-  // texts in order: the texts are compared once each here, far fewer than
-  // the entries, and the sort compares numbers.
-  void rankTexts() {
-    if (texts_.empty()) return;
-    std::vector<std::uint32_t> byText(texts_.size());
-    std::iota(byText.begin(), byText.end(), 0u);
-    std::sort(byText.begin(), byText.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return compareTexts(texts_[a], texts_[b]) < 0; });
-    std::vector<std::uint32_t> rankOf(texts_.size());
+  static std::size_t hashOf(const Value& value) {
+    return std::hash<std::uint64_t>()(value.word ^ (std::uint64_t{value.numberForm} << 56)) ^
+           (static_cast<std::size_t>(value.kind) << 3) ^ value.boolean;
+  }
+  static bool sameScalar(const Value& a, const Value& b) {
+    return a.kind == b.kind && a.word == b.word && a.numberForm == b.numberForm && a.boolean == b.boolean;
+  }
+
+  // Sets each value's rank, its place among the distinct values in order:
+  // the values are compared once each here, far fewer than the entries where
+  // entries repeat them, and the entries are then ordered by rank alone.
+  // Returns the number of ranks.
+  std::uint32_t rankValues() {
+    if (values_.empty()) return 0;
+    std::vector<std::uint32_t> byValue(values_.size());
+    std::iota(byValue.begin(), byValue.end(), 0u);
+    std::sort(byValue.begin(), byValue.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return ascending(values_[a], values_[b]) < 0; });
     std::uint32_t rank = 0;
-    for (std::size_t i = 0; i < byText.size(); ++i) {
-      if (i > 0 && compareTexts(texts_[byText[i - 1]], texts_[byText[i]]) != 0) ++rank;
-      rankOf[byText[i]] = rank;
+    for (std::size_t i = 0; i < byValue.size(); ++i) {
+      if (i > 0 && ascending(values_[byValue[i - 1]], values_[byValue[i]]) != 0) ++rank;
+      values_[byValue[i]].rank = rank;
     }
-    for (Cell& cell : cells_) {
-      if (cell.rank == Cell::Rank::Text) cell.word = rankOf[cell.text];
-    }
+    return rank + 1;
   }
 
   // Texts by their folded form, then by their own bytes.
@@ -166,44 +184,41 @@ class KeyCells {
     return std::string_view(buffer_.data() + text.foldedOffset, text.foldedSize);
   }
 
-  int ascending(const Cell& x, const Cell& y) const {
-    if (x.rank != y.rank) return x.rank < y.rank ? -1 : 1;
-    switch (x.rank) {
-      case Cell::Rank::Number: {
+  // <0, 0 or >0 as `x` comes before, with or after `y` in ascending order.
+  int ascending(const Value& x, const Value& y) const {
+    if (x.kind != y.kind) return x.kind < y.kind ? -1 : 1;
+    switch (x.kind) {
+      case Value::Kind::Number: {
         ExactNumber a = ExactNumber::unpacked(x.numberForm, x.word);
         ExactNumber b = ExactNumber::unpacked(y.numberForm, y.word);
         return withNaNLast(a.isNaN(), b.isNaN(), a, b);
       }
-      case Cell::Rank::Date: {
+      case Value::Kind::Date: {
         double a = std::bit_cast<double>(x.word);
         double b = std::bit_cast<double>(y.word);
         return withNaNLast(std::isnan(a), std::isnan(b), a, b);
       }
-      case Cell::Rank::Text:
-        return x.word < y.word ? -1 : x.word > y.word ? 1 : 0;
-      case Cell::Rank::Boolean:
+      case Value::Kind::Text:
+        return compareTexts(texts_[x.word], texts_[y.word]);
+      case Value::Kind::Boolean:
         return x.boolean - y.boolean;
-      case Cell::Rank::Other:
-      case Cell::Rank::Missing:
+      case Value::Kind::Other:
         break;
     }
     return 0;
   }
 
-  std::vector<Cell> cells_;
+  std::vector<Value> values_;
   std::vector<TextRecord> texts_;
   std::string buffer_;
   TextFolder folder_;
-  // The texts recorded lately, by a hash of their bytes: entries repeat their
-  // artists, albums and genres, and each such text is folded and kept once.
-  // One place per hash and no probing: a collision costs one more folding,
-  // never a longer search, so the hash needs no key.
-  struct RecentText {
-    const char* raw = nullptr;
-    std::uint32_t rawSize = 0;
-    std::uint32_t record = 0;
-  };
-  std::vector<RecentText> recent_ = std::vector<RecentText>(16384);
+  // The values recorded lately, by a hash of their bytes, each as its record
+  // plus one (0 for none): entries repeat their artists, albums, genres and
+  // numbers, and each such value is recorded, and a text folded, once
+  // (numbers too: it takes a tenth off the three-key sort's time). One
+  // place per hash and no probing: a collision costs one more record, never
+  // a longer search, so the hash needs no key.
+  std::vector<std::uint32_t> recent_ = std::vector<std::uint32_t>(16384);
 };
 
 }  // namespace
@@ -270,17 +285,24 @@ bool SortKeys::readsPath() const {
 
 void SortKeys::sort(std::vector<std::size_t>& places, const plist::Document& document, QueriedEntries& entries) const {
   // A stable sort by each key in turn, the last first, gives the order of
-  // all keys together, and needs the cells of one key at a time. The cells
-  // are found in the places' own order, so the entries are read in the order
-  // they lie in, whatever order the sort has reached.
-  std::vector<std::uint32_t> order(places.size());
+  // all keys together, and needs the ranks of one key at a time. Ranks are
+  // dense, so each sort is a counting sort, two passes over the entries:
+  // the three-key sort takes 1.35 times the listing's time rather than the
+  // 1.5 of a comparison sort per key.
+  const std::size_t count = places.size();
+  std::vector<std::uint32_t> order(count);
   std::iota(order.begin(), order.end(), 0u);
-  KeyCells cells;
+  std::vector<std::uint32_t> ranks;
+  std::vector<std::uint32_t> sorted(count);
+  std::vector<std::uint32_t> starts;
+  KeyRanks keyRanks;
   for (auto key = keys_.rbegin(); key != keys_.rend(); ++key) {
-    cells.read(key->name, places, document, entries);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return cells.compare(a, b, key->descending) < 0;
-    });
+    std::uint32_t rankCount = keyRanks.read(key->name, key->descending, places, document, entries, ranks);
+    starts.assign(rankCount + 1, 0u);
+    for (std::uint32_t place : order) ++starts[ranks[place] + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    for (std::uint32_t place : order) sorted[starts[ranks[place]]++] = place;
+    order.swap(sorted);
   }
   // places[i] becomes places[order[i]], a cycle of the permutation at a
   // time, each place marked done in `order` as it is moved.

@@ -122,6 +122,24 @@ TEST(SortKeys, AreStableAndTieByTheNextKey) {
   EXPECT_EQ(sortedNames(entries, "\"artist\""), "x2,y1,x1,xa,x1again,unknown");
 }
 
+TEST(SortKeys, EqualValuesOfAnyFormTieAcrossKeys) {
+  // Under K, zeros written four ways and two NaNs; J decides among them;
+  // every path is the same text, decoded afresh for each entry.
+  auto kj = [](const std::string& name, const std::string& k, int j) {
+    return entry(name, k + "<key>J</key><integer>" + std::to_string(j) + "</integer>");
+  };
+  ArrayEntries entries(kj("a", "<key>K</key><integer>0</integer>", 1) + kj("b", "<key>K</key><real>0</real>", 2) +
+                           kj("c", "<key>K</key><real>-0.0</real>", 1) + kj("d", "<key>K</key><integer>-0</integer>", 2) +
+                           kj("e", "<key>K</key><real>nan</real>", 1) + kj("f", "<key>K</key><real>-nan</real>", 2) +
+                           kj("g", "", 1),
+                       {"/p", "/p", "/p", "/p", "/p", "/p", std::nullopt});
+  EXPECT_EQ(sortedNames(entries, "K, J desc"), "b,d,a,c,f,e,g");
+  EXPECT_EQ(sortedNames(entries, "K desc, J"), "e,f,a,c,b,d,g");
+  EXPECT_EQ(sortedNames(entries, "path, K, J"), "a,c,b,d,e,f,g");
+  EXPECT_EQ(sortedNames(entries, "J, path desc, K desc"), "e,a,c,g,f,b,d");
+  EXPECT_EQ(sortedNames(entries, "Missing, K"), "a,b,c,d,e,f,g");
+}
+
 TEST(SortKeys, StarsAreWholeStarsOfAnIntegerRating) {
   ArrayEntries entries(entry("r100", "<key>Rating</key><integer>100</integer>") +
                        entry("r79", "<key>Rating</key><integer>79</integer>") +
