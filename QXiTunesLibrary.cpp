@@ -325,7 +325,7 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::analyseTracksWithParameters(
     auto results = matchingTracks(params, source, nullptr, &document);
     if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
     const TrackArray& tracks = std::get<TrackArray>(results);
-    warnOfQuery(params, *document, warn);
+    if (warn) warnOfQuery(params, *document, warn);
     TrackEntries entries(tracks, params.pathRewrite);
     analyse(*document, entries, params.query.placesOf(tracks.size(), *document, entries, params.now));
     return std::nullopt;

@@ -120,10 +120,11 @@ class QXiTunesLibrary {
 
   // Hands the tracks that listContentsWithParameters() would list, before
   // --missing and --duplicates, to `analyse`, or gives the load failure. The
-  // warnings of the query and of the group keys go to `warn` first.
+  // warnings of the query and of the group keys go to `warn` first, when
+  // given.
   static std::optional<QXiTunesLoadFailure> analyseTracksWithParameters(const QXiTunesListingParameters& params,
                                                                         const TrackAnalysis& analyse,
-                                                                        const WarningVisitor& warn);
+                                                                        const WarningVisitor& warn = nullptr);
 
   // Visits the playlists of the library file that the playlist pattern of
   // `params` matches (all of them without one), in library order, or gives

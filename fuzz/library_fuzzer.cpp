@@ -1,7 +1,7 @@
 // Any bytes as the user's library file, through the whole load path: the
 // reader, the track and playlist records, the loader, and the queries of
 // tracks and of playlists with a few fixed filters, listing to /dev/null in
-// each form.
+// each form, and the analyses of the tracks.
 #include <unistd.h>
 
 #include <cstddef>
@@ -15,6 +15,7 @@
 
 #include "QXiTunesLibrary.h"
 #include "output/listing_forms.h"
+#include "output/statistics_forms.h"
 
 namespace {
 
@@ -76,6 +77,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   QXiTunesLibrary::listContentsWithParameters(kQueries[0], json);
   QXiTunesLibrary::listContentsWithParameters(kQueries[4], m3u);
+  // The analyses: totals, groups by keys of every kind, then duplicates
+  // among the tracks whose file is not there.
+  QXiTunesListingParameters analysed;
+  analysed.groupKeys = {KeyName::bare("Genre"), KeyName::bare("path"), KeyName::quoted("Total Time"),
+                        KeyName::bare("stars"), KeyName::bare("Playlist Items")};
+  analysed.pathRewrite = PathRewrite("/Users", "/home");
+  QXiTunesLibrary::analyseTracksWithParameters(
+      analysed, [&](const plist::Document& document, QueriedEntries& entries, const std::vector<std::size_t>& places) {
+        TrackStatistics statistics(document);
+        for (std::size_t place : places) statistics.add(entries.dictionary(place));
+        writeStatisticsLines(out, statistics);
+        writeStatisticsJson(out, statistics);
+        writeGroupTable(out, GroupStatistics(analysed.groupKeys, places, document, entries, GroupCells::Form::Text));
+        writeGroupJsonLines(out,
+                            GroupStatistics(analysed.groupKeys, places, document, entries, GroupCells::Form::Json, 3));
+      });
+  analysed.narrowing = TrackNarrowing{true, true, analysed.groupKeys, 5};
+  QXiTunesLibrary::listContentsWithParameters(analysed, json);
   out.finish();
   return 0;
 }
