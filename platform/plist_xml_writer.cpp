@@ -1,0 +1,271 @@
+#include "platform/plist_xml_writer.h"
+
+#include <cstdint>
+
+#include "platform/plist_scalar_text.h"
+
+namespace plist {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// The character at `text[i]`: how many bytes it takes, and whether XML 1.0
+// can carry it. A sequence that is not UTF-8 takes its lead byte alone; a
+// well-formed one that XML excludes (a surrogate, U+FFFE, U+FFFF) takes all
+// its bytes, so that it becomes one replacement character.
+struct Character {
+  std::size_t length;
+  bool carried;
+};
+
+Character characterAt(std::string_view text, std::size_t i) {
+  auto lead = static_cast<unsigned char>(text[i]);
+  if (lead < 0x80) return {1, lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r'};
+  std::size_t length;
+  std::uint32_t codePoint;
+  std::uint32_t smallest;
+  if ((lead & 0xE0) == 0xC0) {
+    length = 2, codePoint = lead & 0x1F, smallest = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    length = 3, codePoint = lead & 0x0F, smallest = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    length = 4, codePoint = lead & 0x07, smallest = 0x10000;
+  } else {
+    return {1, false};
+  }
+  if (text.size() - i < length) return {1, false};
+  for (std::size_t k = 1; k < length; ++k) {
+    auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return {1, false};
+    codePoint = codePoint << 6 | (next & 0x3F);
+  }
+  if (codePoint < smallest || codePoint > 0x10FFFF) return {1, false};
+  bool excluded = (codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint == 0xFFFE || codePoint == 0xFFFF;
+  return {length, !excluded};
+}
+
+// What the player writes for the characters markup gives a meaning; CR as a
+// reference, so that a reader's normalisation of line ends keeps it.
+std::string_view referenceFor(char c) {
+  switch (c) {
+    case '&': return "&#38;";
+    case '<': return "&#60;";
+    case '>': return "&#62;";
+    case '\r': return "&#13;";
+    default: return {};
+  }
+}
+
+// The player's base64: lines of 72 characters.
+constexpr std::size_t kDataLineBytes = 54;
+
+}  // namespace
+
+XmlWriter::XmlWriter(Flush flush, std::size_t blockBytes) : flush_(std::move(flush)), blockBytes_(blockBytes) {
+  block_.reserve(blockBytes_ + 256);
+}
+
+void XmlWriter::spillIfFull() {
+  if (block_.size() < blockBytes_) return;
+  flush_(block_);
+  block_.clear();
+}
+
+void XmlWriter::beginDocument() {
+  block_ +=
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+      "<plist version=\"1.0\">\n";
+}
+
+void XmlWriter::endDocument() {
+  block_ += "</plist>\n";
+  flush_(block_);
+  block_.clear();
+}
+
+void XmlWriter::indent() { block_.append(open_.size(), '\t'); }
+
+void XmlWriter::key(std::string_view key) {
+  pendingKey_ = key;
+  keyPending_ = true;
+}
+
+// A scalar stands on its key's line; a container or data block starts on the
+// next one, as the player writes them.
+void XmlWriter::openValue(bool ownLine) {
+  indent();
+  if (!keyPending_) return;
+  keyPending_ = false;
+  block_ += "<key>";
+  escaped(pendingKey_);
+  block_ += "</key>";
+  if (ownLine) {
+    block_ += '\n';
+    indent();
+  }
+}
+
+void XmlWriter::escaped(std::string_view text) {
+  std::size_t run = 0;
+  std::size_t i = 0;
+  auto endRun = [&] {
+    block_.append(text.data() + run, i - run);
+    spillIfFull();
+  };
+  while (i < text.size()) {
+    char c = text[i];
+    std::string_view reference = referenceFor(c);
+    if (reference.empty()) {
+      Character character = characterAt(text, i);
+      if (character.carried) {
+        i += character.length;
+        if (block_.size() + (i - run) >= blockBytes_) {
+          endRun();
+          run = i;
+        }
+        continue;
+      }
+      endRun();
+      block_ += kReplacement;
+      replaced_ = true;
+      i += character.length;
+    } else {
+      endRun();
+      block_ += reference;
+      ++i;
+    }
+    run = i;
+  }
+  endRun();
+}
+
+void XmlWriter::text(std::string_view text) {
+  openValue(false);
+  block_ += "<string>";
+  escaped(text);
+  block_ += "</string>\n";
+  spillIfFull();
+}
+
+void XmlWriter::data(std::string_view bytes) {
+  openValue(true);
+  block_ += "<data>\n";
+  for (std::size_t at = 0; at < bytes.size(); at += kDataLineBytes) {
+    indent();
+    appendBase64(block_, bytes.substr(at, kDataLineBytes));
+    block_ += '\n';
+    spillIfFull();
+  }
+  indent();
+  block_ += "</data>\n";
+}
+
+void XmlWriter::scalar(Value value) {
+  auto element = [this](std::string_view name, auto&& content) {
+    openValue(false);
+    block_ += '<';
+    block_ += name;
+    block_ += '>';
+    content();
+    block_ += "</";
+    block_ += name;
+    block_ += ">\n";
+  };
+  switch (*value.kind()) {
+    case Kind::Text:
+      text(*value.text());
+      break;
+    case Kind::Integer:
+      element("integer", [&] { appendInteger(block_, value.integer(), value.isUnsigned()); });
+      break;
+    case Kind::Real:
+      element("real", [&] { appendShortestReal(block_, value.real()); });
+      break;
+    case Kind::Boolean:
+      openValue(false);
+      block_ += value.boolValue() ? "<true/>\n" : "<false/>\n";
+      break;
+    case Kind::Date:
+      date_.clear();
+      if (!appendDate(date_, value.date())) {
+        keyPending_ = false;
+        dropped_ = true;
+        break;
+      }
+      element("date", [&] { block_ += date_; });
+      break;
+    case Kind::Data:
+      data(value.data());
+      break;
+    case Kind::Dictionary:
+    case Kind::Array:
+      break;
+  }
+  spillIfFull();
+}
+
+void XmlWriter::beginContainer(bool dictionary) {
+  openValue(true);
+  block_ += dictionary ? "<dict>\n" : "<array>\n";
+  open_.push_back(dictionary);
+}
+
+void XmlWriter::beginDictionary() { beginContainer(true); }
+void XmlWriter::beginArray() { beginContainer(false); }
+
+void XmlWriter::end() {
+  bool dictionary = open_.back();
+  open_.pop_back();
+  indent();
+  block_ += dictionary ? "</dict>\n" : "</array>\n";
+  spillIfFull();
+}
+
+void XmlWriter::value(Value value) {
+  if (value.isNothing()) {
+    keyPending_ = false;
+    return;
+  }
+  walk_.clear();
+  for (;;) {
+    if (value.is(Kind::Dictionary) || value.is(Kind::Array)) {
+      bool dictionary = value.is(Kind::Dictionary);
+      beginContainer(dictionary);
+      walk_.push_back(Level{value.begin(), value.end(), dictionary});
+    } else {
+      scalar(value);
+    }
+    // Climb to the next value to write, closing finished containers.
+    for (;;) {
+      if (walk_.empty()) return;
+      Level& level = walk_.back();
+      if (level.next == level.end) {
+        end();
+        walk_.pop_back();
+        continue;
+      }
+      Value::Entry entry = *level.next;
+      ++level.next;
+      if (level.dictionary) key(entry.key);
+      value = entry.value;
+      break;
+    }
+  }
+}
+
+bool XmlWriter::replacedCharacters() {
+  bool replaced = replaced_;
+  replaced_ = false;
+  return replaced;
+}
+
+bool XmlWriter::droppedDates() {
+  bool dropped = dropped_;
+  dropped_ = false;
+  return dropped;
+}
+
+}  // namespace plist

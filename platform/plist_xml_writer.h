@@ -1,0 +1,77 @@
+// Writes property-list values as an XML document laid out as the music player
+// writes its library file, so that any reader of such files reads it back.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/plist_value.h"
+
+namespace plist {
+
+class XmlWriter {
+ public:
+  // `flush` is handed the written bytes whenever they pass `blockBytes`, and
+  // once more at the end of the document: memory stays within the block
+  // whatever the length of one text or data value.
+  using Flush = std::function<void(std::string_view bytes)>;
+  explicit XmlWriter(Flush flush, std::size_t blockBytes = std::size_t{1} << 16);
+
+  // The prolog, the DOCTYPE and <plist version="1.0">; endDocument() closes
+  // the plist element and flushes.
+  void beginDocument();
+  void endDocument();
+
+  // The key of the next value of the open dictionary. `key` must stay valid
+  // until that value is written: the key is written with it, or dropped with
+  // a value that has no XML form.
+  void key(std::string_view key);
+  // A value whole, containers with everything in them.
+  void value(Value value);
+  // A text value given as its bytes.
+  void text(std::string_view text);
+  // Containers whose contents the caller writes one by one.
+  void beginDictionary();
+  void beginArray();
+  void end();
+
+  // Whether a text or key written since the last call held a character that
+  // XML 1.0 cannot carry (a control character other than tab, LF and CR, a
+  // surrogate, U+FFFE, U+FFFF, or bytes that are not UTF-8), written as
+  // U+FFFD; and whether a date that has no XML form (not finite, or outside
+  // the years 1 to 9999) was left out with its key. Both are cleared by the
+  // call, so that a caller can say so once per entry.
+  bool replacedCharacters();
+  bool droppedDates();
+
+ private:
+  void indent();
+  void openValue(bool ownLine);
+  void scalar(Value value);
+  void escaped(std::string_view text);
+  void data(std::string_view bytes);
+  void beginContainer(bool dictionary);
+  void spillIfFull();
+
+  Flush flush_;
+  std::size_t blockBytes_;
+  std::string block_;
+  std::string date_;  // a date's text, known to have one before its key is written
+  std::vector<bool> open_;  // true for a dictionary, one per open container
+  std::string_view pendingKey_;
+  bool keyPending_ = false;
+  bool replaced_ = false;
+  bool dropped_ = false;
+  // The walk of value() keeps its own stack: nesting can be deeper than the
+  // call stack.
+  struct Level {
+    Value::EntryIterator next, end;
+    bool dictionary;
+  };
+  std::vector<Level> walk_;
+};
+
+}  // namespace plist
