@@ -126,8 +126,8 @@ TEST(XmlWriter, WritesEveryKindBackExactly) {
       "<string>Sigur Rós — ágætis byrjun 🎵</string>",
       "<string>  spaces kept  \n\ta line\r\nand CR &#13; alone</string>",
       "<array><array><array/></array><dict/><string>x</string></array>",
-      "<dict><key></key><string>empty key</string><key>&lt;&amp;&gt;</key><integer>1</integer>"
-      "<key>d</key><dict><key>e</key><array><date>2001-01-01T00:00:00Z</date></array></dict></dict>",
+      ("<dict><key></key><string>empty key</string><key>&lt;&amp;&gt;</key><integer>1</integer>"
+       "<key>d</key><dict><key>e</key><array><date>2001-01-01T00:00:00Z</date></array></dict></dict>"),
   };
   for (const char* xml : cases) {
     plist::SharedValue value = readValue(xml);
