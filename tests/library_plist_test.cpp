@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "library_files.h"
 #include "location_path.h"
 #include "output/file_url.h"
 #include "output/library_plist.h"
@@ -48,18 +49,6 @@ Written writeLibrary(plist::Value root, std::vector<std::string_view> listed, co
   }
   library.write(playlists);
   return written;
-}
-
-std::vector<std::string> libraryFiles() {
-  std::vector<std::string> files = {std::string(EXAMPLES_DIR) + "/home/Music/iTunes/iTunes Music Library.xml",
-                                    dataPath("libraries/plistjs-itunes-9.0.3-small.bplist"),
-                                    dataPath("libraries/tracklist-music-1.0.6.bplist")};
-  if (std::filesystem::is_directory(sharedPath("real-libraries"))) {
-    for (const auto& entry : std::filesystem::directory_iterator(sharedPath("real-libraries"))) {
-      if (entry.path().extension() == ".xml") files.push_back(entry.path().string());
-    }
-  }
-  return files;
 }
 
 // Where `written` differs from `original` written whole: every value the
@@ -111,7 +100,7 @@ std::string differenceFromWhole(plist::Value original, plist::Value written) {
 }
 
 TEST(LibraryPlist, WritesEveryLibraryBackWholeWhenEverythingIsChosen) {
-  for (const std::string& file : libraryFiles()) {
+  for (const std::string& file : everyLibraryFile()) {
     plist::ReadResult read = plist::readFile(file.c_str());
     ASSERT_TRUE(read) << file << ": " << read.describe();
     plist::Value root = read.document->root();

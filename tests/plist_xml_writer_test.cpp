@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bplist_maker.h"
+#include "library_files.h"
 #include "plist_compare.h"
 #include "plist_fixture.h"
 #include "platform/plist_reader.h"
@@ -248,14 +249,7 @@ TEST(XmlWriter, HandsOnItsBlockInsideOneLongValue) {
 // Every library this project has at hand, in both file forms: written whole
 // and read back, every value the same.
 TEST(XmlWriter, WritesWholeLibrariesBack) {
-  std::vector<std::string> files = {std::string(EXAMPLES_DIR) + "/home/Music/iTunes/iTunes Music Library.xml",
-                                    dataPath("libraries/plistjs-itunes-9.0.3-small.bplist"),
-                                    dataPath("libraries/tracklist-music-1.0.6.bplist")};
-  if (std::filesystem::is_directory(sharedPath("real-libraries"))) {
-    for (const auto& entry : std::filesystem::directory_iterator(sharedPath("real-libraries"))) {
-      if (entry.path().extension() == ".xml") files.push_back(entry.path().string());
-    }
-  }
+  std::vector<std::string> files = everyLibraryFile();
   ASSERT_GE(files.size(), 3u);
   for (const std::string& file : files) {
     plist::ReadResult read = plist::readFile(file.c_str());
