@@ -1,5 +1,7 @@
 #include "platform/plist_xml_writer.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "platform/plist_scalar_text.h"
@@ -57,6 +59,16 @@ std::string_view referenceFor(char c) {
   }
 }
 
+// The bytes that stand as they are: printable ASCII but the three that
+// markup gives a meaning, tab and LF. A table, as texts are most of a
+// library's bytes.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '&' && c != '<' && c != '>';
+  plain['\t'] = plain['\n'] = true;
+  return plain;
+}();
+
 // The player's base64: lines of 72 characters.
 constexpr std::size_t kDataLineBytes = 54;
 
@@ -109,37 +121,38 @@ void XmlWriter::openValue(bool ownLine) {
 }
 
 void XmlWriter::escaped(std::string_view text) {
-  std::size_t run = 0;
   std::size_t i = 0;
-  auto endRun = [&] {
-    block_.append(text.data() + run, i - run);
-    spillIfFull();
-  };
   while (i < text.size()) {
-    char c = text[i];
-    std::string_view reference = referenceFor(c);
-    if (reference.empty()) {
-      Character character = characterAt(text, i);
-      if (character.carried) {
-        i += character.length;
-        if (block_.size() + (i - run) >= blockBytes_) {
-          endRun();
-          run = i;
-        }
+    // No more than the block has room for, so that it is handed on in time.
+    std::size_t room = block_.size() < blockBytes_ ? blockBytes_ - block_.size() : 1;
+    std::size_t end = std::min(text.size(), i + room);
+    std::size_t run = i;
+    while (i < end) {
+      if (kPlain[static_cast<unsigned char>(text[i])]) {
+        ++i;
         continue;
       }
-      endRun();
-      block_ += kReplacement;
-      replaced_ = true;
-      i += character.length;
-    } else {
-      endRun();
-      block_ += reference;
-      ++i;
+      std::string_view written = referenceFor(text[i]);
+      std::size_t length = 1;
+      if (written.empty()) {
+        Character character = characterAt(text, i);
+        if (character.carried) {
+          i += character.length;
+          continue;
+        }
+        written = kReplacement;
+        length = character.length;
+        replaced_ = true;
+      }
+      block_.append(text.data() + run, i - run);
+      block_ += written;
+      i += length;
+      run = i;
+      if (block_.size() >= blockBytes_) break;
     }
-    run = i;
+    block_.append(text.data() + run, i - run);
+    spillIfFull();
   }
-  endRun();
 }
 
 void XmlWriter::text(std::string_view text) {
