@@ -6,15 +6,26 @@ PREFIX ?= /usr/local
 
 .PHONY: all configure program test check-asan fuzz demo install package clean bench bench-tools bench-reader
 
-# Configures the build directory $(1) unless its build files are there: a
-# configure that failed leaves the cache without them.
-configure_in = test -f $(1)/build.ninja || cmake -S . -B $(1) -G Ninja
+# What the user chose for a build: the compiler when CXX is given (make's own
+# default is no choice), then CMAKE_FLAGS.
+CHOSEN = $(if $(filter default undefined,$(origin CXX)),,-DCMAKE_CXX_COMPILER=$(CXX)) $(CMAKE_FLAGS)
+
+# Configures the build directory $(1) with the arguments $(2), then the user's
+# $(3), unless its build files are there and were made for the same $(3); a
+# configure that failed leaves the cache without build files. $(3) is kept in a
+# stamp as the shell splits it; when it changes the cache starts afresh, so
+# that a flag left out no longer holds.
+configure_in = stamp=$(1)/configure-arguments; set -- $(3); \
+  if test -f $$stamp && ! printf '%s\n' "$$@" | cmp -s - $$stamp; then \
+    rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles $(1)/build.ninja $$stamp; fi; \
+  test -f $(1)/build.ninja && test -f $$stamp || \
+    { cmake -S . -B $(1) -G Ninja $(2) "$$@" && printf '%s\n' "$$@" >$$stamp; }
 
 all: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 configure:
-	@$(call configure_in,$(BUILD)) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	@$(call configure_in,$(BUILD),-DCMAKE_BUILD_TYPE=Release,$(CHOSEN))
 
 # The program and the other files install writes; no tests, no tools.
 program: configure
@@ -29,7 +40,7 @@ ASAN_BUILD ?= build-asan
 SANITIZE = -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
 check-asan:
-	@$(call configure_in,$(ASAN_BUILD)) -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS=$(SANITIZE)" $(CMAKE_FLAGS)
+	@$(call configure_in,$(ASAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS=$(SANITIZE)",$(CHOSEN))
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
@@ -43,8 +54,8 @@ FUZZ_TARGETS ?= reader value_forms library
 FUZZ_FLAGS = -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
 fuzz:
-	@$(call configure_in,$(FUZZ_BUILD)) -DCMAKE_CXX_COMPILER=clang++ \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELMIX_FUZZ=ON -DTRELMIX_TESTS=OFF "-DCMAKE_CXX_FLAGS=$(FUZZ_FLAGS)"
+	@$(call configure_in,$(FUZZ_BUILD),-DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTRELMIX_FUZZ=ON -DTRELMIX_TESTS=OFF "-DCMAKE_CXX_FLAGS=$(FUZZ_FLAGS)",)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	for target in $(FUZZ_TARGETS); do fuzz/run.sh $(FUZZ_BUILD) $$target $(FUZZ_SECONDS) $(FUZZ_JOBS) || exit 1; done
 
@@ -68,7 +79,9 @@ BENCH_ROUNDS ?= 3
 BENCH_PEER_RUNS ?= 3
 BENCH_SUBJECT ?= trelmix
 # Unusual shapes whose peak memory the table shows against its bound.
-BENCH_SHAPES ?= shared-playlists:10000000 name-location:1000000 empty-playlists:1000000 booleans:10000000
+BENCH_SHAPES ?= shared-playlists:10000000 name-location:1000000 empty-playlists:1000000 booleans:10000000 \
+  empty-playlists:3000000:pipe booleans:10000000:pipe utf16-names:39000 utf16-names:39000:pipe \
+  shared-text:10000 long-name:50000000
 BENCH_LIBRARIES = $(foreach n,$(BENCH_SIZES),$(BUILD)/bench/library-$(n).xml)
 
 bench-tools: configure

@@ -1,3 +1,8 @@
+// The library: the loading of a library file into track records (and, for a
+// whole load, playlist records), and the queries that select tracks or
+// playlists and hand each to a listing form. A query resolves where its file
+// comes from once, builds a library of its own and drops it when it returns;
+// memory running out is caught at the public operations alone.
 #include "QXiTunesLibrary.h"
 
 #include <fnmatch.h>
@@ -5,8 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -32,24 +35,25 @@ std::optional<std::string> homeDirectory() {
   return path;
 }
 
-// The library file that `file` names, as its failures name it.
-std::string libraryName(const std::optional<std::string>& file) {
-  if (file) return *file == "-" ? "standard input" : *file;
-  std::optional<std::string> home = homeDirectory();
-  return home ? *home + kLibraryFileInHome : "home directory";
+// Runs an operation on the library file of the source that `resolve` gives:
+// memory running out in it is that file's failure, like any other. The one
+// place where it is caught for the library's public operations.
+template <typename Resolve, typename Operation>
+auto failingForMemory(Resolve resolve, Operation operation) -> decltype(operation(resolve())) {
+  std::optional<LibrarySource> source;
+  try {
+    source = resolve();
+    return operation(*source);
+  } catch (const std::bad_alloc&) {
+    if (!source) source = resolve();
+    return source->failure(std::strerror(ENOMEM), ENOMEM);
+  }
 }
 
-QXiTunesLoadFailure outOfMemory(const std::string& file) { return {file, std::strerror(ENOMEM), ENOMEM}; }
-
-// Runs a query of the library that `file` names: memory running out in it is
-// that library's failure, like any other.
+// A query of the library file that the parameters' `library` names.
 template <typename Query>
-auto failingForMemory(const std::optional<std::string>& file, Query query) -> decltype(query()) {
-  try {
-    return query();
-  } catch (const std::bad_alloc&) {
-    return outOfMemory(libraryName(file));
-  }
+auto querying(const QXiTunesListingParameters& params, Query query) {
+  return failingForMemory([&params] { return LibrarySource::of(params.library); }, query);
 }
 
 const char* cString(QXiTunesTrack::Text text) { return text ? text->data() : ""; }
@@ -68,8 +72,7 @@ bool passes(const QXiTunesTrack& track, const QXiTunesListingParameters& params)
 // class or escape of a pattern matches one byte, so a pattern without '*'
 // matches no path longer than itself, and '*' followed by such a pattern
 // matches a path when it matches its last bytes: only that end of the path is
-// built. In a chain of 100,000 folders, `-playlist a/b` took over two minutes
-// with whole paths and takes 0.2 s so.
+// built, since a deep chain of folders makes whole paths long.
 bool pathMatches(PlaylistPaths& paths, std::size_t index, const std::string& pattern) {
   const std::size_t star = pattern.find('*');
   if (star == std::string::npos) {
@@ -96,85 +99,32 @@ std::shared_ptr<QXiTunesPlaylist> playlistAt(const plist::SharedValue& entries, 
   return QXiTunesPlaylist::initWithDictionary({entries.document, entries.value.objectAtIndex(index)});
 }
 
-// The lines go to stdout in large blocks: a formatted write per line would
-// cost more than the query itself.
-constexpr std::size_t kBlockBytes = std::size_t{1} << 16;
-
-bool writeBlock(std::string& block) {
-  bool written = std::fwrite(block.data(), 1, block.size(), stdout) == block.size();
-  block.clear();
-  return written;
-}
-
-// After a line: whether the listing goes on, the block written once it is
-// large. A failed write ends the listing.
-bool lineWritten(std::string& block) { return block.size() < kBlockBytes || writeBlock(block); }
-
-template <typename Lines, typename AppendLine>
-void writeLines(const Lines& lines, std::string& block, AppendLine appendLine) {
-  block.reserve(kBlockBytes + 512);
-  for (const auto& line : lines) {
-    appendLine(block, line);
-    if (!lineWritten(block)) return;
-  }
-  writeBlock(block);
-}
-
 }  // namespace
 
-void QXiTunesListingForm::appendStart(std::string&, const QXiTunesPlaylist*) {}
-
-// "(%d)\t %s - %s \n" with the ID, the name and the artist.
-void QXiTunesListingForm::appendTrack(std::string& out, const QXiTunesTrack& track) {
-  char id[16];
-  char* idEnd = std::to_chars(id, id + sizeof id, track.trackID()).ptr;
-  out += '(';
-  out.append(id, idEnd);
-  out += ")\t ";
-  out += track.trackName().value_or("");
-  out += " - ";
-  out += track.trackArtist().value_or("");
-  out += " \n";
+LibrarySource LibrarySource::of(const std::optional<std::string>& library) {
+  if (library && *library == "-") return {From::StandardInput, "standard input", {}};
+  if (library) return file(*library);
+  std::optional<std::string> home = homeDirectory();
+  if (!home) {
+    const char* state = std::getenv("HOME") == nullptr ? "unset" : "empty";
+    return {From::NoHomeDirectory, "home directory",
+            std::string("HOME is ") + state + " and the password database has no entry for the user"};
+  }
+  return {From::UserFile, *home + kLibraryFileInHome, {}};
 }
-
-// "(%d)\t %s - %d tracks \n" with the ID, the path and the track count.
-void QXiTunesListingForm::appendPlaylist(std::string& out, const QXiTunesPlaylistSummary& summary) {
-  char number[24];
-  out += '(';
-  out.append(number, std::to_chars(number, number + sizeof number,
-                                   summary.playlist->entry().objectForKey("Playlist ID").intValue()).ptr);
-  out += ")\t ";
-  out += summary.path();
-  out += " - ";
-  out.append(number, std::to_chars(number, number + sizeof number, summary.trackCount).ptr);
-  out += summary.trackCount == 1 ? " track \n" : " tracks \n";
-}
-
-std::string QXiTunesPlaylistSummary::path() const { return paths->pathOf(index); }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromFile(const std::string& filePath) {
-  return loadEverything(plist::readFile(filePath.c_str()), filePath, Records::All);
-}
-
-std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromStandardInput() {
-  return loadEverything(plist::readDescriptor(STDIN_FILENO), "standard input", Records::All);
-}
-
-std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverything(const plist::ReadResult& read,
-                                                                  const std::string& file, Records records) {
-  // The records are built after the parse and can run out of memory as well.
-  try {
-    return buildRecords(read, file, records);
-  } catch (const std::bad_alloc&) {
-    return outOfMemory(file);
-  }
+  // The path stands as given: "-" here is a file of that name.
+  return failingForMemory([&filePath] { return LibrarySource::file(filePath); }, [&](const LibrarySource& source) {
+    return buildRecords(plist::readFile(filePath.c_str()), source, Records::All);
+  });
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::buildRecords(const plist::ReadResult& read,
-                                                                 const std::string& file, Records records) {
-  if (!read) return QXiTunesLoadFailure{file, read.describe(), read.systemError};
+                                                                 const LibrarySource& source, Records records) {
+  if (!read) return source.failure(read.describe(), read.systemError);
   const plist::Value root = read.document->root();
-  if (!root.is(plist::Kind::Dictionary)) return QXiTunesLoadFailure{file, "top level is not a dictionary"};
+  if (!root.is(plist::Kind::Dictionary)) return source.failure("top level is not a dictionary");
 
   // "Tracks" of another kind than a dictionary and "Playlists" of another kind
   // than an array count as absent.
@@ -206,7 +156,7 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::buildRecords(const plist::Re
   if (playlistEntries.is(plist::Kind::Array) && records == Records::All) {
     // One block, as for the tracks, and the array is the block's own: a
     // document can hold a playlist in every few bytes, and a record each on
-    // the heap would take a hundred times the file. Both vectors are
+    // the heap would take many times the file. Both vectors are
     // reserved whole, so neither moves.
     struct PlaylistBlock {
       std::shared_ptr<const plist::Document> document;
@@ -241,13 +191,14 @@ bool QXiTunesLibrary::stringMatchesPattern(const char* str, const char* pattern)
 
 std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::resultsWithParameters(
     const QXiTunesListingParameters& params, std::shared_ptr<QXiTunesPlaylist>* firstPlaylist) {
-  return failingForMemory(params.library, [&] { return matchingTracks(params, firstPlaylist); });
+  return querying(params, [&](const LibrarySource& source) { return matchingTracks(params, source, firstPlaylist); });
 }
 
 std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::matchingTracks(
-    const QXiTunesListingParameters& params, std::shared_ptr<QXiTunesPlaylist>* firstPlaylist) {
+    const QXiTunesListingParameters& params, const LibrarySource& source,
+    std::shared_ptr<QXiTunesPlaylist>* firstPlaylist) {
   QXiTunesLibrary lib;
-  if (auto failure = lib.loadFrom(params.library)) return std::move(*failure);
+  if (auto failure = lib.loadFrom(source)) return std::move(*failure);
   if (params.playlist) {
     TrackArray results;
     PlaylistPaths paths(lib.playlistEntries_.value);
@@ -273,41 +224,47 @@ std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
     const QXiTunesListingParameters& params) {
-  QXiTunesListingForm lines;
-  return listContentsWithParameters(params, lines);
+  StandardOutput out;
+  QXiTunesListingForm lines(out);
+  std::optional<QXiTunesLoadFailure> failure = listContentsWithParameters(params, lines);
+  out.drain();
+  return failure;
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
     const QXiTunesListingParameters& params, QXiTunesListingForm& form) {
-  return failingForMemory(params.library, [&]() -> std::optional<QXiTunesLoadFailure> {
+  return querying(params, [&](const LibrarySource& source) -> std::optional<QXiTunesLoadFailure> {
     std::shared_ptr<QXiTunesPlaylist> firstPlaylist;
-    auto results = resultsWithParameters(params, &firstPlaylist);
+    auto results = matchingTracks(params, source, &firstPlaylist);
     if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
-    std::string block;
-    form.appendStart(block, firstPlaylist.get());
-    writeLines(std::get<TrackArray>(results), block,
-               [&form](std::string& out, const auto& track) { form.appendTrack(out, *track); });
+    form.writeStart(firstPlaylist.get());
+    for (const auto& track : std::get<TrackArray>(results)) {
+      if (!form.goesOn()) return std::nullopt;
+      form.writeTrack(*track);
+    }
+    if (form.goesOn()) form.writeEnd();
     return std::nullopt;
   });
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::playlistsWithParameters(const QXiTunesListingParameters& params,
                                                                            const PlaylistVisitor& each) {
-  return failingForMemory(params.library, [&] { return visitMatchingPlaylists(params, each); });
+  return querying(params, [&](const LibrarySource& source) { return visitMatchingPlaylists(params, source, each); });
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::visitMatchingPlaylists(const QXiTunesListingParameters& params,
+                                                                          const LibrarySource& source,
                                                                           const PlaylistVisitor& each) {
   QXiTunesLibrary lib;
-  if (auto failure = lib.loadFrom(params.library)) return failure;
+  if (auto failure = lib.loadFrom(source)) return failure;
   PlaylistPaths paths(lib.playlistEntries_.value);
   std::optional<TrackIndex> index;
+  std::size_t i = 0;
   QXiTunesPlaylistSummary summary;
-  for (std::size_t i = 0; i < lib.playlistEntries_.value.count(); ++i) {
+  summary.path = [&paths, &i] { return paths.pathOf(i); };
+  for (; i < lib.playlistEntries_.value.count(); ++i) {
     if (!playlistMatches(paths, i, params.playlist.value_or("*"))) continue;
     summary.playlist = playlistAt(lib.playlistEntries_, i);
-    summary.paths = &paths;
-    summary.index = i;
     summary.trackCount = 0;
     if (!summary.playlist->itemTrackIDs().empty() && !index) index.emplace(*lib.tracks());
     for (std::int32_t id : summary.playlist->itemTrackIDs()) summary.trackCount += index->find(id) != nullptr;
@@ -318,35 +275,35 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::visitMatchingPlaylists(const
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
     const QXiTunesListingParameters& params) {
-  QXiTunesListingForm lines;
-  return listPlaylistsWithParameters(params, lines);
+  StandardOutput out;
+  QXiTunesListingForm lines(out);
+  std::optional<QXiTunesLoadFailure> failure = listPlaylistsWithParameters(params, lines);
+  out.drain();
+  return failure;
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
     const QXiTunesListingParameters& params, QXiTunesListingForm& form) {
-  return failingForMemory(params.library, [&] {
-    std::string block;
-    block.reserve(kBlockBytes + 512);
-    bool going = true;
-    auto failure = visitMatchingPlaylists(params, [&](const QXiTunesPlaylistSummary& summary) {
-      form.appendPlaylist(block, summary);
-      return going = lineWritten(block);
+  return querying(params, [&](const LibrarySource& source) {
+    auto failure = visitMatchingPlaylists(params, source, [&form](const QXiTunesPlaylistSummary& summary) {
+      form.writePlaylist(summary);
+      return form.goesOn();
     });
-    if (going) writeBlock(block);
+    if (!failure && form.goesOn()) form.writeEnd();
     return failure;
   });
 }
 
-std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadFrom(const std::optional<std::string>& file) {
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadFrom(const LibrarySource& source) {
   constexpr Records records = Records::TracksOnly;
-  if (file && *file == "-") return loadEverything(plist::readDescriptor(STDIN_FILENO), "standard input", records);
-  if (file) return loadEverything(plist::readFile(file->c_str()), *file, records);
-  std::optional<std::string> home = homeDirectory();
-  if (!home) {
-    const char* state = std::getenv("HOME") == nullptr ? "unset" : "empty";
-    return QXiTunesLoadFailure{"home directory",
-                               std::string("HOME is ") + state + " and the password database has no entry for the user"};
+  switch (source.from) {
+    case LibrarySource::From::NoHomeDirectory:
+      return source.failure(source.whyNoHome);
+    case LibrarySource::From::StandardInput:
+      return buildRecords(plist::readDescriptor(STDIN_FILENO), source, records);
+    case LibrarySource::From::UserFile:
+    case LibrarySource::From::NamedFile:
+      break;
   }
-  const std::string path = *home + kLibraryFileInHome;
-  return loadEverything(plist::readFile(path.c_str()), path, records);
+  return buildRecords(plist::readFile(source.name.c_str()), source, records);
 }

@@ -12,6 +12,7 @@
 
 #include "QXiTunesPlaylist.h"
 #include "QXiTunesTrack.h"
+#include "output/listing_form.h"
 #include "platform/plist_reader.h"
 
 // What a listing selects, and from which file. The defaults apply no test.
@@ -34,36 +35,26 @@ struct QXiTunesLoadFailure {
   std::string file;
   std::string reason;
   int systemError = 0;  // errno, when the file could not be opened or read
+  // The user's own file, at its default place: missing there on a first run,
+  // it is the player that writes it.
+  bool userFile = false;
 };
 
-class PlaylistPaths;
+// Where a query reads its library file from, resolved once from the
+// parameters' `library`: the user's file under the home directory, a named
+// file or standard input.
+struct LibrarySource {
+  enum class From { UserFile, NamedFile, StandardInput, NoHomeDirectory };
+  From from = From::NamedFile;
+  // What diagnostics call it: its path, "standard input" or "home directory".
+  std::string name;
+  std::string whyNoHome;  // for NoHomeDirectory
 
-// A playlist as the playlists listing shows it.
-struct QXiTunesPlaylistSummary {
-  std::shared_ptr<QXiTunesPlaylist> playlist;
-  std::size_t trackCount = 0;  // its items that name a track record
-  // The names of its folders and its own, joined with '/'; found when asked
-  // for, as a deep folder's path costs its depth and not every form shows it
-  // (`--playlists -format '%{Name}'` over a chain of 100,000 folders: over a
-  // minute with every path, 0.1 s without). Valid while the query that hands
-  // out the summary runs.
-  std::string path() const;
-
-  PlaylistPaths* paths = nullptr;
-  std::size_t index = 0;  // in the playlist entries
-};
-
-// How a listing writes its lines into the listing's output block: by default
-// "(%d)\t %s - %s \n" per track and "(%d)\t %s - %d tracks \n" per
-// playlist; the other forms override what they change.
-class QXiTunesListingForm {
- public:
-  virtual ~QXiTunesListingForm() = default;
-  // Before the first line of a track listing; `firstPlaylist` is the first
-  // playlist it is taken from, null for the whole library or when none matched.
-  virtual void appendStart(std::string& out, const QXiTunesPlaylist* firstPlaylist);
-  virtual void appendTrack(std::string& out, const QXiTunesTrack& track);
-  virtual void appendPlaylist(std::string& out, const QXiTunesPlaylistSummary& summary);
+  static LibrarySource of(const std::optional<std::string>& library);
+  static LibrarySource file(std::string path) { return {From::NamedFile, std::move(path), {}}; }
+  QXiTunesLoadFailure failure(std::string reason, int systemError = 0) const {
+    return {name, std::move(reason), systemError, from == From::UserFile};
+  }
 };
 
 class QXiTunesLibrary {
@@ -78,8 +69,6 @@ class QXiTunesLibrary {
   // file cannot be read, is no property list or holds no dictionary at its top
   // level, or memory runs out, says so and leaves both fields as they were.
   std::optional<QXiTunesLoadFailure> loadEverythingFromFile(const std::string& filePath);
-  // The same for what standard input holds, named "standard input".
-  std::optional<QXiTunesLoadFailure> loadEverythingFromStandardInput();
 
   // Null until a load succeeds.
   const std::shared_ptr<TrackArray>& tracks() const { return tracks_; }
@@ -103,7 +92,8 @@ class QXiTunesLibrary {
   // and writes nothing. A failed write ends the listing and is left on
   // stdout's error indicator for the caller.
   static std::optional<QXiTunesLoadFailure> listContentsWithParameters(const QXiTunesListingParameters& params);
-  // The same in `form`.
+  // The same through `form`; what its writer still holds is the caller's to
+  // finish.
   static std::optional<QXiTunesLoadFailure> listContentsWithParameters(const QXiTunesListingParameters& params,
                                                                        QXiTunesListingForm& form);
 
@@ -124,15 +114,16 @@ class QXiTunesLibrary {
   // playlistEntries_, a record at a time, since a document can hold a
   // playlist in every few bytes.
   enum class Records { All, TracksOnly };
-  // `file` as the parameters name it, for a query.
-  std::optional<QXiTunesLoadFailure> loadFrom(const std::optional<std::string>& file);
-  std::optional<QXiTunesLoadFailure> loadEverything(const plist::ReadResult& read, const std::string& file,
-                                                    Records records);
-  std::optional<QXiTunesLoadFailure> buildRecords(const plist::ReadResult& read, const std::string& file,
+  // The operations below run inside the public ones, which alone turn
+  // memory running out into the source's failure.
+  std::optional<QXiTunesLoadFailure> loadFrom(const LibrarySource& source);
+  std::optional<QXiTunesLoadFailure> buildRecords(const plist::ReadResult& read, const LibrarySource& source,
                                                   Records records);
   static std::variant<TrackArray, QXiTunesLoadFailure> matchingTracks(const QXiTunesListingParameters& params,
+                                                                      const LibrarySource& source,
                                                                       std::shared_ptr<QXiTunesPlaylist>* firstPlaylist);
   static std::optional<QXiTunesLoadFailure> visitMatchingPlaylists(const QXiTunesListingParameters& params,
+                                                                   const LibrarySource& source,
                                                                    const PlaylistVisitor& each);
 
   std::shared_ptr<TrackArray> tracks_;

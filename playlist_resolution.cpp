@@ -1,6 +1,16 @@
 #include "playlist_resolution.h"
 
+#include <cstring>
 #include <unordered_map>
+
+#include "platform/seeded_hash.h"
+
+namespace {
+// Persistent IDs are the file's to choose, so their hash is keyed too.
+struct KeyedTextHash {
+  std::size_t operator()(std::string_view text) const { return static_cast<std::size_t>(plist::seededHash(text)); }
+};
+}  // namespace
 
 TrackIndex::TrackIndex(const std::vector<std::shared_ptr<QXiTunesTrack>>& tracks) : tracks_(tracks) {
   std::size_t size = 16;
@@ -9,27 +19,30 @@ TrackIndex::TrackIndex(const std::vector<std::shared_ptr<QXiTunesTrack>>& tracks
   for (std::size_t i = 0; i < tracks.size(); ++i) {
     const std::int32_t id = tracks[i]->trackID();
     std::size_t at = home(id);
-    while (slots_[at].record != 0 && slots_[at].trackID != id) at = (at + 1) & (slots_.size() - 1);
+    for (++probes_; slots_[at].record != 0 && slots_[at].trackID != id; ++probes_) at = (at + 1) & (slots_.size() - 1);
     if (slots_[at].record == 0) slots_[at] = Slot{id, static_cast<std::uint32_t>(i + 1)};
   }
 }
 
 std::size_t TrackIndex::home(std::int32_t trackID) const {
-  // Fibonacci hashing: IDs that rise in steps of two spread over the slots.
-  return static_cast<std::size_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(trackID)) *
-                                   0x9E3779B97F4A7C15u) >> 32) & (slots_.size() - 1);
+  // Keyed for each run: a file could otherwise hold IDs that all want the
+  // same few slots, and resolving its playlists would take quadratic time.
+  char bytes[sizeof trackID];
+  std::memcpy(bytes, &trackID, sizeof trackID);
+  return static_cast<std::size_t>(plist::seededHash(std::string_view(bytes, sizeof bytes))) & (slots_.size() - 1);
 }
 
 const std::shared_ptr<QXiTunesTrack>* TrackIndex::find(std::int32_t trackID) const {
-  for (std::size_t at = home(trackID); slots_[at].record != 0; at = (at + 1) & (slots_.size() - 1)) {
+  for (std::size_t at = home(trackID);; at = (at + 1) & (slots_.size() - 1)) {
+    ++probes_;
+    if (slots_[at].record == 0) return nullptr;
     if (slots_[at].trackID == trackID) return &tracks_[slots_[at].record - 1];
   }
-  return nullptr;
 }
 
 void PlaylistPaths::findFolders() {
   foldersFound_ = true;
-  std::unordered_map<std::string_view, std::uint32_t> byPersistentID;
+  std::unordered_map<std::string_view, std::uint32_t, KeyedTextHash> byPersistentID;
   const std::size_t count = entries_.count();
   for (std::size_t i = 0; i < count; ++i) {
     if (auto id = entries_.objectAtIndex(i).objectForKey("Playlist Persistent ID").text()) {
@@ -56,12 +69,16 @@ PlaylistPaths::PathEnd PlaylistPaths::pathEnd(std::size_t index, std::size_t max
     std::string_view name = playlistName(entries_.objectAtIndex(index));
     end.longer = name.size() > maxBytes;
     end.text = end.longer ? name.substr(name.size() - maxBytes) : name;
+    ++namesJoined_;
     return end;
   }
   ++walks_;
   chain_.clear();
   std::size_t length = 0;
-  for (auto at = static_cast<std::uint32_t>(index); at != kNone && walk_[at] != walks_; at = parent_[at]) {
+  // The nearest kMaxNames names at most: the farthest stands as if it had no
+  // parent, so a deep chain costs each playlist a bounded walk.
+  for (auto at = static_cast<std::uint32_t>(index); at != kNone && walk_[at] != walks_ && chain_.size() < kMaxNames;
+       at = parent_[at]) {
     walk_[at] = walks_;
     length += playlistName(entries_.objectAtIndex(at)).size() + !chain_.empty();
     chain_.push_back(at);
@@ -72,6 +89,7 @@ PlaylistPaths::PathEnd PlaylistPaths::pathEnd(std::size_t index, std::size_t max
     if (it != chain_.rbegin()) end.text += '/';
     end.text += playlistName(entries_.objectAtIndex(*it));
   }
+  namesJoined_ += chain_.size();
   end.longer = end.text.size() > maxBytes;
   if (end.longer) end.text.erase(0, end.text.size() - maxBytes);
   return end;

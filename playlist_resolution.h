@@ -18,10 +18,13 @@ class TrackIndex {
   explicit TrackIndex(const std::vector<std::shared_ptr<QXiTunesTrack>>& tracks);
   // Null when no record has the ID.
   const std::shared_ptr<QXiTunesTrack>* find(std::int32_t trackID) const;
+  // The slots looked at so far, in building the index and in finds: the work
+  // a test bounds.
+  std::size_t probes() const { return probes_; }
 
  private:
   // Open addressing over twice as many slots as tracks, 8 bytes a slot: a
-  // node-based map took 1.8 MB more of a 100,000-track library's 63 MB peak.
+  // node-based map takes far more of a large library's peak.
   struct Slot {
     std::int32_t trackID;
     std::uint32_t record;  // index + 1; 0 is an empty slot
@@ -30,14 +33,18 @@ class TrackIndex {
 
   const std::vector<std::shared_ptr<QXiTunesTrack>>& tracks_;
   std::vector<Slot> slots_;
+  mutable std::size_t probes_ = 0;  // an index serves one query, on one thread
 };
 
 // The path of each playlist entry of an array: the names of the folders it
 // sits in, outermost first, and its own, joined with '/'. A playlist's folder
 // is the first playlist whose "Playlist Persistent ID" is its "Parent
-// Persistent ID"; a parent that is missing, or already on the path, ends it.
+// Persistent ID"; a parent that is missing, or already on the path, ends it,
+// and so does the kMaxNames-th name.
 class PlaylistPaths {
  public:
+  static constexpr std::size_t kMaxNames = 1000;
+
   explicit PlaylistPaths(plist::Value entries) : entries_(entries) {}
   plist::Value entries() const { return entries_; }
   std::string pathOf(std::size_t index) { return pathEnd(index, SIZE_MAX).text; }
@@ -49,6 +56,8 @@ class PlaylistPaths {
     bool longer = false;
   };
   PathEnd pathEnd(std::size_t index, std::size_t maxBytes);
+  // The names put into paths so far: the work a test bounds.
+  std::size_t namesJoined() const { return namesJoined_; }
 
  private:
   static constexpr std::uint32_t kNone = UINT32_MAX;
@@ -63,6 +72,7 @@ class PlaylistPaths {
   std::vector<std::uint32_t> walk_;
   std::uint32_t walks_ = 0;
   std::vector<std::uint32_t> chain_;  // reused: the playlists of one path, innermost first
+  std::size_t namesJoined_ = 0;
 };
 
 // The "Name" of a playlist entry, or the empty text when it has no text there.

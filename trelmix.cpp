@@ -4,12 +4,11 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string_view>
 
 #include "QXiTunesLibrary.h"
-#include "listing_forms.h"
+#include "output/listing_forms.h"
 #include "platform/text_conversions.h"
 
 namespace {
@@ -30,109 +29,142 @@ void printUsage(const char* programName) {
   std::fwrite(kOptionLines, 1, sizeof kOptionLines - 1, stderr);
 }
 
-const OptionValue* find(const OptionDictionary& options, std::string_view key) {
-  auto it = options.find(key);
-  return it == options.end() ? nullptr : &it->second;
-}
+using enum Option;
 
-std::int32_t intValue(const OptionValue& value) {
-  if (const auto* text = std::get_if<std::string>(&value)) return plist::textIntValue(*text);
-  return std::get<std::int32_t>(value);
-}
+constexpr OptionSpec kOptions[] = {
+    {List, "list", OptionKind::Command, "", "", kReadByBoth, "list the tracks that pass the filters"},
+    {Playlists, "playlists", OptionKind::Command, "", "", kReadByBoth, "list the playlists"},
+    {Name, "name", OptionKind::Value, "pattern", "PATTERN", kReadByList, "only tracks whose name matches the pattern"},
+    {Genre, "genre", OptionKind::Value, "pattern", "PATTERN", kReadByList,
+     "only tracks whose genre matches the pattern"},
+    {Artist, "artist", OptionKind::Value, "pattern", "PATTERN", kReadByList,
+     "only tracks whose artist matches the pattern"},
+    {Album, "album", OptionKind::Value, "pattern", "PATTERN", kReadByList,
+     "only tracks whose album matches the pattern"},
+    {Tid, "tid", OptionKind::Value, "", "", kReadByList, "only the track with this ID"},
+    {Purchased, "purchased", OptionKind::Value, "", "", kReadByList,
+     "only bought (y) or only not bought (n) tracks"},
+    {Playlist, "playlist", OptionKind::Value, "pattern", "PATTERN", kReadByBoth,
+     "the playlists whose name or path matches the pattern"},
+    {Library, "library", OptionKind::Value, "file", "FILE", kReadByBoth,
+     "read this library file, - for standard input"},
+    {Format, "format", OptionKind::Value, "template", "TEMPLATE", kReadByBoth, "write each entry through a template"},
+    {Json, "json", OptionKind::Flag, "", "", kReadByBoth, "write each entry as a line of JSON"},
+    {M3u, "m3u", OptionKind::Flag, "", "", kReadByBoth, "write the tracks as an M3U playlist"},
+    {PathFrom, "pathfrom", OptionKind::Value, "prefix", "PREFIX", kReadByBoth,
+     "the folder prefix that paths are moved from"},
+    {PathTo, "pathto", OptionKind::Value, "prefix", "PREFIX", kReadByBoth,
+     "the folder prefix that paths are moved to"},
+    {Version, "version", OptionKind::Flag, "", "", kReadByBoth, "print the version"},
+    {Help, "help", OptionKind::Flag, "", "", kReadByBoth, "print the usage text"},
+};
 
-// A command runs when its word's integer value is exactly 1.
-bool requested(const OptionDictionary& options, std::string_view command) {
-  const OptionValue* value = find(options, command);
-  return value != nullptr && intValue(*value) == 1;
+// Each row sits at the index of its option, so a lookup is an index.
+constexpr bool rowsInOptionOrder() {
+  for (std::size_t i = 0; i < std::size(kOptions); ++i) {
+    if (static_cast<std::size_t>(kOptions[i].option) != i) return false;
+  }
+  return true;
 }
+static_assert(rowsInOptionOrder());
+
+constexpr const OptionSpec& spec(Option option) { return kOptions[static_cast<std::size_t>(option)]; }
 
 enum class Command { List, Playlists };
 
-// The options that take a value, with the words that name it in a message:
-// "-name needs a pattern", "--name takes no value; write -name PATTERN".
-// The track filters are read, and so checked, by the listing of tracks only.
-struct ValueOption {
-  const char* word;
-  const char* noun;
-  const char* placeholder;
-  bool trackFilter = false;
-};
-constexpr ValueOption kValueOptions[] = {
-    {"name", "pattern", "PATTERN", true},
-    {"genre", "pattern", "PATTERN", true},
-    {"artist", "pattern", "PATTERN", true},
-    {"album", "pattern", "PATTERN", true},
-    {"playlist", "pattern", "PATTERN"},
-    {"library", "file", "FILE"},
-    {"format", "template", "TEMPLATE"},
-    {"pathfrom", "prefix", "PREFIX"},
-    {"pathto", "prefix", "PREFIX"},
-};
+constexpr unsigned readersOf(Command command) { return command == Command::List ? kReadByList : kReadByPlaylists; }
 
-// Says which option of kValueOptions that `command` reads, the first in its
-// order, was given as a flag, and whether any was.
-bool reportedOptionWithoutValue(const OptionDictionary& options, Command command) {
-  for (const ValueOption& option : kValueOptions) {
-    if (option.trackFilter && command != Command::List) continue;
-    const OptionValue* value = find(options, option.word);
-    if (value == nullptr || std::holds_alternative<std::string>(*value)) continue;
-    if (options.doubleDashFlags.contains(option.word)) {
-      std::fprintf(stderr, "trelmix: --%s takes no value; write -%s %s\n", option.word, option.word,
-                   option.placeholder);
-    } else {
-      std::fprintf(stderr, "trelmix: -%s needs a %s\n", option.word, option.noun);
-    }
-    return true;
+// The option dictionary read through the table: no lookup depends on a value
+// being of the kind its option expects.
+class CommandLine {
+ public:
+  explicit CommandLine(const OptionDictionary& options) : options_(options) {}
+
+  bool given(Option option) const { return find(option) != nullptr; }
+  // The text of a value, null when the option is absent or was a flag.
+  const std::string* text(Option option) const {
+    const OptionValue* value = find(option);
+    return value != nullptr ? std::get_if<std::string>(value) : nullptr;
   }
-  return false;
-}
+  // The integer value of a text (as a C integer reads), 1 for a flag.
+  std::optional<std::int32_t> number(Option option) const {
+    const OptionValue* value = find(option);
+    if (value == nullptr) return std::nullopt;
+    if (const auto* text = std::get_if<std::string>(value)) return plist::textIntValue(*text);
+    if (const auto* flag = std::get_if<std::int32_t>(value)) return *flag;
+    return std::nullopt;
+  }
+  // A command runs when its integer value is exactly 1.
+  bool requested(Option command) const { return number(command) == 1; }
 
-// Only after reportedOptionWithoutValue(): the texts it checks are texts.
-QXiTunesListingParameters listingParameters(const OptionDictionary& options, Command command) {
+  // Says which value option that `command` reads, the first in the table's
+  // order, was given as a flag, and whether any was.
+  bool reportedValueGivenAsFlag(Command command) const {
+    for (const OptionSpec& option : kOptions) {
+      if (option.kind != OptionKind::Value || option.noun.empty() || (option.readers & readersOf(command)) == 0) continue;
+      if (!given(option.option) || text(option.option) != nullptr) continue;
+      const int length = static_cast<int>(option.word.size());
+      if (options_.doubleDashFlags.contains(option.word)) {
+        std::fprintf(stderr, "trelmix: --%.*s takes no value; write -%.*s %.*s\n", length, option.word.data(), length,
+                     option.word.data(), static_cast<int>(option.placeholder.size()), option.placeholder.data());
+      } else {
+        std::fprintf(stderr, "trelmix: -%.*s needs a %.*s\n", length, option.word.data(),
+                     static_cast<int>(option.noun.size()), option.noun.data());
+      }
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  const OptionValue* find(Option option) const {
+    auto it = options_.find(spec(option).word);
+    return it == options_.end() ? nullptr : &it->second;
+  }
+
+  const OptionDictionary& options_;
+};
+
+QXiTunesListingParameters listingParameters(const CommandLine& line, Command command) {
   QXiTunesListingParameters params;
-  if (const OptionValue* playlist = find(options, "playlist")) params.playlist = std::get<std::string>(*playlist);
-  if (const OptionValue* library = find(options, "library")) params.library = std::get<std::string>(*library);
+  auto take = [&line](Option option, auto& field) {
+    if (const std::string* text = line.text(option)) field = *text;
+  };
+  take(Playlist, params.playlist);
+  take(Library, params.library);
   if (command != Command::List) return params;
-  if (const OptionValue* name = find(options, "name")) params.name = std::get<std::string>(*name);
-  if (const OptionValue* genre = find(options, "genre")) params.genre = std::get<std::string>(*genre);
-  if (const OptionValue* artist = find(options, "artist")) params.artist = std::get<std::string>(*artist);
-  if (const OptionValue* album = find(options, "album")) params.album = std::get<std::string>(*album);
-  if (const OptionValue* purchased = find(options, "purchased")) {
-    const auto* text = std::get_if<std::string>(purchased);
+  take(Name, params.name);
+  take(Genre, params.genre);
+  take(Artist, params.artist);
+  take(Album, params.album);
+  if (line.given(Purchased)) {
+    const std::string* text = line.text(Purchased);
     params.purchased = text != nullptr && *text == "y" ? 1 : 0;
   }
-  if (const OptionValue* tid = find(options, "tid")) params.tid = intValue(*tid);
+  if (std::optional<std::int32_t> tid = line.number(Tid)) params.tid = *tid;
   return params;
 }
 
-// Flushes standard output and reports a failure to write it. A reader that
-// closed the pipe early is no failure.
-bool finishStandardOutput() {
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-  int error = errno;
-  if (error == EPIPE) return true;
-  std::fprintf(stderr, "trelmix: standard output: %s\n", std::strerror(error));
-  return false;
-}
-
-const std::string* textOption(const OptionDictionary& options, std::string_view key) {
-  const OptionValue* value = find(options, key);
-  return value != nullptr ? std::get_if<std::string>(value) : nullptr;
+// Whether the listing reads its tracks' paths, which -pathfrom and -pathto
+// move: the one list that an option reading them joins.
+bool readsTrackPaths(const CommandLine& line, Command command) {
+  return command == Command::List && (line.given(Format) || line.given(M3u));
 }
 
 // The form of the listing: null for the default lines, or nothing when the
 // output options contradict each other, which is then said. The options given
 // without a value have been refused before.
-std::optional<std::unique_ptr<QXiTunesListingForm>> listingForm(const OptionDictionary& options, Command command) {
-  const std::string* format = textOption(options, "format");
-  bool json = options.contains("json");
-  bool m3u = options.contains("m3u");
+std::optional<std::unique_ptr<QXiTunesListingForm>> listingForm(const CommandLine& line, Command command,
+                                                                 StandardOutput& out) {
+  const std::string* format = line.text(Format);
+  const bool json = line.given(Json);
+  const bool m3u = line.given(M3u);
   if ((format != nullptr) + json + m3u > 1) {
     std::fputs("trelmix: -format, --json and --m3u cannot be combined\n", stderr);
     return std::nullopt;
   }
-  const std::string* pathFrom = textOption(options, "pathfrom");
-  const std::string* pathTo = textOption(options, "pathto");
+  const std::string* pathFrom = line.text(PathFrom);
+  const std::string* pathTo = line.text(PathTo);
   if ((pathFrom == nullptr) != (pathTo == nullptr)) {
     std::fputs("trelmix: -pathfrom and -pathto go together\n", stderr);
     return std::nullopt;
@@ -141,41 +173,49 @@ std::optional<std::unique_ptr<QXiTunesListingForm>> listingForm(const OptionDict
     std::fputs("trelmix: --m3u lists tracks only\n", stderr);
     return std::nullopt;
   }
+  if (pathFrom != nullptr && !readsTrackPaths(line, command)) {
+    std::fputs("trelmix: -pathfrom and -pathto: nothing in this command reads a track path\n", stderr);
+    return std::nullopt;
+  }
   PathRewrite rewrite = pathFrom != nullptr ? PathRewrite(*pathFrom, *pathTo) : PathRewrite();
   if (format != nullptr) {
     auto parsed = EntryTemplate::parse(*format);
-    if (auto* error = std::get_if<std::string>(&parsed)) {
-      std::fprintf(stderr, "trelmix: -format: %s\n", error->c_str());
+    auto* entryTemplate = std::get_if<EntryTemplate>(&parsed);
+    if (entryTemplate == nullptr) {
+      const std::string* error = std::get_if<std::string>(&parsed);
+      std::fprintf(stderr, "trelmix: -format: %s\n", error != nullptr ? error->c_str() : "");
       return std::nullopt;
     }
-    return std::make_unique<TemplateListing>(std::move(std::get<EntryTemplate>(parsed)), std::move(rewrite));
+    return std::make_unique<TemplateListing>(out, std::move(*entryTemplate), std::move(rewrite));
   }
-  if (json) return std::make_unique<JsonListing>();
-  if (m3u) return std::make_unique<M3uListing>(std::move(rewrite));
+  if (json) return std::make_unique<JsonListing>(out);
+  if (m3u) return std::make_unique<M3uListing>(out, std::move(rewrite));
   return nullptr;
 }
 
-int runCommand(const OptionDictionary& options, Command command) {
-  if (reportedOptionWithoutValue(options, command)) return kStatusMisuse;
-  std::optional<std::unique_ptr<QXiTunesListingForm>> form = listingForm(options, command);
+int runCommand(const CommandLine& line, Command command) {
+  if (line.reportedValueGivenAsFlag(command)) return kStatusMisuse;
+  StandardOutput out;
+  std::optional<std::unique_ptr<QXiTunesListingForm>> form = listingForm(line, command, out);
   if (!form) return kStatusMisuse;
   const bool list = command == Command::List;
   // The other forms are read by programs, which a header would only disturb.
   if (*form == nullptr) {
-    std::puts(list ? "Listing contents..." : "Listing playlists...");
-    *form = std::make_unique<QXiTunesListingForm>();
+    out.append(list ? "Listing contents..." : "Listing playlists...");
+    out.line();
+    *form = std::make_unique<QXiTunesListingForm>(out);
   }
-  const QXiTunesListingParameters params = listingParameters(options, command);
+  const QXiTunesListingParameters params = listingParameters(line, command);
   std::optional<QXiTunesLoadFailure> failure = list ? QXiTunesLibrary::listContentsWithParameters(params, **form)
                                                     : QXiTunesLibrary::listPlaylistsWithParameters(params, **form);
   // Flushed first, so the header comes before the diagnostic where both
   // streams share one file.
-  bool written = finishStandardOutput();
+  bool written = out.finish();
   if (failure) {
     std::fprintf(stderr, "trelmix: %s: %s\n", failure->file.c_str(), failure->reason.c_str());
     // The file is missing from its default place on a first run: iTunes
     // writes it only when asked to.
-    if (failure->systemError == ENOENT && !params.library) std::fputs(kMissingLibraryHint, stderr);
+    if (failure->systemError == ENOENT && failure->userFile) std::fputs(kMissingLibraryHint, stderr);
     return kStatusFailure;
   }
   return written ? 0 : kStatusFailure;
@@ -207,21 +247,27 @@ std::optional<OptionDictionary> processCommandArguments(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   std::optional<OptionDictionary> options = processCommandArguments(argc, argv);
-  if (!options || options->contains("help")) {
+  static const OptionDictionary kNoOptions;
+  const CommandLine line(options ? *options : kNoOptions);
+  if (!options || line.given(Help)) {
     printUsage(argc > 0 && argv[0] != nullptr ? argv[0] : "trelmix");
     return 0;
   }
-  if (options->contains("version")) {
-    std::puts("trelmix " TRELMIX_VERSION);
-    return finishStandardOutput() ? 0 : kStatusFailure;
+  if (line.given(Version)) {
+    StandardOutput out;
+    out.append("trelmix " TRELMIX_VERSION);
+    out.line();
+    return out.finish() ? 0 : kStatusFailure;
   }
-  const bool list = requested(*options, "list");
-  const bool playlists = requested(*options, "playlists");
+  const bool list = line.requested(List);
+  const bool playlists = line.requested(Playlists);
   if (list && playlists) {
     std::fputs("trelmix: --list and --playlists cannot be combined\n", stderr);
     return kStatusMisuse;
   }
-  if (list) return runCommand(*options, Command::List);
-  if (playlists) return runCommand(*options, Command::Playlists);
+  if (list) return runCommand(line, Command::List);
+  if (playlists) return runCommand(line, Command::Playlists);
   return 0;
 }
+
+std::span<const OptionSpec> optionTable() { return kOptions; }

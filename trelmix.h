@@ -1,12 +1,15 @@
 // The command line of trelmix, turned into options.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 
 // The argument that followed a single-dash option word, or the number 1 for a
@@ -24,3 +27,34 @@ struct OptionDictionary : std::map<std::string, OptionValue, std::less<>> {
 
 // Nothing when there are no arguments after the program name (argc <= 1).
 std::optional<OptionDictionary> processCommandArguments(int argc, char** argv);
+
+// The options trelmix knows, one row each in the table of optionTable().
+enum class Option : std::size_t {
+  List, Playlists, Name, Genre, Artist, Album, Tid, Purchased, Playlist, Library, Format, Json, M3u, PathFrom, PathTo,
+  Version, Help,
+};
+
+enum class OptionKind {
+  Command,  // runs when its value reads as the number 1
+  Flag,  // counts by its presence, whatever its value
+  Value,  // takes the next word
+};
+
+// The commands whose runs read an option, and so check it.
+enum OptionReaders : unsigned { kReadByList = 1, kReadByPlaylists = 2, kReadByBoth = 3 };
+
+struct OptionSpec {
+  Option option;
+  std::string_view word;  // without its dashes
+  OptionKind kind;
+  // For a value, the words of the messages that refuse it given as a flag:
+  // "-name needs a pattern", "--name takes no value; write -name PATTERN".
+  // Empty for a value that reads a flag as a value of its own (-tid as 1).
+  std::string_view noun;
+  std::string_view placeholder;
+  unsigned readers;
+  std::string_view description;  // as the completions show it
+};
+
+// Every option, in the order its checks run.
+std::span<const OptionSpec> optionTable();

@@ -66,7 +66,7 @@ class WhereExpression {
     std::vector<EntryKey> keys_;  // by index in the expression's keys
     double now_;
     std::string text_, folded_;  // scratch, kept between entries
-    plist::JsonWriter json_{plist::JsonForm::Plain};
+    plist::JsonWriter json_{plist::JsonDialect::Plain};
   };
   Matcher matcher(const plist::Document& document, double now) const { return Matcher(*this, document, now); }
 

@@ -2,7 +2,7 @@
 """Times command lines on the benchmark's libraries and prints one Markdown table.
 
 usage: bench.py [--runs N] [--rounds N] [--peer-runs N] [--subject trelmix|plistdump]
-                [--shapes SHAPE:N...] BUILD_DIR SIZE...
+                [--shapes SHAPE:N[:pipe]...] BUILD_DIR SIZE...
 
 hyperfine takes the times; build/bench/peak_rss the peak memory of one run per
 round, started without a shell, whose pages it would count. Every row is a
@@ -40,14 +40,20 @@ SUBJECTS = {
     "trelmix": ROWS[0],
     "plistdump": ("plistdump", "sizes", "{plistdump} {file}"),
 }
-# Libraries of unusual shapes that build/bench/make_shape writes, and the
-# bound of peak memory the program keeps on any input of that form.
+# Libraries of unusual shapes that build/bench/make_shape writes, the bound
+# of peak memory the program keeps on any input of that form, and the
+# options it is run with. A shape given as SHAPE:N:pipe is read through a
+# pipe from cat, within the bound of a stream.
 SHAPES = {
-    "shared-playlists": ("references to one playlist, a byte each (binary)", "bplist", 4),
-    "name-location": ("tracks of Name and Location only (XML)", "xml", 2),
-    "empty-playlists": ("empty playlists (XML)", "xml", 2),
-    "booleans": ("an array of true values (XML)", "xml", 2),
+    "shared-playlists": ("references to one playlist, a byte each (binary)", "bplist", 4, "--list"),
+    "name-location": ("tracks of Name and Location only (XML)", "xml", 2, "--list"),
+    "empty-playlists": ("empty playlists (XML)", "xml", 2, "--list"),
+    "booleans": ("an array of true values (XML)", "xml", 2, "--list"),
+    "utf16-names": ("tracks with names of 1,000 CJK characters (UTF-16 XML)", "xml", 2, "--list"),
+    "shared-text": ("one track's references to one 100 KB text (binary)", "bplist", 4, "--list --json"),
+    "long-name": ("one track whose name is N bytes of 0x01 (XML)", "xml", 2, "--list --json"),
 }
+STREAM_BOUND = 2.5
 BOUND_FLOOR = 16e6
 # A hundred times slower than the rest: it runs on its own, fewer times.
 PLISTLIB = ("python3 {version} plistlib.load", "peer",
@@ -82,12 +88,15 @@ class Library:
 
 
 class Command:
-    def __init__(self, label, library, line, output, home=None):
+    def __init__(self, label, library, line, output, home=None, piped=None):
+        """`piped`, a file, is what cat writes to the command's standard input."""
         self.label = label
         self.library = library
         self.home = home or library.home
         self.argv = shlex.split(line)
-        self.shell = f"HOME={shlex.quote(self.home)} {line} > {shlex.quote(output)}"
+        self.piped = piped
+        feed = f"cat {shlex.quote(piped)} | " if piped else ""
+        self.shell = f"{feed}HOME={shlex.quote(self.home)} {line} > {shlex.quote(output)}"
         self.output = output
         self.times = []
         self.peak_rss = 0
@@ -121,8 +130,12 @@ def time_in_turns(commands, rounds, runs, scratch, peak_rss, may_fail=False):
                 command.times += result["times"]
         for command in commands:
             with open(command.output, "wb") as output:
-                measured = subprocess.run([peak_rss] + command.argv, stdout=output, stderr=subprocess.PIPE, text=True,
-                                          env=dict(os.environ, HOME=command.home))
+                feed = subprocess.Popen(["cat", command.piped], stdout=subprocess.PIPE) if command.piped else None
+                measured = subprocess.run([peak_rss] + command.argv, stdin=feed.stdout if feed else None, stdout=output,
+                                          stderr=subprocess.PIPE, text=True, env=dict(os.environ, HOME=command.home))
+                if feed:
+                    feed.stdout.close()
+                    feed.wait()
             if measured.returncode != 0 and not (may_fail and measured.returncode == 1):
                 fail(f"{command.label}: exit status {measured.returncode}\n{measured.stderr}")
             *diagnostic, rss = measured.stderr.splitlines()
@@ -171,7 +184,7 @@ def main():
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--peer-runs", type=int, default=3)
     parser.add_argument("--subject", choices=SUBJECTS, default="trelmix")
-    parser.add_argument("--shapes", nargs="*", default=[], metavar="SHAPE:N")
+    parser.add_argument("--shapes", nargs="*", default=[], metavar="SHAPE:N[:pipe]")
     parser.add_argument("build")
     parser.add_argument("sizes", type=int, nargs="+")
     args = parser.parse_args()
@@ -188,14 +201,15 @@ def main():
     make_shape = f"{bench_dir}/make_shape"
     for shape_arg in args.shapes:
         shape, _, count = shape_arg.partition(":")
-        if shape not in SHAPES or not count.isdigit():
-            parser.error(f"{shape_arg}: not SHAPE:N with a SHAPE of {', '.join(SHAPES)}")
+        count, _, means = count.partition(":")
+        if shape not in SHAPES or not count.isdigit() or means not in ("", "pipe"):
+            parser.error(f"{shape_arg}: not SHAPE:N or SHAPE:N:pipe with a SHAPE of {', '.join(SHAPES)}")
         name = f"shape-{shape}-{count}.{SHAPES[shape][1]}"
         path = f"{bench_dir}/{name}"
         if not os.path.exists(path) or os.path.getmtime(path) < os.path.getmtime(make_shape):
             subprocess.run([make_shape, shape, count, path + ".part"], check=True)
             os.replace(path + ".part", path)
-        shapes.append((shape, Library(bench_dir, int(count), name)))
+        shapes.append((shape, Library(bench_dir, int(count), name), means == "pipe"))
     peer = next((lib for lib in libraries if lib.tracks == 100000), max(libraries, key=lambda lib: lib.tracks))
     fill = {"trelmix": f"{build}/trelmix", "plistdump": f"{build}/plistdump", "python": sys.executable}
 
@@ -228,8 +242,12 @@ def main():
         time_in_turns(commands + floors, rounds, runs_per_round, scratch, peak_rss)
         plistlib = commands_of([(PLISTLIB[0].format(version=platform.python_version()), *PLISTLIB[1:])])
         time_in_turns(plistlib, 1, args.peer_runs, scratch, peak_rss)
-        shaped = [Command(f"trelmix --list: {SHAPES[shape][0]}", library, f"{build}/trelmix --list",
-                          f"{bench_dir}/output-{shape}.txt") for shape, library in shapes]
+        shaped = [Command(f"trelmix {SHAPES[shape][3]} -library - from cat: {SHAPES[shape][0]}", library,
+                          f"{build}/trelmix {SHAPES[shape][3]} -library -", f"{bench_dir}/output-{shape}-pipe.txt",
+                          piped=library.file) if piped else
+                  Command(f"trelmix {SHAPES[shape][3]}: {SHAPES[shape][0]}", library,
+                          f"{build}/trelmix {SHAPES[shape][3]}", f"{bench_dir}/output-{shape}.txt")
+                  for shape, library, piped in shapes]
         if shaped:
             time_in_turns(shaped, 1, args.peer_runs, scratch, peak_rss, may_fail=True)
     commands += plistlib
@@ -253,11 +271,13 @@ def main():
             command.label += f"; refused: {command.failure.rsplit(': ', 1)[-1]}"
         print(row(command, None))
     if shaped:
-        print("\nPeak memory against its bound (XML: 2× the file + 16 MB; binary: 4× + 16 MB):")
-    for (shape, library), command in zip(shapes, shaped):
-        bound = SHAPES[shape][2] * library.bytes + BOUND_FLOOR
+        print("\nPeak memory against its bound (XML: 2× the file + 16 MB; binary: 4× + 16 MB; "
+              f"through a pipe: {STREAM_BOUND}× + 16 MB):")
+    for (shape, library, piped), command in zip(shapes, shaped):
+        bound = (STREAM_BOUND if piped else SHAPES[shape][2]) * library.bytes + BOUND_FLOOR
         verdict = "within" if command.peak_rss <= bound else "OVER"
-        print(f"- {shape} {library.tracks}: {command.peak_rss / MEGA:.1f} MB of {bound / MEGA:.1f} MB, {verdict}")
+        print(f"- {shape} {library.tracks}{' through a pipe' if piped else ''}: "
+              f"{command.peak_rss / MEGA:.1f} MB of {bound / MEGA:.1f} MB, {verdict}")
 
     listing = next((c for c in subject if c.library is peer and c.label == "trelmix --list"), None)
     variants = [c for c in commands if listing and c is not listing and c.library is peer

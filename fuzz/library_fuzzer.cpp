@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "QXiTunesLibrary.h"
-#include "listing_forms.h"
+#include "output/listing_forms.h"
 
 namespace {
 
@@ -64,9 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   static const std::vector<QXiTunesListingParameters> kQueries = queries();
   auto parsed = EntryTemplate::parse("%{Name}\\t%{Total Time}|%{Date Added}|%{Playlist Items}|%{path}%%");
-  TemplateListing formatted(std::move(std::get<EntryTemplate>(parsed)), PathRewrite("/Users", "/home"));
-  JsonListing json;
-  M3uListing m3u(PathRewrite("/", "C:/"));
+  StandardOutput out;
+  TemplateListing formatted(out, std::move(std::get<EntryTemplate>(parsed)), PathRewrite("/Users", "/home"));
+  JsonListing json(out);
+  M3uListing m3u(out, PathRewrite("/", "C:/"));
   for (const QXiTunesListingParameters& params : kQueries) {
     QXiTunesLibrary::listContentsWithParameters(params);
     QXiTunesLibrary::listPlaylistsWithParameters(params);
@@ -75,5 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   QXiTunesLibrary::listContentsWithParameters(kQueries[0], json);
   QXiTunesLibrary::listContentsWithParameters(kQueries[4], m3u);
+  out.finish();
   return 0;
 }

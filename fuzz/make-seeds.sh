@@ -1,14 +1,15 @@
 #!/bin/sh
-# make-seeds.sh ROOT DIR: fills DIR with seed inputs from the shared test data
-# beside the checkout and from the project's own test data. The seeds live in
+# make-seeds.sh ROOT DIR SHARED: fills DIR with seed inputs from the shared
+# test data in SHARED and from the project's own test data. The seeds live in
 # the build directory only, as some of them may not be copied into the project.
 set -eu
 root=$1
 dir=$2
+shared=$3
 mkdir -p "$dir"
-# A clone without the shared test data beside it seeds from its own.
+# A clone without the shared test data seeds from its own.
 set --
-for source in "$root/../shared/testdata/plist-vectors" "$root/../shared/testdata/real-libraries" \
+for source in "${shared:+$shared/plist-vectors}" "${shared:+$shared/real-libraries}" \
     "$root/tests/data" "$root/examples"; do
   if [ -d "$source" ]; then set -- "$@" "$source"; fi
 done

@@ -1,5 +1,5 @@
-// Any bytes, read as a property list in whatever form they claim; a document
-// that comes back is walked to its end, in both forms of JSON.
+// Any bytes, read as a property list in whatever encoding they claim; a document
+// that comes back is walked to its end, in both dialects of JSON.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (result) {
     plist::toJson(result.document->root());
     std::string plain;
-    plist::JsonWriter(plist::JsonForm::Plain).append(plain, result.document->root());
+    plist::JsonWriter(plist::JsonDialect::Plain).append(plain, result.document->root());
   } else {
     result.describe();
   }

@@ -12,7 +12,9 @@ root=$(dirname "$here")
 seeds=$build/fuzz-seeds/$target
 corpus=$build/fuzz-corpus/$target
 regressions=$root/tests/data/fuzz-regressions/$target
-"$here/make-seeds.sh" "$root" "$seeds"
+# The shared test data is where the build's cache says.
+shared=$(sed -n 's/^TRELMIX_SHARED_TESTDATA:PATH=//p' "$build/CMakeCache.txt")
+"$here/make-seeds.sh" "$root" "$seeds" "$shared"
 mkdir -p "$corpus" "$regressions"
 fork=
 if [ "$jobs" -gt 1 ]; then fork=-fork=$jobs; fi

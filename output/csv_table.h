@@ -30,5 +30,5 @@ class CsvTable {
   std::vector<KeyName> names_;
   std::vector<EntryKey> keys_;  // found once in the document
   std::string cell_;
-  plist::JsonWriter json_{plist::JsonForm::Plain};
+  plist::JsonWriter json_{plist::JsonDialect::Plain};
 };

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/seeded_hash.h"
+
 namespace plist::detail {
 
 namespace {
@@ -10,21 +12,9 @@ namespace {
 // Below this the hash table alone is quicker than mapping a table by number.
 constexpr std::size_t kNumberedFrom = std::size_t{1} << 20;
 
-std::uint64_t hashKey(std::string_view key) {
-  // FNV-1a over 8-byte words: keys are short, and this runs once per key read.
-  std::uint64_t h = 0xcbf29ce484222325ull ^ key.size();
-  std::size_t i = 0;
-  for (; i + 8 <= key.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, key.data() + i, 8);
-    h = (h ^ word) * 0x100000001b3ull;
-    h ^= h >> 29;
-  }
-  std::uint64_t tail = 0;
-  if (i < key.size()) std::memcpy(&tail, key.data() + i, key.size() - i);
-  h = (h ^ tail) * 0x9e3779b97f4a7c15ull;
-  return h ^ (h >> 32);
-}
+// Keyed: with a fixed function a file could be made of keys that share one
+// slot, and reading it would take time that grows with the square of its size.
+std::uint64_t hashKey(std::string_view key) { return seededHash(key); }
 
 std::uint64_t slotOf(std::uint64_t hash, std::uint32_t id) { return (hash << 32) | id; }
 std::uint32_t idIn(std::uint64_t slot) { return static_cast<std::uint32_t>(slot); }
@@ -56,9 +46,10 @@ KeyTable::KeyTable(std::size_t inputBytes, std::uint32_t maxId)
   keys_.emplace_back();  // id 0: no key
 }
 
-std::size_t KeyTable::slotFor(std::string_view key, std::uint64_t hash) const {
+std::size_t KeyTable::slotFor(std::string_view key, std::uint64_t hash, std::size_t& probes) const {
   std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    ++probes;
     std::uint64_t entry = slots_[slot];
     if (entry == 0 || (hashIn(entry, hash) && keys_[idIn(entry)] == key)) return slot;
   }
@@ -66,7 +57,8 @@ std::size_t KeyTable::slotFor(std::string_view key, std::uint64_t hash) const {
 
 std::uint32_t KeyTable::find(std::string_view key) const {
   if (const std::uint32_t* numbered = numbered_.idOf(key)) return *numbered;
-  return idIn(slots_[slotFor(key, hashKey(key))]);
+  std::size_t probes = 0;
+  return idIn(slots_[slotFor(key, hashKey(key), probes)]);
 }
 
 std::uint32_t KeyTable::intern(std::string_view key, Arena& arena) {
@@ -79,7 +71,7 @@ std::uint32_t KeyTable::intern(std::string_view key, Arena& arena) {
     return *numbered;
   }
   std::uint64_t hash = hashKey(key);
-  std::size_t slot = slotFor(key, hash);
+  std::size_t slot = slotFor(key, hash, probes_);
   if (slots_[slot] != 0) return idIn(slots_[slot]);
   std::uint32_t id = add(key, arena);
   if (id > maxId_) return id;
@@ -104,7 +96,10 @@ void KeyTable::growSlots() {
   for (std::uint64_t entry : old) {
     if (entry == 0) continue;
     std::size_t slot = static_cast<std::size_t>(entry >> 32) & mask;
-    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    while (slots_[slot] != 0) {
+      slot = (slot + 1) & mask;
+      ++probes_;
+    }
     slots_[slot] = entry;
   }
 }

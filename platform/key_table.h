@@ -27,6 +27,9 @@ class KeyTable {
   const std::string_view* texts() const { return keys_.data(); }
   // One more than the largest id.
   std::size_t idCount() const { return keys_.size(); }
+  // The slots intern() has looked at, growth included: the work of building
+  // the table, which a test bounds.
+  std::size_t probes() const { return probes_; }
 
  private:
   // The ids of the keys that are decimal numbers below a limit, by number. A
@@ -50,7 +53,8 @@ class KeyTable {
   };
 
   // The slot that holds `key`, or the empty slot where it would go.
-  std::size_t slotFor(std::string_view key, std::uint64_t hash) const;
+  // Adds the slots it looks at to `probes`.
+  std::size_t slotFor(std::string_view key, std::uint64_t hash, std::size_t& probes) const;
   std::uint32_t add(std::string_view key, Arena& arena);
   void growSlots();
 
@@ -61,6 +65,7 @@ class KeyTable {
   // the cache. 0 is an empty slot.
   std::vector<std::uint64_t> slots_;
   std::size_t hashedKeys_ = 0;
+  std::size_t probes_ = 0;
   NumberedIds numbered_;
   std::uint32_t maxId_;
 };

@@ -37,11 +37,14 @@ void onBusError(int, siginfo_t* info, void*) {
 
 }  // namespace
 
-MappedFile::MappedFile(int fd, std::size_t size) {
-  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+MappedFile::MappedFile(int fd, std::size_t offset, std::size_t end) {
+  const std::size_t start = offset & ~static_cast<std::size_t>(pageSize() - 1);
+  const std::size_t size = end - start;
+  void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, static_cast<off_t>(start));
   if (mapped == MAP_FAILED) return;
   base_ = static_cast<char*>(mapped);
   size_ = size;
+  skipped_ = offset - start;
   releasedTo_ = base_;
   ::madvise(mapped, size, MADV_SEQUENTIAL);
 }

@@ -11,22 +11,26 @@ namespace plist {
 
 class MappedFile {
  public:
-  // Maps the first `size` bytes of `fd`; valid() tells whether it could.
-  MappedFile(int fd, std::size_t size);
+  // Maps the bytes of `fd` from `offset` to `end`; valid() tells whether it
+  // could.
+  MappedFile(int fd, std::size_t offset, std::size_t end);
   ~MappedFile();
   MappedFile(const MappedFile&) = delete;
   MappedFile& operator=(const MappedFile&) = delete;
 
   bool valid() const { return base_ != nullptr; }
-  std::string_view bytes() const { return std::string_view(base_, size_); }
+  std::string_view bytes() const { return std::string_view(base_ + skipped_, size_ - skipped_); }
   // Lets the pages before `upTo` go: the reader copies what it keeps, so the
   // file's bytes need not all be resident at once. A point before the last
   // one begins another walk over the bytes.
   void release(const char* upTo);
 
  private:
+  // The mapping starts at the page that holds the offset; `skipped_` bytes
+  // of it come before.
   char* base_ = nullptr;
   std::size_t size_ = 0;
+  std::size_t skipped_ = 0;
   char* releasedTo_ = nullptr;
 };
 

@@ -1,3 +1,11 @@
+// Reads the binary format of a property list: a header, objects, a table of
+// their offsets and a trailer that says where the table and the root are.
+// Objects are reached by reference, so one object may stand in many places
+// and a container may name itself: the walk from the root keeps the open
+// containers on an explicit path (no recursion, so no depth ends it), refuses
+// a cycle, and counts what sharing expands, so that a small file cannot
+// describe a huge document. Each object is checked against the bytes before
+// it is read.
 #include "platform/plist_binary_reader.h"
 
 #include <bit>
@@ -313,7 +321,7 @@ class BinaryReader {
 
   // The UTF-8 text of a string object: a view of the input for ASCII, else
   // converted into scratch_. Other bytes of an ASCII string pass through as
-  // they are, as malformed UTF-8 does in the XML form.
+  // they are, as malformed UTF-8 does in the XML format.
   bool textOf(std::uint64_t offset, std::string_view& text) {
     bool utf16 = in_[offset] >> 4 == kUtf16String;
     std::uint64_t count, body;

@@ -16,9 +16,7 @@ constexpr std::uint32_t kDropped = ~std::uint32_t{0};
 
 // Copies `bytes` from the end of the pending values to `to`, giving back the
 // pages behind the copy as it goes: a large container is then not held twice,
-// in the pending values and in the document. An array of 10 million values
-// (70 MB of XML) peaked at 163 MB; now at 137 MB, about what the pending
-// values take while they grow.
+// in the pending values and in the document.
 void moveTail(char* to, const char* from, std::size_t bytes) {
   constexpr std::size_t kSlice = std::size_t{1} << 20;
   if (bytes <= 2 * kSlice) {
@@ -180,7 +178,7 @@ DocumentBuilder::StoredBytes DocumentBuilder::storeBytes(std::string_view bytes)
 }
 
 char* DocumentBuilder::reserveText(std::size_t capacity) {
-  // Room for the longer length form; the bytes go where the shorter leaves them.
+  // Room for the longer length field; the bytes go where the shorter leaves them.
   reserved_ = document_->arena.allocate(capacity + lengthBytes(capacity) + 1, 1);
   return reserved_.bytes + 1;
 }

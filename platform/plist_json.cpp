@@ -1,5 +1,6 @@
 #include "platform/plist_json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -39,9 +40,7 @@ std::size_t sequenceLength(std::string_view text, std::size_t i) {
 
 // The length of the run of bytes at the start of `text` that a JSON string
 // holds as they are: printable ASCII but the quote and the backslash. Eight
-// bytes a step, as one word: texts are most of a library's bytes, and this
-// takes --json on the 100,000-track bench library from 1.75 to 1.63 times the
-// default listing's time.
+// bytes a step, as one word: texts are most of a library's bytes.
 std::size_t plainRun(std::string_view text) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   constexpr std::uint64_t kHighs = 0x8080808080808080ull;
@@ -64,12 +63,57 @@ std::size_t plainRun(std::string_view text) {
 
 }  // namespace
 
-void appendJsonString(std::string& out, std::string_view text) {
-  out += '"';
+void TextSink::drain() {
+  if (used_ == 0) return;
+  const std::size_t used = used_;
+  used_ = 0;
+  take({block_, used});
+}
+
+void TextSink::appendInPieces(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (used_ == capacity_) drain();
+    const std::size_t piece = std::min(bytes.size(), capacity_ - used_);
+    std::memcpy(block_ + used_, bytes.data(), piece);
+    used_ += piece;
+    bytes.remove_prefix(piece);
+  }
+}
+
+namespace {
+
+// The sink of the writers that give a whole text.
+class StringSink final : public TextSink {
+ public:
+  explicit StringSink(std::string& out) : out_(out) { useBlock(block_, sizeof block_); }
+
+ private:
+  void take(std::string_view bytes) override { out_.append(bytes); }
+
+  char block_[4096];
+  std::string& out_;
+};
+
+}  // namespace
+
+void appendBase64(TextSink& out, std::string_view bytes) {
+  // Whole groups of three bytes a piece give the text of the whole, which is
+  // then never held whole.
+  constexpr std::size_t kPiece = 3 * 1024;
+  std::string text;
+  for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+    text.clear();
+    appendBase64(text, bytes.substr(at, kPiece));
+    out.append(text);
+  }
+}
+
+void appendJsonString(TextSink& out, std::string_view text) {
+  out.append('"');
   // Runs of bytes that stand as they are go out in one append.
   std::size_t run = 0;
   std::size_t i = 0;
-  auto flush = [&] { out.append(text.data() + run, i - run); };
+  auto flush = [&] { out.append(text.substr(run, i - run)); };
   while (i < text.size()) {
     i += plainRun(text.substr(i));
     if (i == text.size()) break;
@@ -82,86 +126,90 @@ void appendJsonString(std::string& out, std::string_view text) {
     }
     flush();
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"': out.append("\\\""); break;
+      case '\\': out.append("\\\\"); break;
+      case '\b': out.append("\\b"); break;
+      case '\f': out.append("\\f"); break;
+      case '\n': out.append("\\n"); break;
+      case '\r': out.append("\\r"); break;
+      case '\t': out.append("\\t"); break;
       default:
         if (c < 0x20) {
           static constexpr char kHex[] = "0123456789abcdef";
           const char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-          out.append(escape, sizeof escape);
+          out.append(std::string_view(escape, sizeof escape));
         } else {
-          out += "\xEF\xBF\xBD";  // U+FFFD
+          out.append("\xEF\xBF\xBD");  // U+FFFD
         }
     }
     run = ++i;
   }
   flush();
-  out += '"';
+  out.append('"');
 }
 
-void JsonWriter::appendScalar(std::string& out, Value value) const {
+void appendJsonString(std::string& out, std::string_view text) {
+  StringSink sink(out);
+  appendJsonString(sink, text);
+  sink.drain();
+}
+
+void JsonWriter::appendScalar(TextSink& out, Value value) {
+  scalar_.clear();
   switch (*value.kind()) {
     case Kind::Text:
       appendJsonString(out, *value.text());
-      break;
+      return;
     case Kind::Integer:
-      appendInteger(out, value.integer(), value.isUnsigned());
+      appendInteger(scalar_, value.integer(), value.isUnsigned());
       break;
     case Kind::Real:
-      if (form_ == JsonForm::Tagged) {
+      if (dialect_ == JsonDialect::Tagged) {
         char buffer[48];
         std::snprintf(buffer, sizeof buffer, "{\"real\":\"%.17g\"}", value.real());
-        out += buffer;
+        scalar_ = buffer;
       } else if (!std::isfinite(value.real())) {
-        out += "null";
+        scalar_ = "null";
       } else {
-        std::size_t start = out.size();
-        appendShortestReal(out, value.real());
+        appendShortestReal(scalar_, value.real());
         // 100 would read back as an integer.
-        if (out.find_first_of(".e", start) == std::string::npos) out += ".0";
+        if (scalar_.find_first_of(".e") == std::string::npos) scalar_ += ".0";
       }
       break;
     case Kind::Boolean:
-      out += value.boolValue() ? "true" : "false";
-      break;
+      out.append(value.boolValue() ? "true" : "false");
+      return;
     case Kind::Date:
-      if (form_ == JsonForm::Tagged) {
-        out += "{\"date\":null}";
+      if (dialect_ == JsonDialect::Tagged) {
+        scalar_ = "{\"date\":null}";
       } else {
-        std::size_t start = out.size();
-        out += '"';
-        if (appendDate(out, value.date())) {
-          out += '"';
+        scalar_ = '"';
+        if (appendDate(scalar_, value.date())) {
+          scalar_ += '"';
         } else {
-          out.resize(start);
-          out += "null";
+          scalar_ = "null";
         }
       }
       break;
     case Kind::Data:
-      if (form_ == JsonForm::Tagged) out += "{\"data\":\"";
-      else out += '"';
+      out.append(dialect_ == JsonDialect::Tagged ? "{\"data\":\"" : "\"");
       appendBase64(out, value.data());
-      out += form_ == JsonForm::Tagged ? "\"}" : "\"";
-      break;
+      out.append(dialect_ == JsonDialect::Tagged ? "\"}" : "\"");
+      return;
     case Kind::Dictionary:
     case Kind::Array:
-      break;
+      return;
   }
+  out.append(scalar_);
 }
 
-void JsonWriter::appendKey(std::string& out, std::string_view key, std::uint32_t keyId) {
+void JsonWriter::appendKey(TextSink& out, std::string_view key, std::uint32_t keyId) {
   // The keys an entry repeats come early in a document, so low ids suffice;
   // a cache of every id would grow with a document of many distinct keys.
   constexpr std::uint32_t kCachedKeys = 4096;
   if (keyId >= kCachedKeys) {
     appendJsonString(out, key);
-    out += ':';
+    out.append(':');
     return;
   }
   if (keyId >= keys_.size()) keys_.resize(keyId + 1);
@@ -173,20 +221,20 @@ void JsonWriter::appendKey(std::string& out, std::string_view key, std::uint32_t
     appendJsonString(written.json, key);
     written.json += ':';
   }
-  out += written.json;
+  out.append(written.json);
 }
 
 // Nesting can be far deeper than the call stack, so the walk keeps its own stack.
-void JsonWriter::append(std::string& out, Value value) {
+void JsonWriter::append(TextSink& out, Value value) {
   if (value.isNothing()) {
-    out += "null";
+    out.append("null");
     return;
   }
   stack_.clear();
   for (;;) {
     if (value.is(Kind::Dictionary) || value.is(Kind::Array)) {
       bool dictionary = value.is(Kind::Dictionary);
-      out += dictionary ? '{' : '[';
+      out.append(dictionary ? '{' : '[');
       stack_.push_back(Level{value.begin(), value.end(), dictionary, true});
     } else {
       appendScalar(out, value);
@@ -196,11 +244,11 @@ void JsonWriter::append(std::string& out, Value value) {
       if (stack_.empty()) return;
       Level& level = stack_.back();
       if (level.next == level.end) {
-        out += level.dictionary ? '}' : ']';
+        out.append(level.dictionary ? '}' : ']');
         stack_.pop_back();
         continue;
       }
-      if (!level.first) out += ',';
+      if (!level.first) out.append(',');
       level.first = false;
       Value::Entry entry = *level.next;
       ++level.next;
@@ -211,9 +259,15 @@ void JsonWriter::append(std::string& out, Value value) {
   }
 }
 
+void JsonWriter::append(std::string& out, Value value) {
+  StringSink sink(out);
+  append(sink, value);
+  sink.drain();
+}
+
 std::string toJson(Value value) {
   std::string out;
-  JsonWriter(JsonForm::Tagged).append(out, value);
+  JsonWriter(JsonDialect::Tagged).append(out, value);
   return out;
 }
 

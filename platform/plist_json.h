@@ -1,10 +1,12 @@
 // Property-list values as compact JSON, one line per value. Texts become
 // strings (bytes that are not UTF-8 become U+FFFD, so the line is always
 // valid JSON), integers numbers, containers arrays and objects with their
-// keys in document order. The kinds JSON lacks are written as the form says.
+// keys in document order. The kinds JSON lacks are written as the dialect says.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,22 +15,61 @@
 
 namespace plist {
 
-enum class JsonForm {
+enum class JsonDialect {
   // For comparing this reader with others: reals {"real":"%.17g"}, dates
   // {"date":null}, data {"data":"<base64>"}.
   Tagged,
   // For scripts: a real as a number that holds a . or an exponent, so it reads
   // back as a real (NaN and infinities null); a date as the string
-  // "YYYY-MM-DDTHH:MM:SSZ" (null where it has no such form); data as its
+  // "YYYY-MM-DDTHH:MM:SSZ" (null where it has no such text); data as its
   // base64 string.
   Plain,
 };
 
+// Where written text goes: a block of the deriving class's that is handed to
+// take() whenever it fills, so that text of any length, one value included,
+// passes through in pieces of at most the block's size and is never held whole.
+class TextSink {
+ public:
+  void append(std::string_view bytes) {
+    if (bytes.size() <= capacity_ - used_) {
+      if (!bytes.empty()) std::memcpy(block_ + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+    } else {
+      appendInPieces(bytes);
+    }
+  }
+  void append(char c) {
+    if (used_ == capacity_) drain();
+    block_[used_++] = c;
+  }
+  // Hands on what the block holds.
+  void drain();
+
+ protected:
+  TextSink() = default;
+  ~TextSink() = default;
+  // Before the first append: the deriving class's block, which it keeps.
+  void useBlock(char* block, std::size_t capacity) {
+    block_ = block;
+    capacity_ = capacity;
+  }
+  virtual void take(std::string_view bytes) = 0;
+
+ private:
+  void appendInPieces(std::string_view bytes);
+
+  char* block_ = nullptr;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+};
+
 class JsonWriter {
  public:
-  explicit JsonWriter(JsonForm form) : form_(form) {}
+  explicit JsonWriter(JsonDialect dialect) : dialect_(dialect) {}
 
-  // Appends the JSON of `value`; nothing gives null.
+  // Writes the JSON of `value`; nothing gives null.
+  void append(TextSink& out, Value value);
   void append(std::string& out, Value value);
 
  private:
@@ -37,27 +78,30 @@ class JsonWriter {
     bool dictionary;
     bool first;
   };
-  void appendScalar(std::string& out, Value value) const;
-  void appendKey(std::string& out, std::string_view key, std::uint32_t keyId);
+  void appendScalar(TextSink& out, Value value);
+  void appendKey(TextSink& out, std::string_view key, std::uint32_t keyId);
 
   // A key's JSON and its text, by key id: the entries of a library repeat
-  // their keys, each escaped once here rather than every time, which takes
-  // --json on the 100,000-track bench library from 2.13 to 1.75 times the
-  // default listing's time.
+  // their keys, each escaped once here rather than every time.
   struct WrittenKey {
     std::string text;
     std::string json;  // "key":
   };
 
-  JsonForm form_;
+  JsonDialect dialect_;
   std::vector<Level> stack_;  // kept between calls: one writer writes many entries
   std::vector<WrittenKey> keys_;
+  std::string scalar_;  // reused: the text of one number, date or piece of data
 };
 
 // The Tagged JSON of `value`.
 std::string toJson(Value value);
 
+// Standard base64, padded, as appendBase64() of plist_scalar_text writes it.
+void appendBase64(TextSink& out, std::string_view bytes);
+
 // A JSON string of `text`, quotes included.
+void appendJsonString(TextSink& out, std::string_view text);
 void appendJsonString(std::string& out, std::string_view text);
 
 }  // namespace plist

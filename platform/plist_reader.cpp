@@ -4,12 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "platform/mapped_file.h"
+#include "platform/memory_buffer.h"
 #include "platform/plist_binary_reader.h"
 #include "platform/plist_xml_reader.h"
 #include "platform/utf16.h"
@@ -82,54 +84,56 @@ ReadResult systemFailure(int error) {
   return result;
 }
 
+// The bytes to read, and what becomes of those the reader leaves behind.
+struct Input {
+  std::string_view bytes;
+  ConsumedHook consumed;  // gives back the pages behind the reader; may be empty
+  // Set when the bytes are the buffer's own: those it gave back were counted
+  // as they went, and cannot be walked again.
+  const MemoryBuffer* buffer = nullptr;
+};
+
 // Line and column (in characters, for UTF-8 text) of a byte offset. The bytes
-// are walked a piece at a time, handing each to `consumed` when it is set, so
-// that a mapped file's pages go again as they came.
-void locate(std::string_view bytes, std::size_t offset, const ConsumedHook& consumed, ReadResult& result) {
+// are walked a piece at a time, handing each to the input's hook, so that a
+// mapped file's pages go again as they came.
+void locate(const Input& in, std::size_t offset, ReadResult& result) {
   constexpr std::size_t kPiece = std::size_t{1} << 20;
-  std::uint64_t line = 1;
-  std::uint64_t column = 1;
-  const std::size_t stop = offset < bytes.size() ? offset : bytes.size();
-  for (std::size_t i = 0; i < stop;) {
-    const std::size_t pieceEnd = stop - i > kPiece ? i + kPiece : stop;
-    for (; i < pieceEnd; ++i) {
-      if (bytes[i] == '\n') {
-        ++line;
-        column = 1;
-      } else if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) {
-        ++column;
-      }
-    }
-    if (consumed) consumed(bytes.data() + i);
+  const std::size_t stop = std::min(offset, in.bytes.size());
+  TextPlace place = in.buffer ? in.buffer->placeOfHeld() : TextPlace{};
+  for (std::size_t i = in.buffer ? std::min(in.buffer->heldFrom(), stop) : 0; i < stop;) {
+    const std::size_t n = std::min(kPiece, stop - i);
+    place = place.after(in.bytes.substr(i, n));
+    i += n;
+    if (in.consumed) in.consumed(in.bytes.data() + i);
   }
-  result.line = line;
-  result.column = column;
+  result.line = place.line;
+  result.column = place.column;
 }
 
-ReadResult textResult(std::string_view text, ParseOutcome outcome, const ConsumedHook& consumed = nullptr) {
+ReadResult textResult(const Input& in, ParseOutcome outcome) {
   ReadResult result;
   if (outcome.error == ReadError::None) {
     result.document = std::move(outcome.document);
     return result;
   }
   result.error = outcome.error;
-  locate(text, outcome.offset, consumed, result);
+  locate(in, outcome.offset, result);
   return result;
 }
 
-enum class Form { Xml, Utf16LittleEndian, Utf16BigEndian, Binary };
+enum class Encoding { Utf8, Utf16LittleEndian, Utf16BigEndian, Binary };
 
 // UTF-16 is told by its byte order mark, or by the start of the XML
 // declaration that must then name the encoding; so is a document cut short
 // inside either.
-Form formOf(std::string_view bytes) {
+Encoding encodingOf(std::string_view bytes) {
   using namespace std::string_view_literals;
-  if (bytes.empty()) return Form::Xml;
-  if (looksBinary(bytes)) return Form::Binary;
+  if (bytes.empty()) return Encoding::Utf8;
+  if (looksBinary(bytes)) return Encoding::Binary;
   auto startsAs = [bytes](std::string_view mark) { return mark.starts_with(bytes.substr(0, mark.size())); };
-  if (startsAs("\xFF\xFE"sv) || (bytes.size() > 1 && startsAs("<\0?\0"sv))) return Form::Utf16LittleEndian;
-  if (startsAs("\xFE\xFF"sv) || startsAs("\0<\0?"sv)) return Form::Utf16BigEndian;
-  return Form::Xml;
+  if (startsAs("\xFF\xFE"sv) || (bytes.size() > 1 && startsAs("<\0?\0"sv))) return Encoding::Utf16LittleEndian;
+  if (startsAs("\xFE\xFF"sv) || startsAs("\0<\0?"sv)) return Encoding::Utf16BigEndian;
+  return Encoding::Utf8;
 }
 
 // Whether half a UTF-16 unit after a whole document could begin the white
@@ -139,27 +143,30 @@ bool halfUnitMayFollow(char half, bool bigEndian) {
   return half == ' ' || half == '\t' || half == '\n' || half == '\r' || half == '<';
 }
 
-ReadResult utf16Result(std::string_view bytes, bool bigEndian, const ConsumedHook& consumed) {
+ReadResult utf16Result(const Input& in, bool bigEndian) {
   // Places are found in the UTF-8 text, whose lines and characters are
-  // those of the original.
-  std::string text = utf16ToUtf8(bytes, bigEndian, consumed);
-  if (bytes.size() % 2 == 0) return textResult(text, readXml(text, true, nullptr));
+  // those of the original. The original goes as it is converted, and the
+  // text as it is read.
+  MemoryBuffer text;
+  utf16ToUtf8(in.bytes, bigEndian, text, in.consumed);
+  const Input converted{text.bytes(), [&text](const char* upTo) { text.release(upTo); }, &text};
+  if (in.bytes.size() % 2 == 0) return textResult(converted, readXml(converted.bytes, true, converted.consumed));
   // The last unit is cut in half; it stands as U+FFFD at the end of the text,
   // and is read as the document's end.
-  std::string_view whole(text.data(), text.size() - 3);
-  ParseOutcome outcome = readXml(whole, true, nullptr);
+  std::string_view whole = converted.bytes.substr(0, converted.bytes.size() - 3);
+  ParseOutcome outcome = readXml(whole, true, converted.consumed);
   bool cut = outcome.error == ReadError::UnexpectedEnd || outcome.error == ReadError::EmptyDocument ||
-             (outcome.error == ReadError::None && halfUnitMayFollow(bytes.back(), bigEndian));
-  if (cut) outcome = ParseOutcome{nullptr, ReadError::UnexpectedEnd, text.size()};
+             (outcome.error == ReadError::None && halfUnitMayFollow(in.bytes.back(), bigEndian));
+  if (cut) outcome = ParseOutcome{nullptr, ReadError::UnexpectedEnd, converted.bytes.size()};
   else if (outcome.error == ReadError::None) outcome = ParseOutcome{nullptr, ReadError::ContentAfterRoot, whole.size()};
-  return textResult(text, std::move(outcome));
+  return textResult(converted, std::move(outcome));
 }
 
-ReadResult parseForm(std::string_view bytes, const ConsumedHook& consumed) {
-  Form form = formOf(bytes);
-  if (form == Form::Xml) return textResult(bytes, readXml(bytes, false, consumed), consumed);
-  if (form != Form::Binary) return utf16Result(bytes, form == Form::Utf16BigEndian, consumed);
-  ParseOutcome outcome = readBinary(bytes);
+ReadResult parseEncoding(const Input& in) {
+  const Encoding encoding = encodingOf(in.bytes);
+  if (encoding == Encoding::Utf8) return textResult(in, readXml(in.bytes, false, in.consumed));
+  if (encoding != Encoding::Binary) return utf16Result(in, encoding == Encoding::Utf16BigEndian);
+  ParseOutcome outcome = readBinary(in.bytes);
   ReadResult result;
   result.document = std::move(outcome.document);
   result.error = outcome.error;
@@ -169,9 +176,9 @@ ReadResult parseForm(std::string_view bytes, const ConsumedHook& consumed) {
 
 // A document too large for the memory left, or for the 4 GiB its values can
 // name, is a failure like any other rather than the end of the program.
-ReadResult parse(std::string_view bytes, const ConsumedHook& consumed) {
+ReadResult parse(const Input& in) {
   try {
-    return parseForm(bytes, consumed);
+    return parseEncoding(in);
   } catch (const std::bad_alloc&) {
     return systemFailure(ENOMEM);
   }
@@ -203,12 +210,12 @@ struct FileDescriptor {
 };
 
 // Whether `start`, the first bytes of a stream, can begin a property list in
-// any of its forms: XML in UTF-8 (after a byte order mark, white space or
+// any of its encodings: XML in UTF-8 (after a byte order mark, white space or
 // markup), XML in UTF-16 (a byte order mark, or '<' beside a NUL), binary.
 bool mayStartPropertyList(std::string_view start) {
   using namespace std::string_view_literals;
-  for (std::string_view form : {"\xEF\xBB\xBF"sv, "\xFF\xFE"sv, "\xFE\xFF"sv, "<\0"sv, "\0<"sv, "bplist"sv}) {
-    if (form.starts_with(start.substr(0, form.size()))) return true;
+  for (std::string_view mark : {"\xEF\xBB\xBF"sv, "\xFF\xFE"sv, "\xFE\xFF"sv, "<\0"sv, "\0<"sv, "bplist"sv}) {
+    if (mark.starts_with(start.substr(0, mark.size()))) return true;
   }
   char first = start[0];
   return first == '<' || first == ' ' || first == '\t' || first == '\n' || first == '\r';
@@ -219,22 +226,29 @@ bool mayStartPropertyList(std::string_view start) {
 // in XML of UTF-8, which a text may not hold. The reason is the reader's own
 // for what was read up to the fault.
 ReadResult refusedStream(std::string_view read, std::size_t fault, ReadError error) {
-  ReadResult result = parse(read.substr(0, fault + 1), nullptr);
+  ReadResult result = parse(Input{read.substr(0, fault + 1), nullptr});
   if (result.error != ReadError::None && result.error != ReadError::UnexpectedEnd) return result;
   result = ReadResult{};
   result.error = error;
-  locate(read, fault, nullptr, result);
+  locate(Input{read, nullptr}, fault, result);
   return result;
 }
 
 ReadResult readStream(int fd) {
   // Past what a document's references can name, a stream is too large.
   constexpr std::uint64_t kMaxStreamBytes = std::uint64_t{4} << 30;
-  std::string bytes;
-  char buffer[1 << 16];
+  constexpr std::size_t kReadBytes = std::size_t{1} << 16;
+  // The buffer's pages go as the reader leaves them, and room doubled costs
+  // only address space: a page takes memory once it is written.
+  MemoryBuffer bytes;
   bool utf8Xml = false;
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    try {
+      if (bytes.capacity() - bytes.size() < kReadBytes) bytes.reserve(std::max(std::size_t{1} << 20, 2 * bytes.capacity()));
+    } catch (const std::bad_alloc&) {
+      return systemFailure(ENOMEM);
+    }
+    ssize_t n = ::read(fd, bytes.end(), bytes.capacity() - bytes.size());
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -243,36 +257,30 @@ ReadResult readStream(int fd) {
     auto count = static_cast<std::size_t>(n);
     if (bytes.size() + count > kMaxStreamBytes) return systemFailure(EFBIG);
     const std::size_t before = bytes.size();
-    try {
-      // Grown by a quarter: while the bytes move, the old and new buffers
-      // together stay within 2.25 times what was read.
-      if (bytes.size() + count > bytes.capacity()) bytes.reserve(bytes.capacity() + bytes.capacity() / 4 + count);
-      bytes.append(buffer, count);
-    } catch (const std::bad_alloc&) {
-      return systemFailure(ENOMEM);
-    }
+    bytes.grow(count);
+    const std::string_view read = bytes.bytes();
     if (before < 8) {
       // The first byte that no start of a property list has there.
       std::size_t fault = 0;
-      while (fault < bytes.size() && fault < 8 && mayStartPropertyList(std::string_view(bytes).substr(0, fault + 1))) ++fault;
-      if (fault < bytes.size() && fault < 8) {
-        return refusedStream(bytes, fault, bytes[fault] == '\0' ? ReadError::NulCharacter : ReadError::UnexpectedText);
+      while (fault < read.size() && fault < 8 && mayStartPropertyList(read.substr(0, fault + 1))) ++fault;
+      if (fault < read.size() && fault < 8) {
+        return refusedStream(read, fault, read[fault] == '\0' ? ReadError::NulCharacter : ReadError::UnexpectedText);
       }
-      utf8Xml = bytes.size() >= 2 && bytes[0] != '\0' && bytes[1] != '\0' && !bytes.starts_with("\xFF\xFE") &&
-                !bytes.starts_with("\xFE\xFF") && !bytes.starts_with("bplist");
+      utf8Xml = read.size() >= 2 && read[0] != '\0' && read[1] != '\0' && !read.starts_with("\xFF\xFE") &&
+                !read.starts_with("\xFE\xFF") && !read.starts_with("bplist");
     }
     if (utf8Xml) {
-      if (const void* nul = std::memchr(bytes.data() + before, '\0', count)) {
-        return refusedStream(bytes, static_cast<const char*>(nul) - bytes.data(), ReadError::NulCharacter);
+      if (const void* nul = std::memchr(read.data() + before, '\0', count)) {
+        return refusedStream(read, static_cast<const char*>(nul) - read.data(), ReadError::NulCharacter);
       }
     }
   }
-  return parse(bytes, nullptr);
+  return parse(Input{bytes.bytes(), [&bytes](const char* upTo) { bytes.release(upTo); }, &bytes});
 }
 
 }  // namespace
 
-ReadResult readBytes(std::string_view bytes) { return parse(bytes, nullptr); }
+ReadResult readBytes(std::string_view bytes) { return parse(Input{bytes, nullptr}); }
 
 ReadResult readFile(const char* path, const ReadProgress& progress) {
   FileDescriptor file{::open(path, O_RDONLY | O_CLOEXEC)};
@@ -284,9 +292,11 @@ ReadResult readDescriptor(int fd, const ReadProgress& progress) {
   struct stat before;
   if (::fstat(fd, &before) != 0) return systemFailure(errno);
   if (S_ISDIR(before.st_mode)) return systemFailure(EISDIR);
-  if (!S_ISREG(before.st_mode) || before.st_size == 0) return readStream(fd);
+  // A regular file is read from where it stands, as a stream is.
+  const off_t offset = S_ISREG(before.st_mode) ? ::lseek(fd, 0, SEEK_CUR) : -1;
+  if (offset < 0 || offset >= before.st_size) return readStream(fd);
 
-  MappedFile file(fd, static_cast<std::size_t>(before.st_size));
+  MappedFile file(fd, static_cast<std::size_t>(offset), static_cast<std::size_t>(before.st_size));
   if (!file.valid()) return readStream(fd);
   ReadResult result;
   bool faulted = false;
@@ -296,7 +306,7 @@ ReadResult readDescriptor(int fd, const ReadProgress& progress) {
       file.release(upTo);
       if (progress) progress();
     };
-    result = parse(file.bytes(), release);
+    result = parse(Input{file.bytes(), release});
     faulted = guard.faulted();
   }
   struct stat after;

@@ -42,7 +42,7 @@ enum class ReadError : std::uint8_t {
   ContentAfterRoot,
   TooManyKeys,
   TooLarge,
-  // The binary form.
+  // The binary format.
   UnsupportedBinaryVersion,
   BinaryTooShort,
   MalformedTrailer,
@@ -90,9 +90,8 @@ using ReadProgress = std::function<void()>;
 // finer than the file system's time stamps can go unseen.
 ReadResult readFile(const char* path, const ReadProgress& progress = nullptr);
 
-// Reads what the open descriptor `fd` holds, as readFile() reads a file: a
-// regular file from its start, anything else from where it stands to its end.
-// The descriptor stays open.
+// Reads what the open descriptor `fd` holds from where it stands to its end,
+// as readFile() reads a file. The descriptor stays open.
 ReadResult readDescriptor(int fd, const ReadProgress& progress = nullptr);
 
 // Reads a property list held in memory.

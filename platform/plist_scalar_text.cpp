@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 
 namespace plist {
 
@@ -87,6 +89,144 @@ void appendInteger(std::string& out, std::int64_t value, bool isUnsigned) {
   char* end = isUnsigned ? std::to_chars(text, text + sizeof text, static_cast<std::uint64_t>(value)).ptr
                          : std::to_chars(text, text + sizeof text, value).ptr;
   out.append(text, end);
+}
+
+
+// The XML texts of the scalars, read back.
+
+std::string_view trimSpace(std::string_view text) {
+  auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+int digitValue(char c, int base) {
+  int v = -1;
+  if (c >= '0' && c <= '9') v = c - '0';
+  else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+  return v < base ? v : -1;
+}
+
+namespace {
+
+ReadError integerOf(bool negative, std::uint64_t magnitude, ScalarInteger& out) {
+  if (negative) {
+    if (magnitude > std::uint64_t{1} << 63) return ReadError::IntegerOutOfRange;
+    out = ScalarInteger{static_cast<std::int64_t>(0 - magnitude), false};
+  } else {
+    out = ScalarInteger{static_cast<std::int64_t>(magnitude), magnitude > static_cast<std::uint64_t>(INT64_MAX)};
+  }
+  return ReadError::None;
+}
+
+}  // namespace
+
+ReadError readSpelledInteger(std::string_view text, ScalarInteger& out) {
+  std::uint64_t magnitude = 0;
+  text = trimSpace(text);
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  int base = 10;
+  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) return ReadError::MalformedInteger;
+  if (base == 10 && text.size() <= 19) {
+    if (!shortDecimal(text, magnitude)) return ReadError::MalformedInteger;
+    return integerOf(negative, magnitude, out);
+  }
+  // magnitude * base + d overflows exactly when magnitude is above max / base,
+  // or equal to it with d above max % base.
+  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+  const std::uint64_t limit = base == 10 ? kMax / 10 : kMax / 16;
+  const unsigned lastDigit = base == 10 ? kMax % 10 : kMax % 16;
+  bool overflow = false;
+  for (char c : text) {
+    int d = digitValue(c, base);
+    if (d < 0) return ReadError::MalformedInteger;
+    auto digit = static_cast<unsigned>(d);
+    if (magnitude > limit || (magnitude == limit && digit > lastDigit)) overflow = true;
+    magnitude = magnitude * static_cast<unsigned>(base) + digit;
+  }
+  if (overflow) return ReadError::IntegerOutOfRange;
+  return integerOf(negative, magnitude, out);
+}
+
+ReadError readReal(std::string_view text, std::string& scratch, double& value) {
+  text = trimSpace(text);
+  if (text.empty()) return ReadError::MalformedReal;
+  scratch.assign(text);
+  char* stop = nullptr;
+  value = std::strtod(scratch.c_str(), &stop);
+  if (stop != scratch.c_str() + scratch.size()) return ReadError::MalformedReal;
+  return ReadError::None;
+}
+
+ReadError readSpelledDate(std::string_view text, double& seconds) {
+  text = trimSpace(text);
+  if (text.empty() || text.back() != 'Z') return ReadError::MalformedDate;
+  text.remove_suffix(1);
+  auto number = [&text](std::size_t digits, int& value) {
+    if (text.size() < digits) return false;
+    value = 0;
+    for (std::size_t i = 0; i < digits; ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;
+      value = value * 10 + (text[i] - '0');
+    }
+    text.remove_prefix(digits);
+    return true;
+  };
+  int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  if (!number(4, year)) return ReadError::MalformedDate;
+  const char separators[] = {'-', '-', 'T', ':', ':'};
+  int* fields[] = {&month, &day, &hour, &minute, &second};
+  for (int i = 0; i < 5 && !text.empty(); ++i) {
+    if (text[0] != separators[i]) return ReadError::MalformedDate;
+    text.remove_prefix(1);
+    if (!number(2, *fields[i])) return ReadError::MalformedDate;
+  }
+  if (!text.empty() || !detail::isDate(year, month, day, hour, minute, second)) return ReadError::MalformedDate;
+  seconds = detail::secondsSince2001(year, month, day, hour, minute, second);
+  return ReadError::None;
+}
+
+ReadError readBase64(std::string_view text, char* bytes, std::size_t& length) {
+  length = 0;
+  std::uint32_t bits = 0;
+  int pendingBits = 0;
+  std::size_t symbols = 0;
+  bool padding = false;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+    int v;
+    if (c >= 'A' && c <= 'Z') v = c - 'A';
+    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+    else if (c >= '0' && c <= '9') v = c - '0' + 52;
+    else if (c == '+') v = 62;
+    else if (c == '/') v = 63;
+    else if (c == '=') {
+      padding = true;
+      continue;
+    } else {
+      return ReadError::MalformedData;
+    }
+    if (padding) return ReadError::MalformedData;
+    ++symbols;
+    bits = (bits << 6) | static_cast<std::uint32_t>(v);
+    pendingBits += 6;
+    if (pendingBits >= 8) {
+      pendingBits -= 8;
+      bytes[length++] = static_cast<char>((bits >> pendingBits) & 0xFF);
+    }
+  }
+  if (symbols % 4 == 1) return ReadError::MalformedData;
+  return ReadError::None;
 }
 
 }  // namespace plist

@@ -49,7 +49,7 @@ class Value {
   // Integer as stored; `isUnsigned` tells that it lies above INT64_MAX and
   // reads as uint64_t.
   std::int64_t integer() const;
-  // A Date value as seconds from 2001-01-01T00:00:00Z, the binary form's own
+  // A Date value as seconds from 2001-01-01T00:00:00Z, the binary format's own
   // unit; 0 for any other value.
   double date() const;
   bool isUnsigned() const;

@@ -1,3 +1,9 @@
+// Reads the XML format of a property list in one pass over bytes that are all
+// in memory, filing each value with the document builder as it is met. The
+// exporter writes every file one way (plain tags, tab indentation, one key
+// and value a line), so that way is matched directly and every other
+// spelling falls back to the general reading of the markup: both end in the
+// same checks, and in the same document for the same content.
 #include "platform/plist_xml_reader.h"
 
 #include <array>
@@ -14,6 +20,7 @@
 #endif
 
 #include "platform/plist_builder.h"
+#include "platform/plist_scalar_text.h"
 #include "platform/utf16.h"
 
 namespace plist {
@@ -70,8 +77,7 @@ bool isSpace(char c) { return hasClass(c, kSpace); }
 
 // The first byte in [p, end) that is '<', '&', CR or NUL, or end: where a
 // run of character data that needs no decoding ends. Every leaf's content is
-// scanned here; sixteen bytes at a time, where SSE2 is there, the
-// 100,000-track listing takes 15% less time (medians of 41 paired runs).
+// scanned here, so sixteen bytes at a time where SSE2 is there.
 inline const char* findSpecialByte(const char* p, const char* end) {
 #if defined(__SSE2__)
   const __m128i lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&'), cr = _mm_set1_epi8('\r'), nul = _mm_setzero_si128();
@@ -87,9 +93,8 @@ inline const char* findSpecialByte(const char* p, const char* end) {
 }
 
 // The first byte in [p, end) that is neither tab nor line feed, or end:
-// between elements the exporter writes a line feed and tabs. Looks at eight
-// bytes at a time, which on the 100,000-track listing saves 5% of the
-// instructions and 6% of the time (medians of 41 runs, 286 ms against 306).
+// between elements the exporter writes a line feed and tabs, so eight bytes
+// are looked at at a time.
 const char* indentationEnd(const char* p, const char* end) {
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101ull;
@@ -114,7 +119,7 @@ bool holds(const char* p, const char (&text)[N]) {
 }
 
 // Tags written plainly, `<name>`, `<name/>` or `</name>`, as the exporter
-// writes every tag, are matched whole; any other form goes through tagName()
+// writes every tag, are matched whole; any other spelling goes through tagName()
 // and tagEnd(). Matching looks at up to kPlainTagRoom bytes.
 constexpr std::size_t kPlainTagRoom = 10;
 
@@ -188,9 +193,7 @@ bool sameWord(const char* a, const char* b) {
 }
 
 // Short byte runs, such as keys, compare faster inline than through memcmp:
-// by words, the last word overlapping the one before it. On the 100,000-track
-// listing this saves 2% of the instructions and 3% of the time (medians of
-// 41 runs, 296 ms against 306).
+// by words, the last word overlapping the one before it.
 bool sameBytes(const char* a, const char* b, std::size_t n) {
   if (n >= 8) {
     for (std::size_t i = 0; i + 8 < n; i += 8) {
@@ -220,207 +223,6 @@ const char* find(const char* p, const char* end, std::string_view needle) {
   std::string_view hay(p, static_cast<std::size_t>(end - p));
   std::size_t found = hay.find(needle);
   return found == std::string_view::npos ? end : p + found;
-}
-
-std::string_view trim(std::string_view text) {
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-int digitValue(char c, int base) {
-  int v = -1;
-  if (c >= '0' && c <= '9') v = c - '0';
-  else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-  else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-  return v < base ? v : -1;
-}
-
-// Parsed scalar contents; each returns the error it found, or None.
-
-ReadError addInteger(bool negative, std::uint64_t magnitude, DocumentBuilder& out) {
-  if (negative) {
-    if (magnitude > std::uint64_t{1} << 63) return ReadError::IntegerOutOfRange;
-    out.integer(static_cast<std::int64_t>(0 - magnitude));
-  } else {
-    out.unsignedInteger(magnitude);
-  }
-  return ReadError::None;
-}
-
-// Whether `digits` is all decimal digits, at most 19, which cannot overflow
-// (10^19 - 1 < 2^64), and their value.
-bool shortDecimal(std::string_view digits, std::uint64_t& value) {
-  if (digits.size() > 19) return false;
-  value = 0;
-  for (char c : digits) {
-    auto digit = static_cast<unsigned>(c - '0');
-    if (digit > 9) return false;
-    value = value * 10 + digit;
-  }
-  return true;
-}
-
-ReadError parseInteger(std::string_view text, DocumentBuilder& out) {
-  std::uint64_t magnitude = 0;
-  // Most integers are bare decimal digits: no space, sign or base to look for.
-  if (!text.empty() && shortDecimal(text, magnitude)) {
-    out.unsignedInteger(magnitude);
-    return ReadError::None;
-  }
-  text = trim(text);
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  int base = 10;
-  if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    text.remove_prefix(2);
-  }
-  if (text.empty()) return ReadError::MalformedInteger;
-  if (base == 10 && text.size() <= 19) {
-    if (!shortDecimal(text, magnitude)) return ReadError::MalformedInteger;
-    return addInteger(negative, magnitude, out);
-  }
-  // magnitude * base + d overflows exactly when magnitude is above max / base,
-  // or equal to it with d above max % base.
-  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-  const std::uint64_t limit = base == 10 ? kMax / 10 : kMax / 16;
-  const unsigned lastDigit = base == 10 ? kMax % 10 : kMax % 16;
-  bool overflow = false;
-  for (char c : text) {
-    int d = digitValue(c, base);
-    if (d < 0) return ReadError::MalformedInteger;
-    auto digit = static_cast<unsigned>(d);
-    if (magnitude > limit || (magnitude == limit && digit > lastDigit)) overflow = true;
-    magnitude = magnitude * static_cast<unsigned>(base) + digit;
-  }
-  if (overflow) return ReadError::IntegerOutOfRange;
-  return addInteger(negative, magnitude, out);
-}
-
-ReadError parseReal(std::string_view text, std::string& scratch, DocumentBuilder& out) {
-  text = trim(text);
-  if (text.empty()) return ReadError::MalformedReal;
-  scratch.assign(text);
-  char* stop = nullptr;
-  double value = std::strtod(scratch.c_str(), &stop);
-  if (stop != scratch.c_str() + scratch.size()) return ReadError::MalformedReal;
-  out.real(value);
-  return ReadError::None;
-}
-
-bool isDate(int year, int month, int day, int hour, int minute, int second) {
-  static const int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month >= 1 && month <= 12 && day >= 1 && day <= kDays[month - 1] && (month != 2 || day != 29 || leap) &&
-         hour <= 23 && minute <= 59 && second <= 59;
-}
-
-// Seconds from 2001-01-01T00:00:00Z to a date of the proleptic Gregorian
-// calendar (days counted by eras of 400 years, as in Hinnant's days_from_civil).
-double secondsSince2001(int year, int month, int day, int hour, int minute, int second) {
-  int y = year - (month <= 2 ? 1 : 0);
-  int era = (y >= 0 ? y : y - 399) / 400;
-  int yearOfEra = y - era * 400;
-  int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  std::int64_t daysSince1970 = std::int64_t{era} * 146097 + dayOfEra - 719468;
-  constexpr std::int64_t kDays1970To2001 = 11323;
-  return static_cast<double>((daysSince1970 - kDays1970To2001) * 86400 + hour * 3600 + minute * 60 + second);
-}
-
-// Reads a date in the full form YYYY-MM-DDTHH:MM:SSZ, the one the exporter
-// writes, into `seconds`: its 20 bytes read at fixed places. False when the
-// text holds no such date.
-bool readFullDate(const char* text, double& seconds) {
-  // The number of the two digits at `place`, or -1.
-  auto twoDigits = [text](int place) {
-    auto tens = static_cast<unsigned>(text[place] - '0');
-    auto ones = static_cast<unsigned>(text[place + 1] - '0');
-    return tens > 9 || ones > 9 ? -1 : static_cast<int>(tens * 10 + ones);
-  };
-  if (text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':' || text[19] != 'Z') {
-    return false;
-  }
-  int century = twoDigits(0), year = twoDigits(2), month = twoDigits(5), day = twoDigits(8);
-  int hour = twoDigits(11), minute = twoDigits(14), second = twoDigits(17);
-  if ((century | year | month | day | hour | minute | second) < 0) return false;
-  if (!isDate(century * 100 + year, month, day, hour, minute, second)) return false;
-  seconds = secondsSince2001(century * 100 + year, month, day, hour, minute, second);
-  return true;
-}
-
-// YYYY-MM-DDTHH:MM:SSZ, or a shorter form that stops after any field: YYYY[-MM[-DD[THH[:MM[:SS]]]]]Z.
-ReadError parseDate(std::string_view text, DocumentBuilder& out) {
-  constexpr std::size_t kFullDate = 20;
-  double seconds;
-  if (text.size() == kFullDate && readFullDate(text.data(), seconds)) {
-    out.date(seconds);
-    return ReadError::None;
-  }
-  text = trim(text);
-  if (text.empty() || text.back() != 'Z') return ReadError::MalformedDate;
-  text.remove_suffix(1);
-  auto number = [&text](std::size_t digits, int& value) {
-    if (text.size() < digits) return false;
-    value = 0;
-    for (std::size_t i = 0; i < digits; ++i) {
-      if (text[i] < '0' || text[i] > '9') return false;
-      value = value * 10 + (text[i] - '0');
-    }
-    text.remove_prefix(digits);
-    return true;
-  };
-  int year = 0, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-  if (!number(4, year)) return ReadError::MalformedDate;
-  const char separators[] = {'-', '-', 'T', ':', ':'};
-  int* fields[] = {&month, &day, &hour, &minute, &second};
-  for (int i = 0; i < 5 && !text.empty(); ++i) {
-    if (text[0] != separators[i]) return ReadError::MalformedDate;
-    text.remove_prefix(1);
-    if (!number(2, *fields[i])) return ReadError::MalformedDate;
-  }
-  if (!text.empty() || !isDate(year, month, day, hour, minute, second)) return ReadError::MalformedDate;
-  out.date(secondsSince2001(year, month, day, hour, minute, second));
-  return ReadError::None;
-}
-
-ReadError parseData(std::string_view text, DocumentBuilder& out) {
-  char* bytes = out.reserveData(text.size() / 4 * 3 + 3);
-  std::size_t length = 0;
-  std::uint32_t bits = 0;
-  int pendingBits = 0;
-  std::size_t symbols = 0;
-  bool padding = false;
-  for (char c : text) {
-    if (isSpace(c)) continue;
-    int v;
-    if (c >= 'A' && c <= 'Z') v = c - 'A';
-    else if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
-    else if (c >= '0' && c <= '9') v = c - '0' + 52;
-    else if (c == '+') v = 62;
-    else if (c == '/') v = 63;
-    else if (c == '=') {
-      padding = true;
-      continue;
-    } else {
-      return ReadError::MalformedData;
-    }
-    if (padding) return ReadError::MalformedData;
-    ++symbols;
-    bits = (bits << 6) | static_cast<std::uint32_t>(v);
-    pendingBits += 6;
-    if (pendingBits >= 8) {
-      pendingBits -= 8;
-      bytes[length++] = static_cast<char>((bits >> pendingBits) & 0xFF);
-    }
-  }
-  if (symbols % 4 == 1) return ReadError::MalformedData;
-  out.commitData(length);
-  return ReadError::None;
 }
 
 class XmlReader {
@@ -635,8 +437,7 @@ class XmlReader {
 
   // The leaf readers below are inlined into the loops that call them: with
   // the element often a constant there, the closing tag to match is known
-  // where it is compiled. Without it the 100,000-track listing takes 5%
-  // longer (medians of 41 paired runs).
+  // where it is compiled.
   [[gnu::always_inline]] bool leafContent(Element element, const char* tagStart, Content& content) {
     const char* s = findSpecialByte(p_, end_);
     if (static_cast<std::size_t>(end_ - s) >= kPlainTagRoom) {
@@ -827,21 +628,34 @@ class XmlReader {
     if (text.size() > std::numeric_limits<std::uint32_t>::max()) return fail(ReadError::TooLarge, tagStart);
     ReadError error = ReadError::None;
     switch (element) {
-      case Element::Integer:
-        error = parseInteger(text, builder_);
+      case Element::Integer: {
+        ScalarInteger integer;
+        error = readInteger(text, integer);
+        if (error == ReadError::None) integer.isUnsigned ? builder_.unsignedInteger(static_cast<std::uint64_t>(integer.value))
+                                                         : builder_.integer(integer.value);
         break;
-      case Element::Real:
-        error = parseReal(text, number_, builder_);
+      }
+      case Element::Real: {
+        double value;
+        error = readReal(text, number_, value);
+        if (error == ReadError::None) builder_.real(value);
         break;
-      case Element::Date:
-        error = parseDate(text, builder_);
+      }
+      case Element::Date: {
+        double seconds;
+        error = readDate(text, seconds);
+        if (error == ReadError::None) builder_.date(seconds);
         break;
-      case Element::Data:
-        error = parseData(text, builder_);
+      }
+      case Element::Data: {
+        std::size_t length = 0;
+        error = readBase64(text, builder_.reserveData(base64Room(text)), length);
+        if (error == ReadError::None) builder_.commitData(length);
         break;
+      }
       case Element::True:
       case Element::False:
-        if (!trim(text).empty()) error = ReadError::NonEmptyBoolean;
+        if (!trimSpace(text).empty()) error = ReadError::NonEmptyBoolean;
         else builder_.boolean(element == Element::True);
         break;
       default:
@@ -1006,7 +820,7 @@ class XmlReader {
 
   // Reads the closing tag at p_: the element it closes, and whether it ends in
   // its '>' (p_ is then past it, else where the '>' was wanted). The tag of
-  // `expected` in the exporter's form, `</name>`, is matched whole; any other
+  // `expected` as the exporter writes it, `</name>`, is matched whole; any other
   // is read by name, with white space allowed before the '>'.
   bool closeTag(Element expected, Element& closed) {
     if (static_cast<std::size_t>(end_ - p_) >= kPlainTagRoom) {

@@ -1,4 +1,4 @@
-// The XML form of a property list.
+// The XML format of a property list.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,5 @@
 #include "platform/plist_xml_writer.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -74,31 +73,19 @@ constexpr std::size_t kDataLineBytes = 54;
 
 }  // namespace
 
-XmlWriter::XmlWriter(Flush flush, std::size_t blockBytes) : flush_(std::move(flush)), blockBytes_(blockBytes) {
-  block_.reserve(blockBytes_ + 256);
-}
-
-void XmlWriter::spillIfFull() {
-  if (block_.size() < blockBytes_) return;
-  flush_(block_);
-  block_.clear();
-}
-
 void XmlWriter::beginDocument() {
-  block_ +=
+  out_.append(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
       "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-      "<plist version=\"1.0\">\n";
+      "<plist version=\"1.0\">\n");
 }
 
-void XmlWriter::endDocument() {
-  block_ += "</plist>\n";
-  flush_(block_);
-  block_.clear();
-}
+void XmlWriter::endDocument() { out_.append("</plist>\n"); }
 
-void XmlWriter::indent() { block_.append(open_.size(), '\t'); }
+void XmlWriter::indent() {
+  for (std::size_t level = 0; level < open_.size(); ++level) out_.append('\t');
+}
 
 void XmlWriter::key(std::string_view key) {
   pendingKey_ = key;
@@ -111,104 +98,96 @@ void XmlWriter::openValue(bool ownLine) {
   indent();
   if (!keyPending_) return;
   keyPending_ = false;
-  block_ += "<key>";
+  out_.append("<key>");
   escaped(pendingKey_);
-  block_ += "</key>";
+  out_.append("</key>");
   if (ownLine) {
-    block_ += '\n';
+    out_.append('\n');
     indent();
   }
 }
 
 void XmlWriter::escaped(std::string_view text) {
+  std::size_t run = 0;
   std::size_t i = 0;
   while (i < text.size()) {
-    // No more than the block has room for, so that it is handed on in time.
-    std::size_t room = block_.size() < blockBytes_ ? blockBytes_ - block_.size() : 1;
-    std::size_t end = std::min(text.size(), i + room);
-    std::size_t run = i;
-    while (i < end) {
-      if (kPlain[static_cast<unsigned char>(text[i])]) {
-        ++i;
+    if (kPlain[static_cast<unsigned char>(text[i])]) {
+      ++i;
+      continue;
+    }
+    std::string_view written = referenceFor(text[i]);
+    std::size_t length = 1;
+    if (written.empty()) {
+      Character character = characterAt(text, i);
+      if (character.carried) {
+        i += character.length;
         continue;
       }
-      std::string_view written = referenceFor(text[i]);
-      std::size_t length = 1;
-      if (written.empty()) {
-        Character character = characterAt(text, i);
-        if (character.carried) {
-          i += character.length;
-          continue;
-        }
-        written = kReplacement;
-        length = character.length;
-        replaced_ = true;
-      }
-      block_.append(text.data() + run, i - run);
-      block_ += written;
-      i += length;
-      run = i;
-      if (block_.size() >= blockBytes_) break;
+      written = kReplacement;
+      length = character.length;
+      replaced_ = true;
     }
-    block_.append(text.data() + run, i - run);
-    spillIfFull();
+    out_.append(text.substr(run, i - run));
+    out_.append(written);
+    i += length;
+    run = i;
   }
+  out_.append(text.substr(run));
 }
 
 void XmlWriter::text(std::string_view text) {
   openValue(false);
-  block_ += "<string>";
+  out_.append("<string>");
   escaped(text);
-  block_ += "</string>\n";
-  spillIfFull();
+  out_.append("</string>\n");
 }
 
 void XmlWriter::data(std::string_view bytes) {
   openValue(true);
-  block_ += "<data>\n";
+  out_.append("<data>\n");
   for (std::size_t at = 0; at < bytes.size(); at += kDataLineBytes) {
     indent();
-    appendBase64(block_, bytes.substr(at, kDataLineBytes));
-    block_ += '\n';
-    spillIfFull();
+    scalar_.clear();
+    appendBase64(scalar_, bytes.substr(at, kDataLineBytes));
+    scalar_ += '\n';
+    out_.append(scalar_);
   }
   indent();
-  block_ += "</data>\n";
+  out_.append("</data>\n");
 }
 
 void XmlWriter::scalar(Value value) {
-  auto element = [this](std::string_view name, auto&& content) {
+  // The element of a number or date whose text is in scalar_.
+  auto element = [this](std::string_view open, std::string_view close) {
     openValue(false);
-    block_ += '<';
-    block_ += name;
-    block_ += '>';
-    content();
-    block_ += "</";
-    block_ += name;
-    block_ += ">\n";
+    out_.append(open);
+    out_.append(scalar_);
+    out_.append(close);
   };
+  scalar_.clear();
   switch (*value.kind()) {
     case Kind::Text:
       text(*value.text());
       break;
     case Kind::Integer:
-      element("integer", [&] { appendInteger(block_, value.integer(), value.isUnsigned()); });
+      appendInteger(scalar_, value.integer(), value.isUnsigned());
+      element("<integer>", "</integer>\n");
       break;
     case Kind::Real:
-      element("real", [&] { appendShortestReal(block_, value.real()); });
+      appendShortestReal(scalar_, value.real());
+      element("<real>", "</real>\n");
       break;
     case Kind::Boolean:
       openValue(false);
-      block_ += value.boolValue() ? "<true/>\n" : "<false/>\n";
+      out_.append(value.boolValue() ? "<true/>\n" : "<false/>\n");
       break;
     case Kind::Date:
-      date_.clear();
-      if (!appendDate(date_, value.date())) {
+      if (appendDate(scalar_, value.date())) {
+        element("<date>", "</date>\n");
+      } else {
         keyPending_ = false;
         dropped_ = true;
-        break;
       }
-      element("date", [&] { block_ += date_; });
       break;
     case Kind::Data:
       data(value.data());
@@ -217,12 +196,11 @@ void XmlWriter::scalar(Value value) {
     case Kind::Array:
       break;
   }
-  spillIfFull();
 }
 
 void XmlWriter::beginContainer(bool dictionary) {
   openValue(true);
-  block_ += dictionary ? "<dict>\n" : "<array>\n";
+  out_.append(dictionary ? "<dict>\n" : "<array>\n");
   open_.push_back(dictionary);
 }
 
@@ -233,8 +211,7 @@ void XmlWriter::end() {
   bool dictionary = open_.back();
   open_.pop_back();
   indent();
-  block_ += dictionary ? "</dict>\n" : "</array>\n";
-  spillIfFull();
+  out_.append(dictionary ? "</dict>\n" : "</array>\n");
 }
 
 void XmlWriter::value(Value value) {

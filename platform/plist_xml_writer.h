@@ -3,25 +3,22 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/plist_json.h"  // TextSink
 #include "platform/plist_value.h"
 
 namespace plist {
 
 class XmlWriter {
  public:
-  // `flush` is handed the written bytes whenever they pass `blockBytes`, and
-  // once more at the end of the document: memory stays within the block
-  // whatever the length of one text or data value.
-  using Flush = std::function<void(std::string_view bytes)>;
-  explicit XmlWriter(Flush flush, std::size_t blockBytes = std::size_t{1} << 16);
+  // Everything goes to `out`, which hands it on whenever its block fills.
+  explicit XmlWriter(TextSink& out) : out_(out) {}
 
   // The prolog, the DOCTYPE and <plist version="1.0">; endDocument() closes
-  // the plist element and flushes.
+  // the plist element.
   void beginDocument();
   void endDocument();
 
@@ -54,12 +51,9 @@ class XmlWriter {
   void escaped(std::string_view text);
   void data(std::string_view bytes);
   void beginContainer(bool dictionary);
-  void spillIfFull();
 
-  Flush flush_;
-  std::size_t blockBytes_;
-  std::string block_;
-  std::string date_;  // a date's text, known to have one before its key is written
+  TextSink& out_;
+  std::string scalar_;  // reused: the text of one number, date or line of data
   std::vector<bool> open_;  // true for a dictionary, one per open container
   std::string_view pendingKey_;
   bool keyPending_ = false;

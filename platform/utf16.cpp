@@ -1,6 +1,7 @@
 #include "platform/utf16.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace plist {
 
@@ -43,15 +44,14 @@ char* utf16ToUtf8(const unsigned char* units, std::size_t count, bool bigEndian,
   return out;
 }
 
-std::string utf16ToUtf8(std::string_view bytes, bool bigEndian, const std::function<void(const char* upTo)>& consumed) {
-  // Converted a piece at a time, so the text needs no room for the worst case.
+void utf16ToUtf8(std::string_view bytes, bool bigEndian, MemoryBuffer& text,
+                 const std::function<void(const char* upTo)>& consumed) {
   constexpr std::size_t kPieceUnits = 1 << 12;
   constexpr std::size_t kReportUnits = std::size_t{4} << 20;
   const auto* units = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t count = bytes.size() / 2;
-  std::string text;
-  text.reserve(count + count / 8 + 3);
-  char piece[3 * kPieceUnits];
+  // Room for the worst case, 3 bytes a unit: only the pages written take memory.
+  text.reserve(3 * count + 3);
   std::size_t reported = 0;
   for (std::size_t i = 0; i < count;) {
     std::size_t n = count - i < kPieceUnits ? count - i : kPieceUnits;
@@ -61,16 +61,18 @@ std::string utf16ToUtf8(std::string_view bytes, bool bigEndian, const std::funct
       unsigned highByte = bigEndian ? last[0] : last[1];
       if (highByte >= 0xD8 && highByte <= 0xDB) --n;
     }
-    char* end = utf16ToUtf8(units + 2 * i, n, bigEndian, piece);
-    text.append(piece, static_cast<std::size_t>(end - piece));
+    char* end = utf16ToUtf8(units + 2 * i, n, bigEndian, text.end());
+    text.grow(static_cast<std::size_t>(end - text.end()));
     i += n;
     if (consumed && i - reported >= kReportUnits) {
       consumed(bytes.data() + 2 * i);
       reported = i;
     }
   }
-  if (bytes.size() % 2 != 0) text += "\xEF\xBF\xBD";
-  return text;
+  if (bytes.size() % 2 != 0) {
+    std::memcpy(text.end(), "\xEF\xBF\xBD", 3);
+    text.grow(3);
+  }
 }
 
 }  // namespace plist

@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <string_view>
+
+#include "platform/memory_buffer.h"
 
 namespace plist {
 
@@ -20,9 +21,10 @@ char* putUtf8(char* out, std::uint32_t codePoint);
 // U+FFFD. U+0000 is converted like any other character.
 char* utf16ToUtf8(const unsigned char* units, std::size_t count, bool bigEndian, char* out);
 
-// The same for a whole UTF-16 document; an odd last byte becomes U+FFFD.
-// `consumed`, when set, is told now and then how far the bytes have been read.
-std::string utf16ToUtf8(std::string_view bytes, bool bigEndian,
-                        const std::function<void(const char* upTo)>& consumed = nullptr);
+// The same for a whole UTF-16 document, written to `text`, which must be
+// empty; an odd last byte becomes U+FFFD. `consumed`, when set, is told now
+// and then how far the bytes have been read.
+void utf16ToUtf8(std::string_view bytes, bool bigEndian, MemoryBuffer& text,
+                 const std::function<void(const char* upTo)>& consumed = nullptr);
 
 }  // namespace plist

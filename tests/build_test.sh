@@ -2,7 +2,8 @@
 # Builds the sources afresh without GoogleTest, as on a machine that lacks it:
 # `make package` builds the program alone and a package that lintian passes,
 # a test run says which package the tests need, and a build directory whose
-# build files are gone, as a failed configure leaves it, is configured again.
+# build files are gone, as a failed configure leaves it, is configured again,
+# as is one whose CMAKE_FLAGS or compiler changed.
 # Usage: build_test.sh make source-dir version
 make=${1:?usage: build_test.sh make source-dir version}
 source=${2:?usage: build_test.sh make source-dir version}
@@ -43,6 +44,20 @@ elif [ -f "$deb" ]; then
     lintian "$deb" >"$tmp/lintian" 2>/dev/null
     grep '^[EW]:' "$tmp/lintian" && fail "lintian reports the package"
 fi
+
+# Configured only, in a directory of its own: each line gives the arguments
+# of make and what the cache must then hold.
+stamped=$tmp/stamped
+{
+    echo 'CMAKE_FLAGS=-DTRELMIX_STATIC_RUNTIME=OFF|TRELMIX_STATIC_RUNTIME:BOOL=OFF'
+    echo '|TRELMIX_STATIC_RUNTIME:BOOL=ON'
+    echo 'CXX=g++|CMAKE_CXX_COMPILER:[A-Z]*=\(.*/\)*g++$'
+    if command -v clang++ >/dev/null 2>&1; then echo 'CXX=clang++|CMAKE_CXX_COMPILER:[A-Z]*=\(.*/\)*clang++$'; fi
+} >"$tmp/cases"
+while IFS='|' read -r arguments holds; do
+    build_make BUILD="$stamped" $arguments configure
+    grep -q "^$holds" "$stamped/CMakeCache.txt" || fail "make configure $arguments: the cache does not hold $holds"
+done <"$tmp/cases"
 
 rm "$build/build.ninja"
 build_make demo

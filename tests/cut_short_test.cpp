@@ -57,7 +57,9 @@ struct Form {
 // is empty, and from the root's end on only white space is missing.
 void expectEveryPrefixCutShort(const Form& form) {
   const std::string close = form.utf16 ? toUtf16("</plist>", form.bigEndian) : "</plist>";
-  const std::size_t rootEnd = form.bytes.rfind(close) + close.size();
+  const std::size_t closeAt = form.bytes.rfind(close);
+  ASSERT_NE(closeAt, std::string::npos) << form.name << " has no </plist>";
+  const std::size_t rootEnd = closeAt + close.size();
   // A byte order mark alone holds no character: the document is empty.
   std::size_t bom = 0;
   if (form.bytes.starts_with("\xEF\xBB\xBF")) bom = 3;
@@ -74,6 +76,8 @@ void expectEveryPrefixCutShort(const Form& form) {
     }
     if (n == 0 || n == bom) {
       EXPECT_EQ(result.error, ReadError::EmptyDocument) << form.name << " cut to " << n;
+      // Still a place in a text document, not an offset in a binary one.
+      EXPECT_GE(result.line, 1u) << form.name << " cut to " << n;
       continue;
     }
     Place place = form.utf16 ? placeAfterUtf16(prefix, form.bigEndian) : placeAfterUtf8(prefix);

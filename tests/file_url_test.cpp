@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "location_path.h"
+#include "output/location_path.h"
 #include "output/file_url.h"
 
 namespace {

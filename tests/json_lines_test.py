@@ -73,6 +73,10 @@ def check(trelmix, library):
 
 def main():
     trelmix, libraries = sys.argv[1], sys.argv[2:]
+    # A glob that found nothing would otherwise pass having checked nothing.
+    if not libraries:
+        print("FAIL no library to check: the real exports were not found")
+        return 1
     failures = [failure for library in libraries for failure in check(trelmix, library)]
     for failure in failures:
         print("FAIL", failure)

@@ -2,11 +2,10 @@
 // UTF-8 XML original does.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "program_run.h"
 #include "temp_directory.h"
 #include "utf16_encode.h"
@@ -14,11 +13,6 @@
 namespace {
 
 const std::string kLibraryInHome = "Music/iTunes/iTunes Music Library.xml";
-
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string listing(const std::string& library, std::vector<std::string> arguments) {
   TempDirectory home;

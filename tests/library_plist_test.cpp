@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "library_files.h"
-#include "location_path.h"
+#include "output/location_path.h"
 #include "output/file_url.h"
 #include "output/library_plist.h"
 #include "plist_compare.h"
 #include "plist_fixture.h"
 #include "platform/plist_reader.h"
 #include "test_files.h"
+#include "text_sinks.h"
 
 namespace {
 
@@ -35,7 +36,8 @@ struct Written {
 Written writeLibrary(plist::Value root, std::vector<std::string_view> listed, const std::vector<bool>& playlists,
                      const LibraryPlist::Relocation& relocation = [](std::string_view) { return std::nullopt; }) {
   Written written;
-  plist::XmlWriter writer([&](std::string_view bytes) { written.bytes += bytes; });
+  CollectingSink sink;
+  plist::XmlWriter writer(sink);
   LibraryPlist library(root, writer, relocation,
                        [&](LibraryPlist::EntryKind kind, plist::Value entry, LibraryPlist::Loss loss) {
                          written.warned.push_back(
@@ -48,6 +50,7 @@ Written writeLibrary(plist::Value root, std::vector<std::string_view> listed, co
     for (std::string_view key : listed) library.addTrack(key, tracks.objectForKey(key));
   }
   library.write(playlists);
+  written.bytes = sink.text();
   return written;
 }
 

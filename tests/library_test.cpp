@@ -323,7 +323,8 @@ TEST(LibraryQuery, GivesEachPlaylistItsPathAndTrackCount) {
 }
 
 // Each playlist of a long chain the folder of the next, named a, b, a, ...:
-// a path is walked no further than the pattern needs, without recursion.
+// a path is walked no further than the pattern needs, without recursion, and
+// holds at most the 1,000 nearest names.
 TEST(LibraryQuery, FindsPlaylistsInADeepChainOfFolders) {
   constexpr int kDepth = 10000;
   std::string document = "<plist><dict><key>Tracks</key><dict><key>1</key>" + track("1", "one") +
@@ -353,8 +354,9 @@ TEST(LibraryQuery, FindsPlaylistsInADeepChainOfFolders) {
     if (++visited == kDepth / 2) deepest = s.path();
     return true;
   }));
+  // Its 1,000 nearest names, from playlist 9,000 on.
   std::string expected = "a";
-  for (int i = 1; i < kDepth; ++i) expected += i % 2 == 0 ? "/a" : "/b";
+  for (int i = kDepth - 999; i < kDepth; ++i) expected += i % 2 == 0 ? "/a" : "/b";
   EXPECT_EQ(deepest, expected);
 }
 

@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "location_path.h"
+#include "output/location_path.h"
 
 namespace {
 
@@ -59,6 +60,18 @@ TEST(PathRewrite, ReplacesWholeLeadingFolders) {
       {"/Users/ana/Mu/", "/mnt/", "/Users/ana/Mu/a.mp3", "/mnt/a.mp3"},
       {"C:/Users/ana/Music", "/home/ana/Music", "C:/Users/ana/Music/a.mp3", "/home/ana/Music/a.mp3"},
       {"/a", "", "/a/b", "/b"},
+      // trailing slashes on either folder neither drop nor double a separator
+      {"C:/Users/Matt/Music/", "/sdcard/Music", "C:/Users/Matt/Music/Norah Jones/a.mp3", "/sdcard/Music/Norah Jones/a.mp3"},
+      {"C:/Users/Matt/Music", "/sdcard/Music/", "C:/Users/Matt/Music/Norah Jones/a.mp3", "/sdcard/Music/Norah Jones/a.mp3"},
+      {"/a//", "/b", "/a/x", "/b/x"},
+      {"/a/", "/b", "/ab", "/ab"},
+      {"/Users", "/", "/Users/ana/a.mp3", "/ana/a.mp3"},
+      {"/Users", "/", "/Users", "/"},
+      {"/", "/mnt", "/a/b", "/mnt/a/b"},
+      {"/", "/mnt", "C:/a", "C:/a"},
+      {"/", "/", "/a", "/a"},
+      // an empty path is no folder's
+      {"/", "/mnt", "", ""},
   };
   for (const auto& c : cases) {
     std::string path = c.path;
@@ -68,6 +81,31 @@ TEST(PathRewrite, ReplacesWholeLeadingFolders) {
   std::string untouched = "/Users/ana/Music/a.mp3";
   PathRewrite().apply(untouched);
   EXPECT_EQ(untouched, "/Users/ana/Music/a.mp3");
+}
+
+TEST(PathRewrite, TellsAPrefixThatMatchedNoPath) {
+  const struct {
+    const char* from;
+    std::vector<std::string> paths;
+    bool matchedNone;
+  } cases[] = {
+      {"/Users/ana/Music", {"/Users/ana/Music/a.mp3", "/Volumes/b.mp3"}, false},
+      {"/users/ana/music", {"/Users/ana/Music/a.mp3", "/Volumes/b.mp3"}, true},
+      {"C:\\Users", {"C:/Users/a.mp3"}, true},
+      {"/Users", {"http://example.org/a.mp3"}, true},
+      // no path at all: nothing to say
+      {"/Users", {}, false},
+      {"/Users", {""}, false},
+  };
+  for (const auto& c : cases) {
+    PathRewrite rewrite(c.from, "/mnt");
+    for (std::string path : c.paths) rewrite.apply(path);
+    EXPECT_EQ(rewrite.matchedNone(), c.matchedNone) << c.from << " on " << testing::PrintToString(c.paths);
+  }
+  std::string path = "/a";
+  PathRewrite none;
+  none.apply(path);
+  EXPECT_FALSE(none.matchedNone());
 }
 
 }  // namespace

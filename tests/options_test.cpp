@@ -3,12 +3,14 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <map>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "temp_directory.h"
 #include "trelmix.h"
 
@@ -84,8 +86,7 @@ std::string stderrOfMain(int argc, char** argv, int& status) {
   ::dup2(saved, STDERR_FILENO);
   ::close(saved);
   std::fclose(capture);
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return fileBytes(path);
 }
 
 TEST(Usage, NamesTheProgramTrelmixWithoutAnArgumentVector) {
@@ -97,6 +98,73 @@ TEST(Usage, NamesTheProgramTrelmixWithoutAnArgumentVector) {
             "                   [-artist search] [-tid trackid]\n"
             "                   [-purchased y|n]\n");
   EXPECT_EQ(status, 0);
+}
+
+std::string sourceFile(const std::string& path) { return fileBytes(std::string(SOURCE_DIR) + "/" + path); }
+
+using Words = std::set<std::string, std::less<>>;
+
+// The option words, without dashes, that `text` names in the lines that are
+// no comment: a dash or two, then two or more letters or digits.
+Words optionWords(const std::string& text, const std::regex& word) {
+  Words words;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find_first_not_of(" \t") != std::string::npos && line[line.find_first_not_of(" \t")] == '#') continue;
+    for (std::sregex_iterator it(line.begin(), line.end(), word), end; it != end; ++it) words.insert((*it)[1].str());
+  }
+  return words;
+}
+
+// Every option of the table is offered by both completions and described in
+// the manual page's OPTIONS, and none of them names an option the table lacks.
+TEST(OptionTable, MatchesTheCompletionsAndTheManualPage) {
+  Words table;
+  for (const OptionSpec& option : optionTable()) table.insert(std::string(option.word));
+
+  const std::regex shellWord(R"((?:^|[\s'(|!])--?([a-z][a-z0-9]+)\b)");
+  EXPECT_EQ(optionWords(sourceFile("completions/trelmix.bash"), shellWord), table) << "completions/trelmix.bash";
+  const std::string zsh = sourceFile("completions/_trelmix");
+  EXPECT_EQ(optionWords(zsh, shellWord), table) << "completions/_trelmix";
+
+  // The tags of OPTIONS, the line after each .TP, name the options.
+  const std::string page = sourceFile("docs/trelmix.1.in");
+  const std::size_t begin = page.find("\n.SH OPTIONS\n");
+  ASSERT_NE(begin, std::string::npos);
+  const std::string section = page.substr(begin, page.find("\n.SH ", begin + 1) - begin);
+  std::string tags;
+  for (std::size_t at = section.find(".TP\n"); at != std::string::npos; at = section.find(".TP\n", at + 1)) {
+    tags += section.substr(at + 4, section.find('\n', at + 4) - at - 4) + '\n';
+  }
+  EXPECT_EQ(optionWords(tags, std::regex(R"(\\-(?:\\-)?([a-z][a-z0-9]+))")), table) << tags;
+
+  // zsh shows each option with the table's description.
+  for (const OptionSpec& option : optionTable()) {
+    std::string pattern = "-";
+    pattern += option.word;
+    pattern += R"(\[([^\]]*)\])";
+    const std::regex described(pattern);
+    std::smatch match;
+    if (std::regex_search(zsh, match, described)) {
+      EXPECT_EQ(match[1].str(), option.description) << option.word;
+    } else if (option.kind != OptionKind::Command && option.kind != OptionKind::Flag) {
+      ADD_FAILURE() << option.word << " has no description in completions/_trelmix";
+    }
+  }
+}
+
+TEST(OptionTable, RowsAreWholeAndUnique) {
+  Words words;
+  for (const OptionSpec& option : optionTable()) {
+    EXPECT_TRUE(words.insert(std::string(option.word)).second) << option.word;
+    EXPECT_FALSE(option.description.empty()) << option.word;
+    EXPECT_NE(option.readers, 0u) << option.word;
+    // A refusal names both words or neither.
+    EXPECT_EQ(option.noun.empty(), option.placeholder.empty()) << option.word;
+    if (option.kind != OptionKind::Value) {
+      EXPECT_TRUE(option.noun.empty()) << option.word;
+    }
+  }
 }
 
 }  // namespace

@@ -116,8 +116,33 @@ TEST(OutputForms, PathsMoveByWholeFolders) {
       {format("%{path}", {"-pathfrom", "/Users/ana/", "-pathto", "C:/"}), "C:/Music/a b+c.mp3\n"},
       {format("%{path}", {"-pathfrom", "/Users/ana/Music/a b+c.mp3", "-pathto", "x"}), "x\n"},
       {format("%{Name}", {"-pathfrom", "/", "-pathto", "/"}), "Caf\xC3\xA9 \"50%\" \\ {x}\n"},
-      // the default listing takes no notice of them
-      {{"--list", "-tid", "7", "-pathfrom", "/a", "-pathto", "/b"}, "Listing contents...\n(7)\t Caf\xC3\xA9 \"50%\" \\ {x} - Bj\xC3\xB6rk \n"},
+      // a trailing slash on either folder keeps one separator
+      {format("%{path}", {"-pathfrom", "/Users/ana/Music/", "-pathto", "/sdcard/Music"}), "/sdcard/Music/a b+c.mp3\n"},
+      {format("%{path}", {"-pathfrom", "/Users/ana/Music", "-pathto", "/sdcard/Music/"}), "/sdcard/Music/a b+c.mp3\n"},
+      {format("%{path}", {"-pathfrom", "/Users", "-pathto", "/"}), "/ana/Music/a b+c.mp3\n"},
+  });
+}
+
+TEST(OutputForms, SaysWhenThePrefixMatchedNoPath) {
+  const std::string unmatched = "trelmix: -pathfrom matched no track's path\n";
+  const std::vector<std::string> wrong = {"-pathfrom", "/users/ana/music", "-pathto", "/mnt/m"};
+  auto with = [&wrong](std::vector<std::string> arguments) {
+    arguments.insert(arguments.end(), wrong.begin(), wrong.end());
+    return arguments;
+  };
+  expectRuns(kLibrary, {
+      // the paths count whether the template shows them or not
+      {with(format("%{Name}")), "Caf\xC3\xA9 \"50%\" \\ {x}\n", unmatched},
+      {with(format("%{path}")), "/Users/ana/Music/a b+c.mp3\n", unmatched},
+      {with({"--list", "--m3u", "-tid", "9"}), "#EXTM3U\n#EXTINF:-1,Radio Show - Episode\nhttp://example.org/ep%201.mp3\n",
+       unmatched},
+      // after every other word
+      {with({"--list", "--m3u", "-tid", "8"}), "#EXTM3U\n",
+       "trelmix: track 8: its path holds a line break or NUL; left out\n" + unmatched},
+      // one match is enough, and no listed track is nothing to say
+      {format("%{Track ID}", {"-pathfrom", "/Users/ana/Music", "-pathto", "/m"}), "7\n"},
+      {{"--list", "-format", "%{Track ID}", "-pathfrom", "/Users/ana/Music", "-pathto", "/m"}, "7\n8\n9\n"},
+      {with({"--list", "-name", "nothing", "--m3u"}), "#EXTM3U\n"},
   });
 }
 
@@ -153,11 +178,47 @@ TEST(OutputForms, M3uListsThePlayableTracks) {
   });
 }
 
+// Paths and titles that another player's M3U parser would read otherwise
+// than written: a line that is a comment or empty, a line ended early by a
+// Unicode line break, and a moved path that climbs out of -pathto.
+TEST(OutputForms, M3uLeavesOutWhatPlayersWouldMisread) {
+  auto track = [](int id, const std::string& name, const std::string& location) {
+    return "<key>" + std::to_string(id) + "</key><dict><key>Track ID</key><integer>" + std::to_string(id) +
+           "</integer><key>Name</key><string>" + name + "</string><key>Artist</key><string>A</string>"
+           "<key>Location</key><string>" + location + "</string></dict>";
+  };
+  const std::string library =
+      "<plist><dict><key>Tracks</key><dict>" + track(1, "Fine", "file:///Users/a/Music/x..y/..z.mp3") +
+      track(2, "Injected", "#EXTINF:1,Injected - Entry") + track(3, "Empty", "") +
+      track(4, "Break", "file:///Users/a/Music/b%E2%80%A8c.mp3") + track(5, "Next", "file:///Users/a/Music/n%C2%85.mp3") +
+      track(6, "Climb", "file:///Users/a/Music/..%2F..%2F..%2Fetc%2Fpasswd") +
+      track(7, "Line\xE2\x80\xA8Sep\xE2\x80\xA9Para\xC2\x85Next", "file:///Users/a/Music/t.mp3") +
+      track(8, "Hash", "file:///Users/a/Music/%23.mp3") +
+      "</dict><key>Playlists</key><array><dict><key>Name</key><string>Mix\xE2\x80\xA8Tape</string>"
+      "<key>Playlist Items</key><array><dict><key>Track ID</key><integer>1</integer></dict></array></dict>"
+      "</array></dict></plist>";
+  auto leftOut = [](int id, const std::string& why) {
+    return "trelmix: track " + std::to_string(id) + ": " + why + "; left out\n";
+  };
+  const std::string breaks = "its path holds a line break or NUL";
+  expectRuns(library, {
+      {{"--list", "--m3u", "-pathfrom", "/Users/a/Music", "-pathto", "/media/music"},
+       "#EXTM3U\n#EXTINF:-1,A - Fine\n/media/music/x..y/..z.mp3\n"
+       "#EXTINF:-1,A - Line Sep Para Next\n/media/music/t.mp3\n#EXTINF:-1,A - Hash\n/media/music/#.mp3\n",
+       leftOut(2, "its path begins with #") + leftOut(3, "its path is empty") + leftOut(4, breaks) +
+           leftOut(5, breaks) + leftOut(6, "its path climbs out of -pathto")},
+      // a path that is not moved keeps its .. as the library has it
+      {{"--list", "--m3u", "-tid", "6"}, "#EXTM3U\n#EXTINF:-1,A - Climb\n/Users/a/Music/../../../etc/passwd\n"},
+      {{"--list", "--m3u", "-playlist", "Mix*"}, "#EXTM3U\n#PLAYLIST:Mix Tape\n#EXTINF:-1,A - Fine\n/Users/a/Music/x..y/..z.mp3\n"},
+  });
+}
+
 TEST(OutputForms, RefusesContradictionsBeforeReadingTheLibrary) {
   // The library is no property list: each refusal comes before it is read.
   const std::string broken = "not a library";
   const std::string combined = "trelmix: -format, --json and --m3u cannot be combined\n";
   const std::string together = "trelmix: -pathfrom and -pathto go together\n";
+  const std::string noPaths = "trelmix: -pathfrom and -pathto: nothing in this command reads a track path\n";
   expectRuns(broken, {
       {{"--list", "-format"}, "", "trelmix: -format needs a template\n", 2},
       {{"--list", "--format"}, "", "trelmix: --format takes no value; write -format TEMPLATE\n", 2},
@@ -174,6 +235,14 @@ TEST(OutputForms, RefusesContradictionsBeforeReadingTheLibrary) {
       {{"--list", "-format", "%{x"}, "", "trelmix: -format: %{ without }\n", 2},
       {{"--list", "-format", "%{a} %{"}, "", "trelmix: -format: %{ without }\n", 2},
       {{"--list", "--name", "--json"}, "", "trelmix: --name takes no value; write -name PATTERN\n", 2},
+      // paths are moved only where a listing reads them
+      {{"--list", "-pathfrom", "/a", "-pathto", "/b"}, "", noPaths, 2},
+      {{"--list", "--json", "-pathfrom", "/a", "-pathto", "/b"}, "", noPaths, 2},
+      {{"--playlists", "-pathfrom", "/a", "-pathto", "/b"}, "", noPaths, 2},
+      {{"--playlists", "--json", "-pathfrom", "/a", "-pathto", "/b"}, "", noPaths, 2},
+      {{"--playlists", "-format", "%{x", "-pathfrom", "/a", "-pathto", "/b"}, "", noPaths, 2},
+      {{"--playlists", "--m3u", "-pathfrom", "/a", "-pathto", "/b"}, "", "trelmix: --m3u lists tracks only\n", 2},
+      {{"--list", "-pathfrom", "/a"}, "", together, 2},
       // without --list nothing is looked at
       {{"--json", "--m3u", "-format"}, ""},
       {{"-list", "0", "-format", "%{x"}, ""},
@@ -223,9 +292,7 @@ TEST(OutputForms, M3uOfASamplePlaylist) {
 }
 
 TEST(OutputForms, PlaylistsTakeTheFormsButM3u) {
-  // Playlist paths are the library's own: -pathfrom moves files only.
-  ProgramRun result = runOnSample({"--playlists", "-playlist", "T*/R*", "-format", "%{Playlist ID} %{path} %{Folder}",
-                                   "-pathfrom", "Trips", "-pathto", "Elsewhere"});
+  ProgramRun result = runOnSample({"--playlists", "-playlist", "T*/R*", "-format", "%{Playlist ID} %{path} %{Folder}"});
   EXPECT_EQ(result.out, "3311 Trips/Road Trip \n3321 Trips/Rainy Days \n");
   EXPECT_EQ(runOnSample({"--playlists", "-playlist", "Trips", "-format", "%{path}|%{Folder}"}).out, "Trips|true\n");
   EXPECT_EQ(result.status, 0);

@@ -6,15 +6,14 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "program_run.h"
 #include "temp_directory.h"
 
@@ -48,11 +47,6 @@ ProgramRun run(std::vector<std::string> arguments, std::vector<std::string> envi
                std::string input = "") {
   arguments.insert(arguments.begin(), "trelmix");
   return runProgram(kProgram, ProgramSetup{arguments, environment, StandardOutput::Captured, false}, input);
-}
-
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // "(ID)\t PATH - N tracks " (or "1 track "), taken apart.

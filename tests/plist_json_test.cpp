@@ -1,4 +1,4 @@
-// The JSON writer in both forms, and the text forms of the scalars it shares
+// The JSON writer in both dialects, and the text of the scalars it shares
 // with the output templates.
 #include <gtest/gtest.h>
 
@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "bplist_maker.h"
 #include "plist_fixture.h"
@@ -16,7 +18,7 @@ namespace {
 
 std::string plainJson(plist::Value value) {
   std::string out;
-  plist::JsonWriter(plist::JsonForm::Plain).append(out, value);
+  plist::JsonWriter(plist::JsonDialect::Plain).append(out, value);
   return out;
 }
 
@@ -24,14 +26,17 @@ std::string plainJson(plist::Value value) {
 plist::SharedValue binaryDouble(char marker, double value) {
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
-  bplist::File file{{std::string(1, marker) + bplist::bigEndian(bits, 8)}};
+  // Appended rather than joined with +, which g++ 12 warns of wrongly.
+  std::string object(1, marker);
+  object += bplist::bigEndian(bits, 8);
+  bplist::File file{{object}};
   plist::ReadResult read = plist::readBytes(file.bytes());
   EXPECT_TRUE(read) << read.describe();
   if (!read) return {};
   return {read.document, read.document->root()};
 }
 
-TEST(JsonWriter, WritesEveryKindInBothForms) {
+TEST(JsonWriter, WritesEveryKindInBothDialects) {
   const struct {
     const char* xml;
     const char* tagged;
@@ -69,7 +74,7 @@ TEST(JsonWriter, WritesEveryKindInBothForms) {
 }
 
 TEST(JsonWriter, OneWriterServesManyDocuments) {
-  plist::JsonWriter writer(plist::JsonForm::Plain);
+  plist::JsonWriter writer(plist::JsonDialect::Plain);
   std::string out;
   for (const char* xml : {"<dict><key>a</key><true/><key>b\"</key><false/></dict>",
                           "<dict><key>c</key><true/><key>a</key><false/></dict>", "<array><dict><key>b\"</key><integer>1</integer></dict></array>"}) {
@@ -89,12 +94,41 @@ TEST(JsonWriter, WritesEveryKeyOfADocumentWithManyKeys) {
   xml += "</dict>";
   json += "}";
   plist::SharedValue value = readValue(xml);
-  plist::JsonWriter writer(plist::JsonForm::Plain);
+  plist::JsonWriter writer(plist::JsonDialect::Plain);
   for (int twice = 0; twice < 2; ++twice) {
     std::string out;
     writer.append(out, value.value);
     EXPECT_EQ(out, json);
   }
+}
+
+// A sink with a small block, which keeps each piece it is handed.
+class PieceSink final : public plist::TextSink {
+ public:
+  PieceSink() { useBlock(block_, sizeof block_); }
+  std::vector<std::string> pieces;
+
+ private:
+  void take(std::string_view bytes) override { pieces.emplace_back(bytes); }
+  char block_[64];
+};
+
+// Text of any length, one string or one piece of data included, goes through
+// the sink's block in pieces of its size: nothing is built whole first.
+TEST(JsonWriter, WritesLongValuesThroughTheSinkInPieces) {
+  const std::string longText(1000, 'x');
+  const std::string base64(1332, 'A');  // 999 bytes of data
+  plist::SharedValue value = readValue("<array><string>" + longText + "&#1;</string><data>" + base64 +
+                                       "</data><dict><key>" + longText + "</key><integer>1</integer></dict></array>");
+  PieceSink sink;
+  plist::JsonWriter(plist::JsonDialect::Plain).append(sink, value.value);
+  sink.drain();
+  std::string joined;
+  for (const std::string& piece : sink.pieces) {
+    EXPECT_LE(piece.size(), 64u);
+    joined += piece;
+  }
+  EXPECT_EQ(joined, "[\"" + longText + "\\u0001\",\"" + base64 + "\",{\"" + longText + "\":1}]");
 }
 
 TEST(JsonWriter, NothingIsNull) {
@@ -152,7 +186,7 @@ TEST(ScalarText, DatesFromTheFirstYearToTheLast) {
   const double kUnixAt2001 = 978307200.0;
   const struct {
     double secondsSince2001;
-    const char* text;  // null: no form
+    const char* text;  // null: no text
   } cases[] = {
       {0.0, "2001-01-01T00:00:00Z"},
       {0.999, "2001-01-01T00:00:00Z"},

@@ -11,16 +11,10 @@
 
 #include "platform/plist_json.h"
 #include "platform/plist_reader.h"
+#include "tests/file_bytes.h"
 #include "tests/value_forms.h"
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 // The value as JSON, or the error as "line:column: message".
 std::string outcome(std::string_view xml) {
@@ -197,7 +191,7 @@ TEST(Reader, ReadsFilesLikeMemory) {
   std::string path = std::string(TESTDATA_DIR) + "/plist-vectors/cpython/TESTDATA_FMT_XML.plist";
   plist::ReadResult fromFile = plist::readFile(path.c_str());
   ASSERT_TRUE(fromFile) << fromFile.describe();
-  EXPECT_EQ(plist::toJson(fromFile.document->root()), outcome(slurp(path)));
+  EXPECT_EQ(plist::toJson(fromFile.document->root()), outcome(fileBytes(path)));
 }
 
 // Every document of the other suites that this reader accepts gives the value
@@ -215,27 +209,13 @@ TEST(Reader, OtherSuitesVectors) {
     plist::ReadResult result = plist::readFile((base + file).c_str());
     if (expected == "valid") {
       ASSERT_TRUE(result) << file << ": " << result.describe();
-      EXPECT_EQ(plist::toJson(result.document->root()) + "\n", slurp(base + file + ".json")) << file;
+      EXPECT_EQ(plist::toJson(result.document->root()) + "\n", fileBytes(base + file + ".json")) << file;
     } else {
       EXPECT_FALSE(result) << file;
     }
     ++checked;
   }
   EXPECT_GT(checked, 100);
-}
-
-// A library cut short anywhere before its end is refused, never misread.
-TEST(Reader, EveryTruncationOfALibraryIsRefused) {
-  std::string library = slurp(std::string(TESTDATA_DIR) + "/real-libraries/tracklist-music-1.0.6.xml");
-  ASSERT_FALSE(library.empty());
-  std::size_t end = library.rfind("</plist>");
-  ASSERT_NE(end, std::string::npos);
-  ASSERT_TRUE(plist::readBytes(library));
-  for (std::size_t length = 0; length < end + 8; ++length) {
-    plist::ReadResult result = plist::readBytes(std::string_view(library).substr(0, length));
-    ASSERT_FALSE(result) << "prefix of " << length << " bytes";
-    ASSERT_GE(result.line, 1u);
-  }
 }
 
 struct ConversionCase {

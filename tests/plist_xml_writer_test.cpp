@@ -16,17 +16,18 @@
 #include "platform/plist_reader.h"
 #include "platform/plist_xml_writer.h"
 #include "test_files.h"
+#include "text_sinks.h"
 
 namespace {
 
 // The document of `value` as the writer writes it.
 std::string documentOf(plist::Value value) {
-  std::string out;
-  plist::XmlWriter writer([&out](std::string_view bytes) { out += bytes; });
+  CollectingSink sink;
+  plist::XmlWriter writer(sink);
   writer.beginDocument();
   writer.value(value);
   writer.endDocument();
-  return out;
+  return sink.text();
 }
 
 constexpr std::string_view kProlog =
@@ -167,8 +168,8 @@ TEST(XmlWriter, EscapesTextsAndReplacesWhatXmlCannotCarry) {
       {"past U+10FFFF \xF4\x90\x80\x80", "past U+10FFFF \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", true},
   };
   for (const auto& c : cases) {
-    std::string out;
-    plist::XmlWriter writer([&out](std::string_view bytes) { out += bytes; });
+    CollectingSink sink;
+    plist::XmlWriter writer(sink);
     writer.beginDocument();
     writer.beginDictionary();
     writer.key(c.text);
@@ -177,6 +178,7 @@ TEST(XmlWriter, EscapesTextsAndReplacesWhatXmlCannotCarry) {
     EXPECT_EQ(writer.replacedCharacters(), c.replaced) << c.text;
     EXPECT_FALSE(writer.replacedCharacters()) << "cleared by the call";
     writer.endDocument();
+    const std::string& out = sink.text();
     std::string key = "<key>" + std::string(c.written) + "</key>";
     std::string text = "<string>" + std::string(c.written) + "</string>";
     EXPECT_NE(out.find(key + text), std::string::npos) << out;
@@ -199,32 +201,26 @@ TEST(XmlWriter, LeavesOutADateWithoutAnXmlFormWithItsKey) {
                                                      binaryDate(1e300), binaryDate(std::nan("")), bplist::integer(1),
                                                      bplist::array({9, 10}), binaryDate(-INFINITY), bplist::integer(2)},
                                                     0});
-  std::string out;
-  plist::XmlWriter writer([&out](std::string_view bytes) { out += bytes; });
+  CollectingSink sink;
+  plist::XmlWriter writer(sink);
   writer.beginDocument();
   writer.value(root.value);
   writer.endDocument();
   EXPECT_TRUE(writer.droppedDates());
   EXPECT_FALSE(writer.droppedDates());
-  EXPECT_EQ(out, std::string(kProlog) +
+  EXPECT_EQ(sink.text(), std::string(kProlog) +
                      "<dict>\n\t<key>kept</key><integer>1</integer>\n\t<key>list</key>\n\t<array>\n"
                      "\t\t<integer>2</integer>\n\t</array>\n</dict>\n</plist>\n");
 }
 
-TEST(XmlWriter, HandsOnItsBlockInsideOneLongValue) {
+TEST(XmlWriter, PassesLongValuesThroughTheSinkInPieces) {
   constexpr std::size_t kBlock = 4096;
   std::string longText(1 << 20, 'x');
   for (std::size_t i = 0; i < longText.size(); i += 1000) longText[i] = '&';
   std::string longData(300000, '\x5A');
   for (std::string_view what : {std::string_view("text"), std::string_view("data")}) {
-    std::string whole;
-    std::size_t largest = 0;
-    plist::XmlWriter writer(
-        [&](std::string_view bytes) {
-          whole += bytes;
-          largest = std::max(largest, bytes.size());
-        },
-        kBlock);
+    CollectingSink sink(kBlock);
+    plist::XmlWriter writer(sink);
     writer.beginDocument();
     writer.beginArray();
     if (what == "text") {
@@ -236,9 +232,8 @@ TEST(XmlWriter, HandsOnItsBlockInsideOneLongValue) {
     }
     writer.end();
     writer.endDocument();
-    // A block passes its size by at most one reference or line.
-    EXPECT_LE(largest, kBlock + 128) << what;
-    plist::ReadResult read = plist::readBytes(whole);
+    EXPECT_LE(sink.largestPiece(), kBlock) << what;
+    plist::ReadResult read = plist::readBytes(sink.text());
     ASSERT_TRUE(read) << read.describe();
     plist::Value element = read.document->root().objectAtIndex(0);
     if (what == "text") EXPECT_EQ(element.text().value_or(""), longText);

@@ -3,8 +3,10 @@
 // without waiting for an end that may never come.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "platform/plist_reader.h"
 #include "tests/temp_directory.h"
 #include "tests/test_files.h"
+#include "tests/utf16_encode.h"
 
 namespace {
 
@@ -86,6 +89,69 @@ TEST(Stream, FormsWithNulsRead) {
     StreamRead read = readFromPipe(bytes, false);
     EXPECT_EQ(dumped(read.result), dumped(plist::readBytes(bytes))) << file;
     EXPECT_TRUE(read.result) << file;
+  }
+}
+
+// A regular file is read from where its descriptor stands, as cat reads it,
+// whether or not that is on a page boundary; places count from there.
+TEST(Stream, RegularFileReadFromItsOffset) {
+  const std::string document = "<plist>\n<dict><key>a</key><string>" + std::string(9000, 'x') + "</string></dict>\n</plist>\n";
+  const std::string broken = "<plist>\n<array>\n<bad/></array></plist>";
+  struct Case {
+    std::size_t before;  // bytes ahead of the offset
+    std::string rest;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {0, document, dumped(plist::readBytes(document))},
+      {200, document, dumped(plist::readBytes(document))},
+      {4096, document, dumped(plist::readBytes(document))},
+      {5000, document, dumped(plist::readBytes(document))},
+      {5000, broken, "error: line 3, column 1: unknown element"},
+      {5000, "", "error: line 1, column 1: empty document"},
+  };
+  TempDirectory directory;
+  for (const Case& c : cases) {
+    // Ahead of the offset, bytes no property list may begin with.
+    const std::string path = directory.write("library.xml", std::string(c.before, '\0') + c.rest);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::lseek(fd, static_cast<off_t>(c.before), SEEK_SET), static_cast<off_t>(c.before));
+    EXPECT_EQ(dumped(plist::readDescriptor(fd)), c.expected) << c.before << " bytes before";
+    ::close(fd);
+  }
+}
+
+// The bytes a stream held, and the UTF-8 text of a UTF-16 document, go as the
+// reader leaves them; a fault megabytes later is still placed right, in
+// characters, whether the document came through a pipe or from a file.
+TEST(Stream, PlacesPastTheBytesGivenBack) {
+  std::string document = "<plist>\n<array>\n";
+  for (int i = 0; document.size() < (std::size_t{6} << 20); ++i) {
+    document += "<string>\xC3\xA9t\xC3\xA9 \xE6\x97\xA5\xF0\x9F\x8E\xB5 " + std::to_string(i) + "</string>\n";
+  }
+  document += "<string>\xC3\xA9\xE6\x97\xA5</string><bad/></array></plist>\n";
+  const auto lines = static_cast<std::uint64_t>(std::count(document.begin(), document.end(), '\n'));
+  const std::string expected = "line " + std::to_string(lines + 1) + ", column 20: unknown element";
+  const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + document;
+  TempDirectory directory;
+  for (const std::string& bytes : {"\n" + document, withBom(toUtf16(declared, false), false), toUtf16(declared, true)}) {
+    EXPECT_EQ(readFromPipe(bytes, false).result.describe(), expected) << "through a pipe, " << bytes.size() << " bytes";
+    const std::string path = directory.write("library.xml", bytes);
+    EXPECT_EQ(plist::readFile(path.c_str()).describe(), expected) << "from a file, " << bytes.size() << " bytes";
+  }
+}
+
+// A stream read in many pieces, its buffer moved to larger room on the way,
+// gives the document the same bytes in memory give.
+TEST(Stream, LongStreamReadWhole) {
+  std::string document = "<plist><array>";
+  for (int i = 0; document.size() < (std::size_t{9} << 20); ++i) document += "<integer>" + std::to_string(i) + "</integer>";
+  document += "</array></plist>";
+  for (const std::string& bytes : {document, withBom(toUtf16(document, true), true)}) {
+    StreamRead read = readFromPipe(bytes, false);
+    ASSERT_TRUE(read.result) << read.result.describe();
+    EXPECT_EQ(dumped(read.result), dumped(plist::readBytes(document)));
   }
 }
 

@@ -4,12 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/plist_json.h"
 #include "platform/plist_reader.h"
+#include "tests/file_bytes.h"
 
 inline std::string dataPath(const std::string& relative) { return std::string(TESTDATA_DIR) + "/" + relative; }
 inline std::string sharedPath(const std::string& relative) { return std::string(SHARED_TESTDATA_DIR) + "/" + relative; }
@@ -19,12 +18,6 @@ inline std::string sharedPath(const std::string& relative) { return std::string(
 #define SKIP_WITHOUT_SHARED_TESTDATA()                                              \
   if (!std::filesystem::is_directory(SHARED_TESTDATA_DIR))                          \
   GTEST_SKIP() << SHARED_TESTDATA_DIR " is not there: the test needs its data"
-
-inline std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  EXPECT_TRUE(in) << "cannot open " << path;
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The document as JSON, or "error: " and the description.
 inline std::string dumped(const plist::ReadResult& result) {

@@ -3,6 +3,7 @@
 
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,12 +11,11 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "file_bytes.h"
 #include "program_run.h"
 #include "sanitizers.h"
 #include "temp_directory.h"
@@ -243,10 +243,33 @@ TEST(Trelmix, FindsTheHomeDirectory) {
   }
 }
 
+// Whether `user` may run the program at `path`: no folder on the way may be
+// closed to it.
+bool mayRun(uid_t user, const std::filesystem::path& path) {
+  pid_t child = ::fork();
+  if (child == 0) ::_exit(::setuid(user) == 0 && ::access(path.c_str(), X_OK) == 0 ? 0 : 1);
+  int status = 0;
+  return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 TEST(Trelmix, SaysWhyItFindsNoHomeDirectory) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can run the program as a user the password database lacks";
   uid_t stranger = 40000;
   while (::getpwuid(stranger) != nullptr) ++stranger;
+  // The checkout may lie under a folder only its owner enters, as /root and
+  // every mktemp -d folder are: the stranger runs a copy from one it can enter.
+  namespace fs = std::filesystem;
+  const fs::perms everyone = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                             fs::perms::others_read | fs::perms::others_exec;
+  TempDirectory reachable;
+  fs::permissions(reachable.path(), everyone);
+  const fs::path program = reachable.path() / "trelmix";
+  fs::copy_file(kProgram, program);
+  fs::permissions(program, everyone);
+  if (!mayRun(stranger, program)) {
+    GTEST_SKIP() << "a user without an entry cannot reach " << program
+                 << ": the test needs a temporary folder (TMPDIR) every user can enter";
+  }
   struct Case {
     std::vector<std::string> environment;
     const char* state;
@@ -255,7 +278,7 @@ TEST(Trelmix, SaysWhyItFindsNoHomeDirectory) {
     SCOPED_TRACE(c.state);
     ProgramSetup setup{{"trelmix", "--list"}, c.environment};
     setup.user = stranger;
-    ProgramRun result = runProgram(kProgram, setup);
+    ProgramRun result = runProgram(program, setup);
     EXPECT_EQ(result.out, kHeader);
     EXPECT_EQ(result.err, std::string("trelmix: home directory: HOME is ") + c.state +
                               " and the password database has no entry for the user\n");
@@ -281,22 +304,24 @@ TEST(Trelmix, ReportsStandardOutputItCannotWrite) {
   EXPECT_EQ(both.status, 1);
 }
 
-TEST(Trelmix, EndsQuietlyWhenTheReaderHasGone) {
-  ProgramSetup setup{{"trelmix", "--list"}, {"HOME=" + kFixtureHome}, StandardOutput::ClosedPipe};
-  setup.ignoreSigpipe = true;
-  ProgramRun ignored = runProgram(kProgram, setup);
-  EXPECT_EQ(ignored.err, "");
-  EXPECT_EQ(ignored.status, 0);
+// A cut output is no success: with SIGPIPE ignored the write fails and is
+// said, as grep and jq say it; at its default the signal ends the program.
+TEST(Trelmix, ReportsAReaderThatHasGone) {
+  const std::vector<std::string> commands[] = {
+      {"trelmix", "--list"}, {"trelmix", "--list", "--json"}, {"trelmix", "--playlists"}, {"trelmix", "--version"}};
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.back());
+    ProgramSetup setup{command, {"HOME=" + kFixtureHome}, StandardOutput::ClosedPipe};
+    setup.ignoreSigpipe = true;
+    ProgramRun ignored = runProgram(kProgram, setup);
+    EXPECT_EQ(ignored.err, std::string("trelmix: standard output: ") + std::strerror(EPIPE) + "\n");
+    EXPECT_EQ(ignored.status, 1);
 
-  setup.ignoreSigpipe = false;
-  ProgramRun killed = runProgram(kProgram, setup);
-  EXPECT_EQ(killed.err, "");
-  EXPECT_EQ(killed.signal, SIGPIPE);
-}
-
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+    setup.ignoreSigpipe = false;
+    ProgramRun killed = runProgram(kProgram, setup);
+    EXPECT_EQ(killed.err, "");
+    EXPECT_EQ(killed.signal, SIGPIPE);
+  }
 }
 
 // Memory running out while the records are built, after the document was
@@ -325,17 +350,17 @@ TEST(Trelmix, ReportsMemoryRunningOut) {
 
 TEST(Trelmix, LeavesTheLibraryFileAsItWas) {
   TempDirectory home;
-  std::string library = home.write("Music/iTunes/iTunes Music Library.xml", contents(kFixtureHome + kLibraryInHome));
+  std::string library = home.write("Music/iTunes/iTunes Music Library.xml", fileBytes(kFixtureHome + kLibraryInHome));
   struct stat before;
   ASSERT_EQ(::stat(library.c_str(), &before), 0);
-  std::string bytes = contents(library);
+  std::string bytes = fileBytes(library);
 
   ProgramRun result = run({"--list"}, {"HOME=" + home.path().string()});
   EXPECT_EQ(result.out, kHeader + kAll);
 
   struct stat after;
   ASSERT_EQ(::stat(library.c_str(), &after), 0);
-  EXPECT_EQ(contents(library), bytes);
+  EXPECT_EQ(fileBytes(library), bytes);
   EXPECT_EQ(after.st_mtime, before.st_mtime);
   EXPECT_EQ(after.st_size, before.st_size);
 }

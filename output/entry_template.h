@@ -20,17 +20,18 @@ class EntryTemplate {
   // Whether the template shows the entry's path, which costs a decoding.
   bool usesPath() const { return usesPath_; }
 
-  // Appends `entry` as the template and a line feed says, %{path} as `path`.
-  void append(std::string& out, plist::Value entry, std::string_view path);
+  // Writes `entry` as the template and a line feed say, %{path} as `path`.
+  void write(plist::TextSink& out, plist::Value entry, std::string_view path);
 
  private:
   struct Piece {
     enum class Kind { Literal, Key, Path } kind;
     std::string text;  // the literal, or the key
   };
-  void appendValue(std::string& out, plist::Value value);
+  void writeValue(plist::TextSink& out, plist::Value value);
 
   std::vector<Piece> pieces_;
   bool usesPath_ = false;
-  plist::JsonWriter json_{plist::JsonForm::Plain};  // arrays and dictionaries
+  plist::JsonWriter json_{plist::JsonDialect::Plain};  // arrays and dictionaries
+  std::string scalar_;  // reused: the text of one number, date or piece of data
 };

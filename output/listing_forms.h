@@ -4,19 +4,20 @@
 
 #include <string>
 
-#include "QXiTunesLibrary.h"
-#include "entry_template.h"
-#include "location_path.h"
+#include "output/entry_template.h"
+#include "output/listing_form.h"
+#include "output/location_path.h"
 #include "platform/plist_json.h"
 
 // Each entry through a template. %{path} is a track's decoded, rewritten
 // Location, a playlist's path as the playlists listing shows it.
 class TemplateListing : public QXiTunesListingForm {
  public:
-  TemplateListing(EntryTemplate entryTemplate, PathRewrite rewrite)
-      : template_(std::move(entryTemplate)), rewrite_(std::move(rewrite)) {}
-  void appendTrack(std::string& out, const QXiTunesTrack& track) override;
-  void appendPlaylist(std::string& out, const QXiTunesPlaylistSummary& summary) override;
+  TemplateListing(StandardOutput& out, EntryTemplate entryTemplate, PathRewrite rewrite)
+      : QXiTunesListingForm(out), template_(std::move(entryTemplate)), rewrite_(std::move(rewrite)) {}
+  void writeTrack(const QXiTunesTrack& track) override;
+  void writePlaylist(const QXiTunesPlaylistSummary& summary) override;
+  void writeEnd() override;
 
  private:
   EntryTemplate template_;
@@ -27,11 +28,12 @@ class TemplateListing : public QXiTunesListingForm {
 // Each whole entry as one line of JSON.
 class JsonListing : public QXiTunesListingForm {
  public:
-  void appendTrack(std::string& out, const QXiTunesTrack& track) override;
-  void appendPlaylist(std::string& out, const QXiTunesPlaylistSummary& summary) override;
+  using QXiTunesListingForm::QXiTunesListingForm;
+  void writeTrack(const QXiTunesTrack& track) override;
+  void writePlaylist(const QXiTunesPlaylistSummary& summary) override;
 
  private:
-  plist::JsonWriter writer_{plist::JsonForm::Plain};
+  plist::JsonWriter writer_{plist::JsonDialect::Plain};
 };
 
 // #EXTM3U, #PLAYLIST with the name of the playlist the tracks come from, then
@@ -40,9 +42,10 @@ class JsonListing : public QXiTunesListingForm {
 // Tracks only.
 class M3uListing : public QXiTunesListingForm {
  public:
-  explicit M3uListing(PathRewrite rewrite) : rewrite_(std::move(rewrite)) {}
-  void appendStart(std::string& out, const QXiTunesPlaylist* firstPlaylist) override;
-  void appendTrack(std::string& out, const QXiTunesTrack& track) override;
+  M3uListing(StandardOutput& out, PathRewrite rewrite) : QXiTunesListingForm(out), rewrite_(std::move(rewrite)) {}
+  void writeStart(const QXiTunesPlaylist* firstPlaylist) override;
+  void writeTrack(const QXiTunesTrack& track) override;
+  void writeEnd() override;
 
  private:
   PathRewrite rewrite_;

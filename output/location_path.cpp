@@ -1,4 +1,4 @@
-#include "location_path.h"
+#include "output/location_path.h"
 
 namespace {
 
@@ -51,8 +51,25 @@ std::string locationPath(std::string_view location) {
   return path;
 }
 
-void PathRewrite::apply(std::string& path) const {
-  if (!active_ || !std::string_view(path).starts_with(from_)) return;
-  bool wholeFolder = path.size() == from_.size() || from_.ends_with('/') || path[from_.size()] == '/';
-  if (wholeFolder) path.replace(0, from_.size(), to_);
+namespace {
+
+std::string withoutTrailingSlashes(std::string folder) {
+  while (folder.ends_with('/')) folder.pop_back();
+  return folder;
+}
+
+}  // namespace
+
+PathRewrite::PathRewrite(std::string from, std::string to)
+    : from_(withoutTrailingSlashes(std::move(from))), to_(withoutTrailingSlashes(std::move(to))), active_(true) {}
+
+bool PathRewrite::apply(std::string& path) {
+  if (!active_ || path.empty()) return false;
+  sawPath_ = true;
+  if (!std::string_view(path).starts_with(from_)) return false;
+  if (path.size() != from_.size() && path[from_.size()] != '/') return false;
+  matched_ = true;
+  path.replace(0, from_.size(), to_);
+  if (path.empty()) path.push_back('/');
+  return true;
 }

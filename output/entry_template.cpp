@@ -1,4 +1,4 @@
-#include "entry_template.h"
+#include "output/entry_template.h"
 
 #include "platform/plist_scalar_text.h"
 
@@ -36,48 +36,50 @@ std::variant<EntryTemplate, std::string> EntryTemplate::parse(std::string_view t
   return result;
 }
 
-void EntryTemplate::append(std::string& out, plist::Value entry, std::string_view path) {
+void EntryTemplate::write(plist::TextSink& out, plist::Value entry, std::string_view path) {
   for (const Piece& piece : pieces_) {
     switch (piece.kind) {
       case Piece::Kind::Literal:
-        out += piece.text;
+        out.append(piece.text);
         break;
       case Piece::Kind::Key:
-        appendValue(out, entry.objectForKey(piece.text));
+        writeValue(out, entry.objectForKey(piece.text));
         break;
       case Piece::Kind::Path:
-        out += path;
+        out.append(path);
         break;
     }
   }
-  out += '\n';
+  out.append('\n');
 }
 
-void EntryTemplate::appendValue(std::string& out, plist::Value value) {
+void EntryTemplate::writeValue(plist::TextSink& out, plist::Value value) {
   using plist::Kind;
   if (value.isNothing()) return;
+  scalar_.clear();
   switch (*value.kind()) {
     case Kind::Text:
-      out += *value.text();
-      break;
+      out.append(*value.text());
+      return;
     case Kind::Integer:
-      plist::appendInteger(out, value.integer(), value.isUnsigned());
+      plist::appendInteger(scalar_, value.integer(), value.isUnsigned());
       break;
     case Kind::Real:
-      plist::appendShortestReal(out, value.real());
+      plist::appendShortestReal(scalar_, value.real());
       break;
     case Kind::Boolean:
-      out += value.boolValue() ? "true" : "false";
-      break;
+      out.append(value.boolValue() ? "true" : "false");
+      return;
     case Kind::Date:
-      plist::appendDate(out, value.date());
+      plist::appendDate(scalar_, value.date());
       break;
     case Kind::Data:
       plist::appendBase64(out, value.data());
-      break;
+      return;
     case Kind::Dictionary:
     case Kind::Array:
       json_.append(out, value);
-      break;
+      return;
   }
+  out.append(scalar_);
 }

@@ -1,0 +1,40 @@
+#include "output/listing_form.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace {
+
+template <typename Integer>
+void writeNumber(StandardOutput& out, Integer number) {
+  char digits[24];
+  out.append(std::string_view(digits, std::to_chars(digits, digits + sizeof digits, number).ptr - digits));
+}
+
+}  // namespace
+
+void QXiTunesListingForm::writeStart(const QXiTunesPlaylist*) {}
+
+void QXiTunesListingForm::writeEnd() {}
+
+// "(%d)\t %s - %s \n" with the ID, the name and the artist.
+void QXiTunesListingForm::writeTrack(const QXiTunesTrack& track) {
+  out_.append('(');
+  writeNumber(out_, track.trackID());
+  out_.append(")\t ");
+  out_.append(track.trackName().value_or(""));
+  out_.append(" - ");
+  out_.append(track.trackArtist().value_or(""));
+  out_.append(" \n");
+}
+
+// "(%d)\t %s - %d tracks \n" with the ID, the path and the track count.
+void QXiTunesListingForm::writePlaylist(const QXiTunesPlaylistSummary& summary) {
+  out_.append('(');
+  writeNumber(out_, summary.playlist->entry().objectForKey("Playlist ID").intValue());
+  out_.append(")\t ");
+  out_.append(summary.path());
+  out_.append(" - ");
+  writeNumber(out_, summary.trackCount);
+  out_.append(summary.trackCount == 1 ? " track \n" : " tracks \n");
+}

@@ -1,0 +1,44 @@
+// The interface a listing is written through, and its default lines.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "QXiTunesPlaylist.h"
+#include "QXiTunesTrack.h"
+#include "output/standard_output.h"
+
+// A playlist as the playlists listing shows it.
+struct QXiTunesPlaylistSummary {
+  std::shared_ptr<QXiTunesPlaylist> playlist;
+  std::size_t trackCount = 0;  // its items that name a track record
+  // The names of its folders and its own, joined with '/'; found when asked
+  // for, as a deep folder's path costs its depth and not every form shows it.
+  // Valid while the query that hands out the summary runs.
+  std::function<std::string()> path;
+};
+
+// How a listing writes its entries to standard output: by default
+// "(%d)\t %s - %s \n" per track and "(%d)\t %s - %d tracks \n" per
+// playlist; the other forms override what they change.
+class QXiTunesListingForm {
+ public:
+  explicit QXiTunesListingForm(StandardOutput& out) : out_(out) {}
+  virtual ~QXiTunesListingForm() = default;
+
+  // Before the first entry of a track listing; `firstPlaylist` is the first
+  // playlist it is taken from, null for the whole library or when none matched.
+  virtual void writeStart(const QXiTunesPlaylist* firstPlaylist);
+  virtual void writeTrack(const QXiTunesTrack& track);
+  virtual void writePlaylist(const QXiTunesPlaylistSummary& summary);
+  // After the last entry of a listing that was written whole.
+  virtual void writeEnd();
+
+  // False once a write failed: the rest of the listing would be lost.
+  bool goesOn() const { return !out_.failed(); }
+
+ protected:
+  StandardOutput& out_;
+};

@@ -1,0 +1,135 @@
+#include "output/listing_forms.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "platform/plist_scalar_text.h"
+
+namespace {
+
+// The path of a track: its Location decoded, then rewritten.
+std::string trackPath(const QXiTunesTrack& track, PathRewrite& rewrite) {
+  std::string path = locationPath(track.trackPathURL().value_or(""));
+  rewrite.apply(path);
+  return path;
+}
+
+// After a listing: a -pathfrom that no path began with is said.
+void noteUnmatchedPrefix(StandardOutput& out, const PathRewrite& rewrite) {
+  if (rewrite.matchedNone()) out.note("-pathfrom matched no track's path");
+}
+
+}  // namespace
+
+void TemplateListing::writeTrack(const QXiTunesTrack& track) {
+  // With -pathfrom each path is read, shown or not, to tell whether it matched.
+  if (template_.usesPath() || rewrite_.active()) path_ = trackPath(track, rewrite_);
+  template_.write(out_, track.loadedDictionary(), path_);
+}
+
+void TemplateListing::writeEnd() { noteUnmatchedPrefix(out_, rewrite_); }
+
+void TemplateListing::writePlaylist(const QXiTunesPlaylistSummary& summary) {
+  template_.write(out_, summary.playlist->entry(), template_.usesPath() ? summary.path() : std::string());
+}
+
+void JsonListing::writeTrack(const QXiTunesTrack& track) {
+  writer_.append(out_, track.loadedDictionary());
+  out_.line();
+}
+
+void JsonListing::writePlaylist(const QXiTunesPlaylistSummary& summary) {
+  writer_.append(out_, summary.playlist->entry());
+  out_.line();
+}
+
+namespace {
+
+// The length of the line break `text` begins with, 0 for none: besides CR and
+// LF, players' parsers end a line at U+0085, U+2028 and U+2029.
+std::size_t lineBreakAt(std::string_view text) {
+  if (text.starts_with('\r') || text.starts_with('\n')) return 1;
+  if (text.starts_with("\xC2\x85")) return 2;
+  if (text.starts_with("\xE2\x80\xA8") || text.starts_with("\xE2\x80\xA9")) return 3;
+  return 0;
+}
+
+// A line break inside a name would end the #EXTINF line.
+void writeOnOneLine(StandardOutput& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (std::size_t length = lineBreakAt(text.substr(i))) {
+      out.append(' ');
+      i += length;
+    } else {
+      out.append(text[i++]);
+    }
+  }
+}
+
+bool holdsParentSegment(std::string_view path) {
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t end = std::min(path.find('/', start), path.size());
+    if (path.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Why another player would not read `path` as the path line of a track, or
+// nothing: an empty line or one that begins with # is none, a line break ends
+// it early, and a .. in the part a rewrite kept would climb out of -pathto.
+const char* unplayable(std::string_view path, std::optional<std::string_view> keptPart) {
+  if (path.empty()) return "its path is empty";
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] == '\0' || lineBreakAt(path.substr(i)) != 0) return "its path holds a line break or NUL";
+  }
+  if (path.starts_with('#')) return "its path begins with #";
+  if (keptPart && holdsParentSegment(*keptPart)) return "its path climbs out of -pathto";
+  return nullptr;
+}
+
+// "Total Time" in whole seconds, or -1 when the entry has no length.
+void writeSeconds(StandardOutput& out, plist::Value totalTime) {
+  if (!totalTime.is(plist::Kind::Integer) || (!totalTime.isUnsigned() && totalTime.integer() < 0)) {
+    out.append("-1");
+    return;
+  }
+  // An unsigned value lies above INT64_MAX; a thousandth of it fits again.
+  auto milliseconds = static_cast<std::uint64_t>(totalTime.integer());
+  std::string seconds;
+  plist::appendInteger(seconds, static_cast<std::int64_t>(milliseconds / 1000), false);
+  out.append(seconds);
+}
+
+}  // namespace
+
+void M3uListing::writeStart(const QXiTunesPlaylist* firstPlaylist) {
+  out_.append("#EXTM3U\n");
+  if (firstPlaylist == nullptr) return;
+  out_.append("#PLAYLIST:");
+  writeOnOneLine(out_, firstPlaylist->plName().text().value_or(""));
+  out_.line();
+}
+
+void M3uListing::writeEnd() { noteUnmatchedPrefix(out_, rewrite_); }
+
+void M3uListing::writeTrack(const QXiTunesTrack& track) {
+  std::string path = locationPath(track.trackPathURL().value_or(""));
+  std::optional<std::string_view> keptPart;
+  if (rewrite_.apply(path)) keptPart = std::string_view(path).substr(rewrite_.to().size());
+  if (const char* why = unplayable(path, keptPart)) {
+    out_.note("track " + std::to_string(track.trackID()) + ": " + why + "; left out");
+    return;
+  }
+  out_.append("#EXTINF:");
+  writeSeconds(out_, track.loadedDictionary().objectForKey("Total Time"));
+  out_.append(',');
+  writeOnOneLine(out_, track.trackArtist().value_or(""));
+  out_.append(" - ");
+  writeOnOneLine(out_, track.trackName().value_or(""));
+  out_.line();
+  out_.append(path);
+  out_.line();
+}
