@@ -1,22 +1,30 @@
 #include "output/csv_table.h"
 
-void appendCsvField(std::string& out, std::string_view field) {
-  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out += field;
-    return;
-  }
-  out += '"';
-  for (std::size_t at = 0;;) {
-    std::size_t quote = field.find('"', at);
-    if (quote == std::string_view::npos) {
-      out += field.substr(at);
-      break;
+void CsvField::take(std::string_view bytes) {
+  if (!quoted_) {
+    if (finishing_ && bytes.find_first_of(",\"\r\n") == std::string_view::npos) {
+      out_.append(bytes);
+      return;
     }
-    out += field.substr(at, quote + 1 - at);
-    out += '"';
-    at = quote + 1;
+    quoted_ = true;
+    out_.append('"');
   }
-  out += '"';
+  writeQuoted(bytes);
+}
+
+void CsvField::writeQuoted(std::string_view bytes) {
+  for (std::size_t quote; (quote = bytes.find('"')) != std::string_view::npos; bytes.remove_prefix(quote + 1)) {
+    out_.append(bytes.substr(0, quote + 1));
+    out_.append('"');
+  }
+  out_.append(bytes);
+}
+
+void CsvField::finish() {
+  finishing_ = true;
+  drain();
+  if (quoted_) out_.append('"');
+  quoted_ = finishing_ = false;
 }
 
 namespace {
@@ -40,21 +48,25 @@ CsvTable::CsvTable(std::vector<KeyName> columns, const plist::Document& document
   for (const KeyName& name : names_) keys_.emplace_back(name, document);
 }
 
-void CsvTable::appendHeader(std::string& out) const {
+void CsvTable::writeHeader(plist::TextSink& out) const {
+  CsvField field(out);
   for (std::size_t i = 0; i < names_.size(); ++i) {
-    if (i > 0) out += ',';
-    appendCsvField(out, names_[i].text);
+    if (i > 0) out.append(',');
+    field.append(names_[i].text);
+    field.finish();
   }
-  out += "\r\n";
+  out.append("\r\n");
 }
 
-void CsvTable::appendRow(std::string& out, plist::Value entry, std::optional<std::string_view> path) {
+void CsvTable::writeRow(plist::TextSink& out, plist::Value entry, std::optional<std::string_view> path) {
   RowEntry row(entry, path);
+  CsvField field(out);
   for (std::size_t i = 0; i < keys_.size(); ++i) {
-    if (i > 0) out += ',';
+    if (i > 0) out.append(',');
     cell_.clear();
     keys_[i].valueIn(row, 0).appendText(cell_, json_);
-    appendCsvField(out, cell_);
+    field.append(cell_);
+    field.finish();
   }
-  out += "\r\n";
+  out.append("\r\n");
 }

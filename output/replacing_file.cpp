@@ -39,6 +39,7 @@ std::optional<FileError> makeFolders(std::string_view path, bool lastIsFolder) {
 }
 
 ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)) {
+  useBlock(block_.data(), block_.size());
   if (std::optional<FileError> error = makeFolders(path_, false)) {
     error_ = std::move(error);
     return;
@@ -64,7 +65,7 @@ void ReplacingFile::fail(int error) {
   if (!error_) error_ = FileError{path_, error};
 }
 
-void ReplacingFile::write(std::string_view bytes) {
+void ReplacingFile::take(std::string_view bytes) {
   while (!error_ && !bytes.empty()) {
     ssize_t written = ::write(fd_, bytes.data(), bytes.size());
     if (written < 0) {
@@ -76,6 +77,7 @@ void ReplacingFile::write(std::string_view bytes) {
 }
 
 std::optional<FileError> ReplacingFile::commit() {
+  drain();
   if (fd_ >= 0) {
     int closed = ::close(fd_);
     fd_ = -1;

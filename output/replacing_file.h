@@ -3,9 +3,12 @@
 // that a failed run never leaves a part of a file where a whole one stood.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/plist_json.h"  // TextSink
 
 // A path that could not be made or written, and errno.
 struct FileError {
@@ -17,7 +20,8 @@ struct FileError {
 // `path` ends in a folder; a file in the way is ENOTDIR on its path.
 std::optional<FileError> makeFolders(std::string_view path, bool lastIsFolder);
 
-class ReplacingFile {
+// Bytes appended go out whenever its block fills.
+class ReplacingFile final : public plist::TextSink {
  public:
   // Opens the temporary file of `path`, the folders on its way made.
   explicit ReplacingFile(std::string path);
@@ -26,15 +30,16 @@ class ReplacingFile {
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   const std::string& path() const { return path_; }
-  // After a failure the rest is dropped; commit() reports it.
-  void write(std::string_view bytes);
-  // Closes the temporary file and renames it to the path, an existing file
-  // there replaced; or removes it and says what failed, on the file's path.
+  // Writes what is left, closes the temporary file and renames it to the
+  // path, an existing file there replaced; or removes it and says what
+  // failed, on the file's path. After a failed write the rest was dropped.
   std::optional<FileError> commit();
 
  private:
+  void take(std::string_view bytes) override;
   void fail(int error);
 
+  std::array<char, std::size_t{1} << 16> block_;
   std::string path_;
   std::string temporary_;
   int fd_ = -1;

@@ -86,9 +86,9 @@ TEST(ReplacingFile, WritesTheWholeFileOrLeavesWhatStoodThere) {
   std::string path = (directory.path() / "out/Rock/Mix.m3u8").string();
   {
     ReplacingFile file(path);
-    file.write("#EXTM3U\n");
+    file.append("#EXTM3U\n");
     EXPECT_FALSE(std::filesystem::exists(path)) << "visible before it is whole";
-    file.write("/a.mp3\n");
+    file.append("/a.mp3\n");
     EXPECT_FALSE(file.commit());
   }
   EXPECT_EQ(fileBytes(path), "#EXTM3U\n/a.mp3\n");
@@ -98,13 +98,13 @@ TEST(ReplacingFile, WritesTheWholeFileOrLeavesWhatStoodThere) {
             static_cast<std::filesystem::perms>(0666 & ~022));
   {
     ReplacingFile file(path);
-    file.write("#EXTM3U\nreplaced\n");
+    file.append("#EXTM3U\nreplaced\n");
     EXPECT_FALSE(file.commit());
   }
   EXPECT_EQ(fileBytes(path), "#EXTM3U\nreplaced\n");
   {
     ReplacingFile file(path);
-    file.write("a part");
+    file.append("a part");
   }  // never committed: a run that failed after it began
   EXPECT_EQ(fileBytes(path), "#EXTM3U\nreplaced\n");
   std::vector<std::string> left;
@@ -131,7 +131,7 @@ TEST(ReplacingFile, SaysWhichPathCouldNotBeMadeOrWritten) {
   for (const auto& c : cases) {
     std::string path = (directory.path() / c.path).string();
     ReplacingFile file(path);
-    file.write("#EXTM3U\n");
+    file.append("#EXTM3U\n");
     std::optional<FileError> error = file.commit();
     ASSERT_TRUE(error) << c.path;
     EXPECT_EQ(error->path, (directory.path() / c.failing).string());
