@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/seeded_hash.h"
+
 // `name` as a file system takes it: an empty name, . or .. becomes _, and so
 // do / \ : * ? " < > |, the control characters and a trailing . or space.
 std::string safeFileName(std::string_view name);
@@ -25,6 +27,10 @@ class PlaylistFileNames {
   std::string fileFor(const std::vector<std::string_view>& names);
 
  private:
-  std::unordered_set<std::string> taken_;  // folded paths of the files and folders
-  std::unordered_map<std::string, std::size_t> lastCopy_;  // by folded <folders>/<name>
+  // Keyed afresh on every run: the names are the file's to choose.
+  struct SeededHash {
+    std::size_t operator()(const std::string& text) const { return static_cast<std::size_t>(plist::seededHash(text)); }
+  };
+  std::unordered_set<std::string, SeededHash> taken_;  // folded paths of the files and folders
+  std::unordered_map<std::string, std::size_t, SeededHash> lastCopy_;  // by folded <folders>/<name>
 };
