@@ -17,23 +17,30 @@ std::optional<std::int64_t> trackIdOf(plist::Value dictionary) {
 LibraryPlist::LibraryPlist(plist::Value root, plist::XmlWriter& writer, Relocation relocation, Warning warning)
     : root_(root), writer_(writer), relocation_(std::move(relocation)), warning_(std::move(warning)) {}
 
-void LibraryPlist::addTrack(std::string_view key, plist::Value entry) { tracks_.push_back(Track{key, entry}); }
+void LibraryPlist::addTrack(plist::Value entry) { tracks_.push_back(Track{entry, {}, false}); }
 
-// Sorting by key finds the repeats without hashing texts that a file chooses.
-void LibraryPlist::keepFirstOfEachTrack() {
-  std::vector<std::size_t> byKey(tracks_.size());
-  std::iota(byKey.begin(), byKey.end(), 0);
-  std::stable_sort(byKey.begin(), byKey.end(),
-                   [this](std::size_t a, std::size_t b) { return tracks_[a].key < tracks_[b].key; });
-  std::vector<bool> repeated(tracks_.size());
-  for (std::size_t i = 1; i < byKey.size(); ++i) {
-    if (tracks_[byKey[i]].key == tracks_[byKey[i - 1]].key) repeated[byKey[i]] = true;
+// The key of each listed track, found in one walk of "Tracks" over the
+// listed values ordered by their identity; a track listed again is dropped.
+void LibraryPlist::findKeysOfTracks() {
+  std::vector<std::size_t> byIdentity(tracks_.size());
+  std::iota(byIdentity.begin(), byIdentity.end(), 0);
+  auto identity = [this](std::size_t place) { return tracks_[place].entry.identityHash(); };
+  std::stable_sort(byIdentity.begin(), byIdentity.end(),
+                   [&](std::size_t a, std::size_t b) { return identity(a) < identity(b); });
+  for (const plist::Value::Entry& entry : root_.objectForKey("Tracks")) {
+    std::size_t hash = entry.value.identityHash();
+    auto at = std::lower_bound(byIdentity.begin(), byIdentity.end(), hash,
+                               [&](std::size_t place, std::size_t value) { return identity(place) < value; });
+    // The first listing of the entry takes the key; later ones keep none.
+    for (; at != byIdentity.end() && identity(*at) == hash; ++at) {
+      if (tracks_[*at].entry.isSameValue(entry.value)) {
+        tracks_[*at].key = entry.key;
+        tracks_[*at].found = true;
+        break;
+      }
+    }
   }
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < tracks_.size(); ++i) {
-    if (!repeated[i]) tracks_[kept++] = tracks_[i];
-  }
-  tracks_.resize(kept);
+  std::erase_if(tracks_, [](const Track& track) { return !track.found; });
   for (const Track& track : tracks_) {
     if (std::optional<std::int64_t> id = trackIdOf(track.entry)) trackIds_.push_back(*id);
   }
@@ -46,7 +53,7 @@ bool LibraryPlist::isWritten(plist::Value item) const {
 }
 
 void LibraryPlist::write(const std::vector<bool>& playlists) {
-  keepFirstOfEachTrack();
+  findKeysOfTracks();
   writer_.beginDocument();
   writer_.beginDictionary();
   // A root that is no dictionary holds no library.

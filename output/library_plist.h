@@ -29,9 +29,9 @@ class LibraryPlist {
 
   LibraryPlist(plist::Value root, plist::XmlWriter& writer, Relocation relocation, Warning warning);
 
-  // A listed track, by its key under "Tracks"; a track listed again is
+  // A listed track, an entry of the root's "Tracks"; a track listed again is
   // written once, where it was first listed.
-  void addTrack(std::string_view key, plist::Value entry);
+  void addTrack(plist::Value entry);
 
   // The whole document. `playlists` tells, by index in "Playlists", which to
   // write (those chosen and the folders they sit in); each keeps the items
@@ -40,10 +40,11 @@ class LibraryPlist {
 
  private:
   struct Track {
-    std::string_view key;
     plist::Value entry;
+    std::string_view key;
+    bool found = false;  // under "Tracks", and listed there first
   };
-  void keepFirstOfEachTrack();
+  void findKeysOfTracks();
   void writeTracks();
   void writePlaylists(plist::Value playlists, const std::vector<bool>& chosen);
   void writeEntry(plist::Value entry, EntryKind kind);

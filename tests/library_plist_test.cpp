@@ -45,9 +45,9 @@ Written writeLibrary(plist::Value root, std::vector<std::string_view> listed, co
                        });
   plist::Value tracks = root.objectForKey("Tracks");
   if (listed.empty()) {
-    for (const plist::Value::Entry& entry : tracks) library.addTrack(entry.key, entry.value);
+    for (const plist::Value::Entry& entry : tracks) library.addTrack(entry.value);
   } else {
-    for (std::string_view key : listed) library.addTrack(key, tracks.objectForKey(key));
+    for (std::string_view key : listed) library.addTrack(tracks.objectForKey(key));
   }
   library.write(playlists);
   written.bytes = sink.text();
