@@ -30,6 +30,9 @@ class ReplacingFile final : public plist::TextSink {
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
   const std::string& path() const { return path_; }
+  // The first failure, once there was one: the folders or the temporary file
+  // could not be made, or a write failed.
+  const std::optional<FileError>& failure() const { return error_; }
   // Writes what is left, closes the temporary file and renames it to the
   // path, an existing file there replaced; or removes it and says what
   // failed, on the file's path. After a failed write the rest was dropped.
