@@ -28,6 +28,8 @@ class QXiTunesListingForm {
   explicit QXiTunesListingForm(StandardOutput& out) : out_(out) {}
   virtual ~QXiTunesListingForm() = default;
 
+  // Before anything else: the document the entries are values of.
+  virtual void readDocument(const plist::Document&) {}
   // Before the first entry of a track listing; `firstPlaylist` is the first
   // playlist it is taken from, null for the whole library or when none matched.
   virtual void writeStart(const QXiTunesPlaylist* firstPlaylist);
