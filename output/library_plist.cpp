@@ -65,7 +65,7 @@ void LibraryPlist::write(const std::vector<bool>& playlists) {
       } else if (entry.key == "Playlists") {
         writePlaylists(entry.value, playlists);
       } else {
-        if (entry.key == "Music Folder" && entry.value.is(plist::Kind::Text)) writeLocation(*entry.value.text());
+        if (entry.key == "Music Folder" && entry.value.is(plist::Kind::Text)) writeLocation(*entry.value.text(), EntryKind::Library);
         else writer_.value(entry.value);
         tellLosses(EntryKind::Library, root_);
       }
@@ -102,7 +102,7 @@ void LibraryPlist::writeEntry(plist::Value entry, EntryKind kind) {
   for (const plist::Value::Entry& field : entry) {
     writer_.key(field.key);
     if (kind == EntryKind::Track && field.key == "Location" && field.value.is(plist::Kind::Text)) {
-      writeLocation(*field.value.text());
+      writeLocation(*field.value.text(), kind);
     } else if (kind == EntryKind::Playlist && field.key == "Playlist Items" && field.value.is(plist::Kind::Array)) {
       writer_.beginArray();
       for (const plist::Value::Entry& item : field.value) {
@@ -122,7 +122,7 @@ void LibraryPlist::tellLosses(EntryKind kind, plist::Value entry) {
   if (writer_.droppedDates()) warning_(kind, entry, Loss::Date);
 }
 
-void LibraryPlist::writeLocation(std::string_view location) {
-  std::optional<std::string> relocated = relocation_(location);
+void LibraryPlist::writeLocation(std::string_view location, EntryKind kind) {
+  std::optional<std::string> relocated = relocation_(location, kind);
   writer_.text(relocated ? *relocated : location);
 }

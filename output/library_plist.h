@@ -15,16 +15,16 @@
 
 class LibraryPlist {
  public:
-  // The location a "Location" or "Music Folder" text is written as, or
-  // nothing to write it as it stands.
-  using Relocation = std::function<std::optional<std::string>(std::string_view location)>;
+  // Library: a top-level value other than the tracks and playlists; the
+  // entry is then the root.
+  enum class EntryKind : std::uint8_t { Track, Playlist, Library };
+  // The location a track's "Location" (or, of the Library kind, the "Music
+  // Folder") is written as, or nothing to write it as it stands.
+  using Relocation = std::function<std::optional<std::string>(std::string_view location, EntryKind kind)>;
   // What an entry lost on the way, said once per entry: a text held a
   // character XML cannot carry (written as U+FFFD), or a date had no XML form
   // (left out with its key).
   enum class Loss : std::uint8_t { Character, Date };
-  // Library: a top-level value other than the tracks and playlists; the
-  // entry is then the root.
-  enum class EntryKind : std::uint8_t { Track, Playlist, Library };
   using Warning = std::function<void(EntryKind kind, plist::Value entry, Loss loss)>;
 
   LibraryPlist(plist::Value root, plist::XmlWriter& writer, Relocation relocation, Warning warning);
@@ -48,7 +48,7 @@ class LibraryPlist {
   void writeTracks();
   void writePlaylists(plist::Value playlists, const std::vector<bool>& chosen);
   void writeEntry(plist::Value entry, EntryKind kind);
-  void writeLocation(std::string_view location);
+  void writeLocation(std::string_view location, EntryKind kind);
   void tellLosses(EntryKind kind, plist::Value entry);
   bool isWritten(plist::Value item) const;
 

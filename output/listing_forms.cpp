@@ -68,15 +68,6 @@ void writeOnOneLine(plist::TextSink& out, std::string_view text) {
   }
 }
 
-bool holdsParentSegment(std::string_view path) {
-  for (std::size_t start = 0; start <= path.size();) {
-    std::size_t end = std::min(path.find('/', start), path.size());
-    if (path.substr(start, end - start) == "..") return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 // Why another player would not read `path` as the path line of a track, or
 // nothing: an empty line or one that begins with # is none, a line break ends
 // it early, and a .. in the part a rewrite kept would climb out of -pathto.

@@ -34,7 +34,9 @@ struct Written {
   std::vector<Warned> warned;
 };
 Written writeLibrary(plist::Value root, std::vector<std::string_view> listed, const std::vector<bool>& playlists,
-                     const LibraryPlist::Relocation& relocation = [](std::string_view) { return std::nullopt; }) {
+                     const LibraryPlist::Relocation& relocation = [](std::string_view, LibraryPlist::EntryKind) {
+                       return std::nullopt;
+                     }) {
   Written written;
   CollectingSink sink;
   plist::XmlWriter writer(sink);
@@ -142,7 +144,7 @@ TEST(LibraryPlist, WritesTheListedTracksAndTheChosenPlaylistsItems) {
       "<dict><key>Name</key><string>Not chosen</string></dict>"
       "</array>"
       "<key>Library Persistent ID</key><string>ABC</string></dict>");
-  auto relocation = [](std::string_view location) -> std::optional<std::string> {
+  auto relocation = [](std::string_view location, LibraryPlist::EntryKind) -> std::optional<std::string> {
     std::string path = locationPath(location);
     if (!location.starts_with("file:") || !path.starts_with("/Users/a/Music")) return std::nullopt;
     return fileUrl("/media/Müsic" + path.substr(14), location);
