@@ -99,6 +99,53 @@ std::shared_ptr<QXiTunesPlaylist> playlistAt(const plist::SharedValue& entries, 
   return QXiTunesPlaylist::initWithDictionary({entries.document, entries.value.objectAtIndex(index)});
 }
 
+QXiTunesTrack::Entries entriesOf(const QXiTunesListingParameters& params) {
+  return params.allTracks ? QXiTunesTrack::Entries::Every : QXiTunesTrack::Entries::Listable;
+}
+
+// One warning for each key of the query that no dictionary of the document has.
+void warnOfQuery(const ListingQuery& query, const plist::Document& document,
+                 const QXiTunesLibrary::WarningVisitor& warn) {
+  for (const std::string& key : query.keysNotIn(document)) warn("no entry has the key " + key);
+}
+
+// The tracks of a listing as its query reads them: a track's path is its
+// Location decoded and rewritten, as %{path} shows it.
+class TrackEntries final : public QueriedEntries {
+ public:
+  TrackEntries(const QXiTunesLibrary::TrackArray& tracks, PathRewrite rewrite)
+      : tracks_(tracks), rewrite_(std::move(rewrite)) {}
+  plist::Value dictionary(std::size_t place) override { return tracks_[place]->loadedDictionary(); }
+  std::optional<std::string_view> path(std::size_t place) override {
+    QXiTunesTrack::Text location = tracks_[place]->trackPathURL();
+    if (!location) return std::nullopt;
+    path_ = locationPath(*location);
+    rewrite_.apply(path_);
+    return path_;
+  }
+
+ private:
+  const QXiTunesLibrary::TrackArray& tracks_;
+  PathRewrite rewrite_;  // a copy: the form's own counts the paths it lists
+  std::string path_;
+};
+
+// The matching playlists of a listing, by their index in the playlist entries.
+class PlaylistEntries final : public QueriedEntries {
+ public:
+  PlaylistEntries(PlaylistPaths& paths, const std::vector<std::size_t>& indices) : paths_(paths), indices_(indices) {}
+  plist::Value dictionary(std::size_t place) override { return paths_.entries().objectAtIndex(indices_[place]); }
+  std::optional<std::string_view> path(std::size_t place) override {
+    path_ = paths_.pathOf(indices_[place]);
+    return path_;
+  }
+
+ private:
+  PlaylistPaths& paths_;
+  const std::vector<std::size_t>& indices_;
+  std::string path_;
+};
+
 }  // namespace
 
 LibrarySource LibrarySource::of(const std::optional<std::string>& library) {
@@ -116,12 +163,13 @@ LibrarySource LibrarySource::of(const std::optional<std::string>& library) {
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromFile(const std::string& filePath) {
   // The path stands as given: "-" here is a file of that name.
   return failingForMemory([&filePath] { return LibrarySource::file(filePath); }, [&](const LibrarySource& source) {
-    return buildRecords(plist::readFile(filePath.c_str()), source, Records::All);
+    return buildRecords(plist::readFile(filePath.c_str()), source, Records::All, QXiTunesTrack::Entries::Listable);
   });
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::buildRecords(const plist::ReadResult& read,
-                                                                 const LibrarySource& source, Records records) {
+                                                                 const LibrarySource& source, Records records,
+                                                                 QXiTunesTrack::Entries entries) {
   if (!read) return source.failure(read.describe(), read.systemError);
   const plist::Value root = read.document->root();
   if (!root.is(plist::Kind::Dictionary)) return source.failure("top level is not a dictionary");
@@ -144,7 +192,7 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::buildRecords(const plist::Re
     tracks->reserve(trackEntries.count());
     const QXiTunesTrack::EntryKeys keys(*read.document);
     for (const auto& entry : trackEntries) {
-      if (auto record = QXiTunesTrack::recordOf(entry.value, keys)) {
+      if (auto record = QXiTunesTrack::recordOf(entry.value, keys, entries)) {
         block->records.push_back(std::move(*record));
         tracks->push_back(std::shared_ptr<QXiTunesTrack>(block, &block->records.back()));
       }
@@ -196,9 +244,10 @@ std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::
 
 std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::matchingTracks(
     const QXiTunesListingParameters& params, const LibrarySource& source,
-    std::shared_ptr<QXiTunesPlaylist>* firstPlaylist) {
+    std::shared_ptr<QXiTunesPlaylist>* firstPlaylist, std::shared_ptr<const plist::Document>* document) {
   QXiTunesLibrary lib;
-  if (auto failure = lib.loadFrom(source)) return std::move(*failure);
+  if (auto failure = lib.loadFrom(source, entriesOf(params))) return std::move(*failure);
+  if (document != nullptr) *document = lib.playlistEntries_.document;
   if (params.playlist) {
     TrackArray results;
     PlaylistPaths paths(lib.playlistEntries_.value);
@@ -235,12 +284,21 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
     const QXiTunesListingParameters& params, QXiTunesListingForm& form) {
   return querying(params, [&](const LibrarySource& source) -> std::optional<QXiTunesLoadFailure> {
     std::shared_ptr<QXiTunesPlaylist> firstPlaylist;
-    auto results = matchingTracks(params, source, &firstPlaylist);
+    std::shared_ptr<const plist::Document> document;
+    auto results = matchingTracks(params, source, &firstPlaylist, &document);
     if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
+    const TrackArray& tracks = std::get<TrackArray>(results);
+    std::vector<std::size_t> places;
+    if (!params.query.isEmpty()) {
+      warnOfQuery(params.query, *document, [&form](std::string_view warning) { form.warn(warning); });
+      TrackEntries entries(tracks, params.pathRewrite);
+      places = params.query.placesOf(tracks.size(), *document, entries, params.now);
+    }
     form.writeStart(firstPlaylist.get());
-    for (const auto& track : std::get<TrackArray>(results)) {
+    const std::size_t count = params.query.isEmpty() ? tracks.size() : places.size();
+    for (std::size_t i = 0; i < count; ++i) {
       if (!form.goesOn()) return std::nullopt;
-      form.writeTrack(*track);
+      form.writeTrack(*tracks[params.query.isEmpty() ? i : places[i]]);
     }
     if (form.goesOn()) form.writeEnd();
     return std::nullopt;
@@ -248,27 +306,49 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::playlistsWithParameters(const QXiTunesListingParameters& params,
-                                                                           const PlaylistVisitor& each) {
-  return querying(params, [&](const LibrarySource& source) { return visitMatchingPlaylists(params, source, each); });
+                                                                           const PlaylistVisitor& each,
+                                                                           const WarningVisitor& warn) {
+  return querying(params,
+                  [&](const LibrarySource& source) { return visitMatchingPlaylists(params, source, each, warn); });
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::visitMatchingPlaylists(const QXiTunesListingParameters& params,
                                                                           const LibrarySource& source,
-                                                                          const PlaylistVisitor& each) {
+                                                                          const PlaylistVisitor& each,
+                                                                          const WarningVisitor& warn) {
   QXiTunesLibrary lib;
-  if (auto failure = lib.loadFrom(source)) return failure;
+  if (auto failure = lib.loadFrom(source, entriesOf(params))) return failure;
   PlaylistPaths paths(lib.playlistEntries_.value);
   std::optional<TrackIndex> index;
   std::size_t i = 0;
   QXiTunesPlaylistSummary summary;
   summary.path = [&paths, &i] { return paths.pathOf(i); };
-  for (; i < lib.playlistEntries_.value.count(); ++i) {
-    if (!playlistMatches(paths, i, params.playlist.value_or("*"))) continue;
+  // Whether the visit goes on after playlist `i`, which matched.
+  auto visit = [&] {
     summary.playlist = playlistAt(lib.playlistEntries_, i);
     summary.trackCount = 0;
     if (!summary.playlist->itemTrackIDs().empty() && !index) index.emplace(*lib.tracks());
     for (std::int32_t id : summary.playlist->itemTrackIDs()) summary.trackCount += index->find(id) != nullptr;
-    if (!each(summary)) break;
+    return each(summary);
+  };
+  const std::string pattern = params.playlist.value_or("*");
+  if (params.query.isEmpty()) {
+    for (; i < lib.playlistEntries_.value.count(); ++i) {
+      if (playlistMatches(paths, i, pattern) && !visit()) break;
+    }
+    return std::nullopt;
+  }
+  // A query orders and counts the matching playlists before the first is visited.
+  std::vector<std::size_t> matching;
+  for (std::size_t at = 0; at < lib.playlistEntries_.value.count(); ++at) {
+    if (playlistMatches(paths, at, pattern)) matching.push_back(at);
+  }
+  const plist::Document& document = *lib.playlistEntries_.document;
+  if (warn) warnOfQuery(params.query, document, warn);
+  PlaylistEntries entries(paths, matching);
+  for (std::size_t place : params.query.placesOf(matching.size(), document, entries, params.now)) {
+    i = matching[place];
+    if (!visit()) break;
   }
   return std::nullopt;
 }
@@ -285,25 +365,29 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
     const QXiTunesListingParameters& params, QXiTunesListingForm& form) {
   return querying(params, [&](const LibrarySource& source) {
-    auto failure = visitMatchingPlaylists(params, source, [&form](const QXiTunesPlaylistSummary& summary) {
-      form.writePlaylist(summary);
-      return form.goesOn();
-    });
+    auto failure = visitMatchingPlaylists(
+        params, source,
+        [&form](const QXiTunesPlaylistSummary& summary) {
+          form.writePlaylist(summary);
+          return form.goesOn();
+        },
+        [&form](std::string_view warning) { form.warn(warning); });
     if (!failure && form.goesOn()) form.writeEnd();
     return failure;
   });
 }
 
-std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadFrom(const LibrarySource& source) {
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadFrom(const LibrarySource& source,
+                                                             QXiTunesTrack::Entries entries) {
   constexpr Records records = Records::TracksOnly;
   switch (source.from) {
     case LibrarySource::From::NoHomeDirectory:
       return source.failure(source.whyNoHome);
     case LibrarySource::From::StandardInput:
-      return buildRecords(plist::readDescriptor(STDIN_FILENO), source, records);
+      return buildRecords(plist::readDescriptor(STDIN_FILENO), source, records, entries);
     case LibrarySource::From::UserFile:
     case LibrarySource::From::NamedFile:
       break;
   }
-  return buildRecords(plist::readFile(source.name.c_str()), source, records);
+  return buildRecords(plist::readFile(source.name.c_str()), source, records, entries);
 }

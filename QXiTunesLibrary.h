@@ -12,7 +12,9 @@
 
 #include "QXiTunesPlaylist.h"
 #include "QXiTunesTrack.h"
+#include "listing_query.h"
 #include "output/listing_form.h"
+#include "output/location_path.h"
 #include "platform/plist_reader.h"
 
 // What a listing selects, and from which file. The defaults apply no test.
@@ -28,6 +30,14 @@ struct QXiTunesListingParameters {
   std::optional<std::string> playlist;
   // The library file; nothing for the user's own, "-" for standard input.
   std::optional<std::string> library;
+  // -where, -sort and -limit, after every selection above.
+  ListingQuery query;
+  // `now` for the ages of -where: seconds since 2001-01-01T00:00:00Z.
+  double now = 0;
+  // How the query's `path` of a track is rewritten, as %{path} is.
+  PathRewrite pathRewrite;
+  // Every track entry a record, also one without a text "Name" or "Location".
+  bool allTracks = false;
 };
 
 // Why a library file could not be loaded: the file, and the reason.
@@ -64,6 +74,8 @@ class QXiTunesLibrary {
   using PlaylistArray = std::vector<QXiTunesPlaylist>;
   // Called with each playlist of a listing in turn; false ends the listing.
   using PlaylistVisitor = std::function<bool(const QXiTunesPlaylistSummary&)>;
+  // Given each warning of a query, before its first entry.
+  using WarningVisitor = std::function<void(std::string_view)>;
 
   // Fills tracks and playlists from the library file at `filePath`. When the
   // file cannot be read, is no property list or holds no dictionary at its top
@@ -99,9 +111,11 @@ class QXiTunesLibrary {
 
   // Visits the playlists of the library file that the playlist pattern of
   // `params` matches (all of them without one), in library order, or gives
-  // why that file could not be loaded; the track filters play no part.
+  // why that file could not be loaded; the track filters play no part. The
+  // query's warnings, when it has any, go to `warn`.
   static std::optional<QXiTunesLoadFailure> playlistsWithParameters(const QXiTunesListingParameters& params,
-                                                                    const PlaylistVisitor& each);
+                                                                    const PlaylistVisitor& each,
+                                                                    const WarningVisitor& warn = nullptr);
 
   // Writes one line per playlist of playlistsWithParameters() to standard
   // output, as listContentsWithParameters() does for tracks.
@@ -116,15 +130,17 @@ class QXiTunesLibrary {
   enum class Records { All, TracksOnly };
   // The operations below run inside the public ones, which alone turn
   // memory running out into the source's failure.
-  std::optional<QXiTunesLoadFailure> loadFrom(const LibrarySource& source);
+  std::optional<QXiTunesLoadFailure> loadFrom(const LibrarySource& source, QXiTunesTrack::Entries entries);
   std::optional<QXiTunesLoadFailure> buildRecords(const plist::ReadResult& read, const LibrarySource& source,
-                                                  Records records);
-  static std::variant<TrackArray, QXiTunesLoadFailure> matchingTracks(const QXiTunesListingParameters& params,
-                                                                      const LibrarySource& source,
-                                                                      std::shared_ptr<QXiTunesPlaylist>* firstPlaylist);
+                                                  Records records, QXiTunesTrack::Entries entries);
+  // `document`, when given, is set to the document the tracks are read from.
+  static std::variant<TrackArray, QXiTunesLoadFailure> matchingTracks(
+      const QXiTunesListingParameters& params, const LibrarySource& source,
+      std::shared_ptr<QXiTunesPlaylist>* firstPlaylist, std::shared_ptr<const plist::Document>* document = nullptr);
   static std::optional<QXiTunesLoadFailure> visitMatchingPlaylists(const QXiTunesListingParameters& params,
                                                                    const LibrarySource& source,
-                                                                   const PlaylistVisitor& each);
+                                                                   const PlaylistVisitor& each,
+                                                                   const WarningVisitor& warn);
 
   std::shared_ptr<TrackArray> tracks_;
   std::shared_ptr<PlaylistArray> playlists_;

@@ -1,30 +1,13 @@
 #include "date_interval.h"
 
+#include "platform/plist_scalar_text.h"
+
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
-
-// Days from 2001-01-01 to a date of the proleptic Gregorian calendar, by eras
-// of 400 years (H. Hinnant's days_from_civil).
-std::int64_t daysSince2001(std::int64_t year, int month, int day) {
-  std::int64_t y = year - (month <= 2 ? 1 : 0);
-  std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  std::int64_t yearOfEra = y - era * 400;
-  std::int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  constexpr std::int64_t kDays0000To2001 = 719468 + 11323;
-  return era * 146097 + dayOfEra - kDays0000To2001;
-}
+constexpr double kSecondsPerDay = 86400;
 
 double secondOf(std::int64_t year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
-  return static_cast<double>(daysSince2001(year, month, day) * kSecondsPerDay + hour * 3600 + minute * 60 + second);
-}
-
-bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int daysInMonth(int year, int month) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+  return plist::secondsSince2001(static_cast<int>(year), month, day, hour, minute, second);
 }
 
 }  // namespace
@@ -50,10 +33,7 @@ std::optional<DateInterval> dateIntervalOf(std::string_view text, DateSpelling& 
   int minute = text.size() >= 16 ? number(14, 2) : 0;
   int second = text.size() >= 19 ? number(17, 2) : 0;
   spelling = DateSpelling::Invalid;
-  if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59 ||
-      second > 59) {
-    return std::nullopt;
-  }
+  if (year < 1 || !plist::isDate(year, month, day, hour, minute, second)) return std::nullopt;
   spelling = DateSpelling::Valid;
   double start = secondOf(year, month, day, hour, minute, second);
   switch (text.size()) {
@@ -69,8 +49,8 @@ std::optional<DateInterval> dateIntervalOf(std::string_view text, DateSpelling& 
 }
 
 DateInterval yearInterval(std::int64_t year) {
-  // Beyond a billion years the day count would outgrow 64 bits in seconds;
-  // there the mean Gregorian year is as close as a double can tell.
+  // Beyond a billion years the calendar's arithmetic would overflow; there
+  // the mean Gregorian year is as close as a double can tell.
   constexpr std::int64_t kExactYears = 1'000'000'000;
   if (year > kExactYears || year < -kExactYears) {
     constexpr double kMeanYear = 365.2425 * kSecondsPerDay;

@@ -35,13 +35,13 @@ std::partial_ordering compareIntegerWithReal(bool negative, std::uint64_t magnit
 }  // namespace
 
 ExactNumber ExactNumber::integer(std::int64_t value) {
-  if (value >= 0) return ExactNumber(Form::NonNegative, static_cast<std::uint64_t>(value), 0);
-  return ExactNumber(Form::Negative, ~static_cast<std::uint64_t>(value) + 1, 0);
+  if (value >= 0) return ExactNumber(Form::NonNegative, static_cast<std::uint64_t>(value));
+  return ExactNumber(Form::Negative, ~static_cast<std::uint64_t>(value) + 1);
 }
 
-ExactNumber ExactNumber::unsignedInteger(std::uint64_t value) { return ExactNumber(Form::NonNegative, value, 0); }
+ExactNumber ExactNumber::unsignedInteger(std::uint64_t value) { return ExactNumber(Form::NonNegative, value); }
 
-ExactNumber ExactNumber::real(double value) { return ExactNumber(Form::Real, 0, value); }
+ExactNumber ExactNumber::real(double value) { return ofReal(value); }
 
 std::optional<ExactNumber> ExactNumber::parse(std::string_view text) {
   std::size_t i = 0;
@@ -70,7 +70,7 @@ std::optional<ExactNumber> ExactNumber::parse(std::string_view text) {
     std::uint64_t magnitude = 0;
     auto [end, error] = std::from_chars(text.data() + integerStart, text.data() + integerEnd, magnitude);
     if (error == std::errc() && end == text.data() + integerEnd) {
-      return ExactNumber(negative && magnitude != 0 ? Form::Negative : Form::NonNegative, magnitude, 0);
+      return ExactNumber(negative && magnitude != 0 ? Form::Negative : Form::NonNegative, magnitude);
     }
   }
   // The text is checked above, so strtod reads all of it; the program never
@@ -78,22 +78,22 @@ std::optional<ExactNumber> ExactNumber::parse(std::string_view text) {
   // infinity, below it zero.
   std::string copy(text);
   double value = std::strtod(copy.c_str(), nullptr);
-  return ExactNumber(Form::Real, 0, value);
+  return ofReal(value);
 }
 
-bool ExactNumber::isNaN() const { return form_ == Form::Real && std::isnan(real_); }
+bool ExactNumber::isNaN() const { return form_ == Form::Real && std::isnan(real()); }
 
 std::optional<std::int64_t> ExactNumber::wholeValue() const {
   switch (form_) {
     case Form::NonNegative:
-      if (magnitude_ > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
-      return static_cast<std::int64_t>(magnitude_);
+      if (bits_ > static_cast<std::uint64_t>(INT64_MAX)) return std::nullopt;
+      return static_cast<std::int64_t>(bits_);
     case Form::Negative:
-      if (magnitude_ > static_cast<std::uint64_t>(INT64_MAX) + 1) return std::nullopt;
-      return static_cast<std::int64_t>(~magnitude_ + 1);
+      if (bits_ > static_cast<std::uint64_t>(INT64_MAX) + 1) return std::nullopt;
+      return static_cast<std::int64_t>(~bits_ + 1);
     case Form::Real:
-      if (!(real_ >= kMinusTwoTo63 && real_ < -kMinusTwoTo63) || std::trunc(real_) != real_) return std::nullopt;
-      return static_cast<std::int64_t>(real_);
+      if (!(real() >= kMinusTwoTo63 && real() < -kMinusTwoTo63) || std::trunc(real()) != real()) return std::nullopt;
+      return static_cast<std::int64_t>(real());
   }
   return std::nullopt;
 }
@@ -101,21 +101,21 @@ std::optional<std::int64_t> ExactNumber::wholeValue() const {
 double ExactNumber::approximate() const {
   switch (form_) {
     case Form::NonNegative:
-      return static_cast<double>(magnitude_);
+      return static_cast<double>(bits_);
     case Form::Negative:
-      return -static_cast<double>(magnitude_);
+      return -static_cast<double>(bits_);
     case Form::Real:
-      return real_;
+      return real();
   }
   return 0;
 }
 
 std::partial_ordering operator<=>(const ExactNumber& a, const ExactNumber& b) {
   using Form = ExactNumber::Form;
-  if (a.form_ == Form::Real && b.form_ == Form::Real) return a.real_ <=> b.real_;
-  if (a.form_ == Form::Real) return 0 <=> compareIntegerWithReal(b.form_ == Form::Negative, b.magnitude_, a.real_);
-  if (b.form_ == Form::Real) return compareIntegerWithReal(a.form_ == Form::Negative, a.magnitude_, b.real_);
+  if (a.form_ == Form::Real && b.form_ == Form::Real) return a.real() <=> b.real();
+  if (a.form_ == Form::Real) return 0 <=> compareIntegerWithReal(b.form_ == Form::Negative, b.bits_, a.real());
+  if (b.form_ == Form::Real) return compareIntegerWithReal(a.form_ == Form::Negative, a.bits_, b.real());
   bool aNegative = a.form_ == Form::Negative, bNegative = b.form_ == Form::Negative;
   if (aNegative != bNegative) return aNegative ? std::partial_ordering::less : std::partial_ordering::greater;
-  return compareMagnitudes(aNegative, a.magnitude_, b.magnitude_);
+  return compareMagnitudes(aNegative, a.bits_, b.bits_);
 }

@@ -2,6 +2,7 @@
 // the doubles of reals.
 #pragma once
 
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <optional>
@@ -23,15 +24,22 @@ class ExactNumber {
   std::optional<std::int64_t> wholeValue() const;
   double approximate() const;
 
+  // The number as a form of a byte and 64 bits, and back: for tables that
+  // hold many numbers, where a whole one would take twice the room.
+  std::uint8_t packedForm() const { return static_cast<std::uint8_t>(form_); }
+  std::uint64_t packedBits() const { return bits_; }
+  static ExactNumber unpacked(std::uint8_t form, std::uint64_t bits) { return ExactNumber(static_cast<Form>(form), bits); }
+
   // Exact order, unordered only where a NaN takes part.
   friend std::partial_ordering operator<=>(const ExactNumber& a, const ExactNumber& b);
   friend bool operator==(const ExactNumber& a, const ExactNumber& b) { return (a <=> b) == 0; }
 
  private:
   enum class Form : std::uint8_t { NonNegative, Negative, Real };
-  ExactNumber(Form form, std::uint64_t magnitude, double real) : form_(form), magnitude_(magnitude), real_(real) {}
+  ExactNumber(Form form, std::uint64_t bits) : form_(form), bits_(bits) {}
+  static ExactNumber ofReal(double value) { return ExactNumber(Form::Real, std::bit_cast<std::uint64_t>(value)); }
+  double real() const { return std::bit_cast<double>(bits_); }
 
   Form form_;
-  std::uint64_t magnitude_;  // of an integer
-  double real_;
+  std::uint64_t bits_;  // an integer's magnitude, or a real's double
 };

@@ -1,21 +1,39 @@
 #include "folded_text.h"
 
-#include <cstdlib>
-
 #include <utf8proc.h>
 
-void appendFoldedText(std::string& out, std::string_view text) {
+namespace {
+
+constexpr auto kOptions = static_cast<utf8proc_option_t>(UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD | UTF8PROC_STABLE);
+
+}  // namespace
+
+void TextFolder::append(std::string& out, std::string_view text) {
   if (text.empty()) return;
-  utf8proc_uint8_t* folded = nullptr;
-  utf8proc_ssize_t length =
-      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()), static_cast<utf8proc_ssize_t>(text.size()),
-                   &folded, static_cast<utf8proc_option_t>(UTF8PROC_COMPOSE | UTF8PROC_CASEFOLD | UTF8PROC_STABLE));
-  // A negative length is invalid UTF-8 (or no memory for the result): the
-  // bytes then stand for themselves.
+  // What utf8proc_map does, into space kept between calls rather than
+  // allocated, and decomposed once where that space suffices rather than
+  // twice.
+  const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+  const auto size = static_cast<utf8proc_ssize_t>(text.size());
+  if (codePoints_.size() < text.size() + 1) codePoints_.resize(text.size() + 1);
+  auto* buffer = reinterpret_cast<utf8proc_int32_t*>(codePoints_.data());
+  auto capacity = static_cast<utf8proc_ssize_t>(codePoints_.size() - 1);
+  utf8proc_ssize_t count = utf8proc_decompose(bytes, size, buffer, capacity, kOptions);
+  if (count > capacity) {
+    codePoints_.resize(static_cast<std::size_t>(count) + 1);
+    buffer = reinterpret_cast<utf8proc_int32_t*>(codePoints_.data());
+    count = utf8proc_decompose(bytes, size, buffer, count, kOptions);
+  }
+  // Invalid UTF-8: the bytes stand for themselves.
+  if (count < 0) {
+    out += text;
+    return;
+  }
+  // Composes, then writes UTF-8 over the code points.
+  utf8proc_ssize_t length = utf8proc_reencode(buffer, count, kOptions);
   if (length < 0) {
     out += text;
-  } else {
-    out.append(reinterpret_cast<const char*>(folded), static_cast<std::size_t>(length));
+    return;
   }
-  std::free(folded);
+  out.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(length));
 }

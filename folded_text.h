@@ -2,15 +2,24 @@
 // composition the file stores them in.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-// Appends `text` in Unicode NFC with full case folding; a text that is not
-// valid UTF-8 is appended as its bytes.
-void appendFoldedText(std::string& out, std::string_view text);
+// Brings texts to Unicode NFC with full case folding. It keeps its working
+// space from text to text: a query folds a text or more per entry.
+class TextFolder {
+ public:
+  // Appends `text` folded; a text that is not valid UTF-8 as its bytes.
+  void append(std::string& out, std::string_view text);
+
+ private:
+  std::vector<std::int32_t> codePoints_;
+};
 
 inline std::string foldedText(std::string_view text) {
   std::string folded;
-  appendFoldedText(folded, text);
+  TextFolder().append(folded, text);
   return folded;
 }

@@ -73,7 +73,10 @@ EntryKey::EntryKey(const KeyName& name, const plist::Document& document) : kind_
     case KeyName::Kind::Bare: {
       std::string form = bareForm(name.text);
       for (std::uint32_t id = 1; id < document.keyIdCount(); ++id) {
-        if (matchesBareForm(document.keyText(id), form)) ids_.push_back(id);
+        // Spaces are dropped from the key only: a shorter key cannot match,
+        // and its text, elsewhere in memory, need not be read.
+        std::string_view text = document.keyText(id);
+        if (text.size() >= form.size() && matchesBareForm(text, form)) ids_.push_back(id);
       }
       break;
     }

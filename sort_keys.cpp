@@ -1,15 +1,17 @@
 #include "sort_keys.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <numeric>
 
 #include "folded_text.h"
 
 namespace {
 
-
+// `word` in double quotes, for a message.
 std::string inQuotes(std::string_view word) {
   std::string quoted(1, '"');
   quoted += word;
@@ -17,39 +19,34 @@ std::string inQuotes(std::string_view word) {
   return quoted;
 }
 
-// What a key gives one entry, as its order compares it.
+// What a key gives one entry, as its order compares it: 16 bytes, since a
+// sort holds one per entry.
 struct Cell {
   // Kinds in their order; Missing after all in either direction.
   enum class Rank : std::uint8_t { Number, Date, Text, Boolean, Other, Missing };
 
-  // A text's bytes: its own, in the document or (a path) in the sort's
-  // buffer, and its folded form in the buffer.
-  struct Text {
-    std::size_t raw;  // a pointer into the document, or an offset
-    std::uint32_t rawSize;
-    std::uint32_t foldedOffset;
-  };
-
-  Cell() : date(0) {}
-  union {
-    ExactNumber number;
-    double date;
-    Text text;
-  };
-  std::uint32_t foldedSize = 0;
+  // A number's bits, a date's double, or a text's place among the texts.
+  std::uint64_t word = 0;
+  std::uint32_t text = 0;  // a text's record in its KeyCells
   Rank rank = Rank::Missing;
+  std::uint8_t numberForm = 0;
   bool boolean = false;
-  bool rawInBuffer = false;
 };
+static_assert(sizeof(Cell) == 16);
 
-// The cells of one key for every entry, and the bytes their texts need.
+// The cells of one key for every entry, and the texts they name. One serves
+// every key in turn, its memory kept from key to key.
 class KeyCells {
  public:
-  KeyCells(const KeyName& name, const std::vector<std::size_t>& places, const plist::Document& document,
-           QueriedEntries& entries) {
+  void read(const KeyName& name, const std::vector<std::size_t>& places, const plist::Document& document,
+            QueriedEntries& entries) {
     EntryKey key(name, document);
-    cells_.resize(places.size());
+    cells_.assign(places.size(), Cell());
+    texts_.clear();
+    buffer_.clear();
+    std::fill(recent_.begin(), recent_.end(), RecentText());
     for (std::size_t i = 0; i < places.size(); ++i) fill(cells_[i], key.valueIn(entries, places[i]));
+    rankTexts();
   }
 
   // <0, 0 or >0 as the cell at `a` comes before, with or after the one at `b`.
@@ -64,36 +61,33 @@ class KeyCells {
   }
 
  private:
+  // A text's bytes: its own, in the document or (a path) in the buffer, and
+  // its folded form in the buffer.
+  struct TextRecord {
+    std::size_t raw;  // a pointer into the document, or an offset in the buffer
+    std::uint32_t rawSize;
+    std::uint32_t foldedOffset;
+    std::uint32_t foldedSize;
+    bool rawInBuffer;
+  };
+
   void fill(Cell& cell, const EntryValue& value) {
     switch (value.kind()) {
       case EntryValue::Kind::Absent:
         break;
       case EntryValue::Kind::Number:
         cell.rank = Cell::Rank::Number;
-        cell.number = value.number();
+        cell.word = value.number().packedBits();
+        cell.numberForm = value.number().packedForm();
         break;
       case EntryValue::Kind::Date:
         cell.rank = Cell::Rank::Date;
-        cell.date = value.date();
+        cell.word = std::bit_cast<std::uint64_t>(value.date());
         break;
-      case EntryValue::Kind::Text: {
+      case EntryValue::Kind::Text:
         cell.rank = Cell::Rank::Text;
-        std::string_view text = value.text();
-        // A path is decoded into a buffer of the entries, valid only until
-        // the next: it is kept here.
-        cell.rawInBuffer = !value.isDocumentValue();
-        if (cell.rawInBuffer) {
-          cell.text.raw = buffer_.size();
-          buffer_ += text;
-        } else {
-          cell.text.raw = reinterpret_cast<std::size_t>(text.data());
-        }
-        cell.text.rawSize = static_cast<std::uint32_t>(text.size());
-        cell.text.foldedOffset = static_cast<std::uint32_t>(buffer_.size());
-        appendFoldedText(buffer_, text);
-        cell.foldedSize = static_cast<std::uint32_t>(buffer_.size() - cell.text.foldedOffset);
+        cell.text = recordOf(value.text(), value.isDocumentValue());
         break;
-      }
       case EntryValue::Kind::Boolean:
         cell.rank = Cell::Rank::Boolean;
         cell.boolean = value.boolean();
@@ -102,6 +96,57 @@ class KeyCells {
         cell.rank = Cell::Rank::Other;
         break;
     }
+  }
+
+  // The record of `text`: the one of the same text met lately where it is
+  // `lasting`, a document's text, else a new one.
+  std::uint32_t recordOf(std::string_view text, bool lasting) {
+    RecentText* recent = lasting ? &recent_[std::hash<std::string_view>()(text) % recent_.size()] : nullptr;
+    if (recent != nullptr && recent->raw != nullptr && std::string_view(recent->raw, recent->rawSize) == text) {
+      return recent->record;
+    }
+    TextRecord record{0, static_cast<std::uint32_t>(text.size()), 0, 0, !lasting};
+    // A path is decoded into a buffer of the entries, valid only until the
+    // next: it is kept here.
+    if (record.rawInBuffer) {
+      record.raw = buffer_.size();
+      buffer_ += text;
+    } else {
+      record.raw = reinterpret_cast<std::size_t>(text.data());
+    }
+    record.foldedOffset = static_cast<std::uint32_t>(buffer_.size());
+    folder_.append(buffer_, text);
+    record.foldedSize = static_cast<std::uint32_t>(buffer_.size() - record.foldedOffset);
+    texts_.push_back(record);
+    auto index = static_cast<std::uint32_t>(texts_.size() - 1);
+    if (recent != nullptr) *recent = RecentText{text.data(), record.rawSize, index};
+    return index;
+  }
+
+  // Sets each text cell's word to the place of its text among the distinct
+  // texts in order: the texts are compared once each here, far fewer than
+  // the entries, and the sort compares numbers.
+  void rankTexts() {
+    if (texts_.empty()) return;
+    std::vector<std::uint32_t> byText(texts_.size());
+    std::iota(byText.begin(), byText.end(), 0u);
+    std::sort(byText.begin(), byText.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return compareTexts(texts_[a], texts_[b]) < 0; });
+    std::vector<std::uint32_t> rankOf(texts_.size());
+    std::uint32_t rank = 0;
+    for (std::size_t i = 0; i < byText.size(); ++i) {
+      if (i > 0 && compareTexts(texts_[byText[i - 1]], texts_[byText[i]]) != 0) ++rank;
+      rankOf[byText[i]] = rank;
+    }
+    for (Cell& cell : cells_) {
+      if (cell.rank == Cell::Rank::Text) cell.word = rankOf[cell.text];
+    }
+  }
+
+  // Texts by their folded form, then by their own bytes.
+  int compareTexts(const TextRecord& a, const TextRecord& b) const {
+    if (int order = folded(a).compare(folded(b))) return order < 0 ? -1 : 1;
+    return sign(raw(a).compare(raw(b)) <=> 0);
   }
 
   static int sign(std::partial_ordering order) { return order < 0 ? -1 : order > 0 ? 1 : 0; }
@@ -113,24 +158,29 @@ class KeyCells {
     return sign(x <=> y);
   }
 
-  std::string_view raw(const Cell& cell) const {
-    const char* bytes = cell.rawInBuffer ? buffer_.data() + cell.text.raw : reinterpret_cast<const char*>(cell.text.raw);
-    return std::string_view(bytes, cell.text.rawSize);
+  std::string_view raw(const TextRecord& text) const {
+    const char* bytes = text.rawInBuffer ? buffer_.data() + text.raw : reinterpret_cast<const char*>(text.raw);
+    return std::string_view(bytes, text.rawSize);
   }
-  std::string_view folded(const Cell& cell) const {
-    return std::string_view(buffer_.data() + cell.text.foldedOffset, cell.foldedSize);
+  std::string_view folded(const TextRecord& text) const {
+    return std::string_view(buffer_.data() + text.foldedOffset, text.foldedSize);
   }
 
   int ascending(const Cell& x, const Cell& y) const {
     if (x.rank != y.rank) return x.rank < y.rank ? -1 : 1;
     switch (x.rank) {
-      case Cell::Rank::Number:
-        return withNaNLast(x.number.isNaN(), y.number.isNaN(), x.number, y.number);
-      case Cell::Rank::Date:
-        return withNaNLast(std::isnan(x.date), std::isnan(y.date), x.date, y.date);
+      case Cell::Rank::Number: {
+        ExactNumber a = ExactNumber::unpacked(x.numberForm, x.word);
+        ExactNumber b = ExactNumber::unpacked(y.numberForm, y.word);
+        return withNaNLast(a.isNaN(), b.isNaN(), a, b);
+      }
+      case Cell::Rank::Date: {
+        double a = std::bit_cast<double>(x.word);
+        double b = std::bit_cast<double>(y.word);
+        return withNaNLast(std::isnan(a), std::isnan(b), a, b);
+      }
       case Cell::Rank::Text:
-        if (int order = folded(x).compare(folded(y))) return order < 0 ? -1 : 1;
-        return sign(raw(x).compare(raw(y)) <=> 0);
+        return x.word < y.word ? -1 : x.word > y.word ? 1 : 0;
       case Cell::Rank::Boolean:
         return x.boolean - y.boolean;
       case Cell::Rank::Other:
@@ -141,7 +191,17 @@ class KeyCells {
   }
 
   std::vector<Cell> cells_;
+  std::vector<TextRecord> texts_;
   std::string buffer_;
+  TextFolder folder_;
+  // The texts recorded lately, by a hash of their bytes: entries repeat their
+  // artists, albums and genres, and each such text is folded and kept once.
+  struct RecentText {
+    const char* raw = nullptr;
+    std::uint32_t rawSize = 0;
+    std::uint32_t record = 0;
+  };
+  std::vector<RecentText> recent_ = std::vector<RecentText>(16384);
 };
 
 }  // namespace
@@ -204,16 +264,31 @@ bool SortKeys::readsPath() const {
 
 void SortKeys::sort(std::vector<std::size_t>& places, const plist::Document& document, QueriedEntries& entries) const {
   // A stable sort by each key in turn, the last first, gives the order of
-  // all keys together, and needs the cells of one key at a time.
+  // all keys together, and needs the cells of one key at a time. The cells
+  // are found in the places' own order, so the entries are read in the order
+  // they lie in, whatever order the sort has reached.
   std::vector<std::uint32_t> order(places.size());
-  std::vector<std::size_t> sorted(places.size());
+  std::iota(order.begin(), order.end(), 0u);
+  KeyCells cells;
   for (auto key = keys_.rbegin(); key != keys_.rend(); ++key) {
-    KeyCells cells(key->name, places, document, entries);
-    std::iota(order.begin(), order.end(), 0u);
+    cells.read(key->name, places, document, entries);
     std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
       return cells.compare(a, b, key->descending) < 0;
     });
-    for (std::size_t i = 0; i < order.size(); ++i) sorted[i] = places[order[i]];
-    places.swap(sorted);
+  }
+  // places[i] becomes places[order[i]], a cycle of the permutation at a
+  // time, each place marked done in `order` as it is moved.
+  for (std::uint32_t start = 0; start < order.size(); ++start) {
+    if (order[start] == start) continue;
+    const std::size_t first = places[start];
+    std::uint32_t at = start;
+    while (order[at] != start) {
+      places[at] = places[order[at]];
+      std::uint32_t next = order[at];
+      order[at] = at;
+      at = next;
+    }
+    places[at] = first;
+    order[at] = at;
   }
 }

@@ -3,17 +3,21 @@
 #include "trelmix.h"
 
 #include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <string_view>
 
 #include "QXiTunesLibrary.h"
+#include "listing_limit.h"
 #include "output/listing_forms.h"
 #include "platform/text_conversions.h"
 
 namespace {
 
 constexpr int kStatusFailure = 1;
+// 2001-01-01T00:00:00Z, where the dates of a property list count from.
+constexpr double kUnixSecondsAt2001 = 978307200;
 constexpr int kStatusMisuse = 2;
 
 constexpr char kMissingLibraryHint[] =
@@ -34,27 +38,32 @@ using enum Option;
 constexpr OptionSpec kOptions[] = {
     {List, "list", OptionKind::Command, "", "", kReadByBoth, "list the tracks that pass the filters"},
     {Playlists, "playlists", OptionKind::Command, "", "", kReadByBoth, "list the playlists"},
-    {Name, "name", OptionKind::Value, "pattern", "PATTERN", kReadByList, "only tracks whose name matches the pattern"},
-    {Genre, "genre", OptionKind::Value, "pattern", "PATTERN", kReadByList,
+    {Name, "name", OptionKind::Value, "a pattern", "PATTERN", kReadByList, "only tracks whose name matches the pattern"},
+    {Genre, "genre", OptionKind::Value, "a pattern", "PATTERN", kReadByList,
      "only tracks whose genre matches the pattern"},
-    {Artist, "artist", OptionKind::Value, "pattern", "PATTERN", kReadByList,
+    {Artist, "artist", OptionKind::Value, "a pattern", "PATTERN", kReadByList,
      "only tracks whose artist matches the pattern"},
-    {Album, "album", OptionKind::Value, "pattern", "PATTERN", kReadByList,
+    {Album, "album", OptionKind::Value, "a pattern", "PATTERN", kReadByList,
      "only tracks whose album matches the pattern"},
     {Tid, "tid", OptionKind::Value, "", "", kReadByList, "only the track with this ID"},
     {Purchased, "purchased", OptionKind::Value, "", "", kReadByList,
      "only bought (y) or only not bought (n) tracks"},
-    {Playlist, "playlist", OptionKind::Value, "pattern", "PATTERN", kReadByBoth,
+    {Playlist, "playlist", OptionKind::Value, "a pattern", "PATTERN", kReadByBoth,
      "the playlists whose name or path matches the pattern"},
-    {Library, "library", OptionKind::Value, "file", "FILE", kReadByBoth,
+    {Library, "library", OptionKind::Value, "a file", "FILE", kReadByBoth,
      "read this library file, - for standard input"},
-    {Format, "format", OptionKind::Value, "template", "TEMPLATE", kReadByBoth, "write each entry through a template"},
+    {Format, "format", OptionKind::Value, "a template", "TEMPLATE", kReadByBoth, "write each entry through a template"},
     {Json, "json", OptionKind::Flag, "", "", kReadByBoth, "write each entry as a line of JSON"},
     {M3u, "m3u", OptionKind::Flag, "", "", kReadByBoth, "write the tracks as an M3U playlist"},
-    {PathFrom, "pathfrom", OptionKind::Value, "prefix", "PREFIX", kReadByBoth,
+    {PathFrom, "pathfrom", OptionKind::Value, "a prefix", "PREFIX", kReadByBoth,
      "the folder prefix that paths are moved from"},
-    {PathTo, "pathto", OptionKind::Value, "prefix", "PREFIX", kReadByBoth,
+    {PathTo, "pathto", OptionKind::Value, "a prefix", "PREFIX", kReadByBoth,
      "the folder prefix that paths are moved to"},
+    {Where, "where", OptionKind::Value, "an expression", "EXPRESSION", kReadByBoth,
+     "only the entries that the expression selects", true},
+    {Sort, "sort", OptionKind::Value, "keys", "KEYS", kReadByBoth, "sort the entries by these keys", true},
+    {Limit, "limit", OptionKind::Value, "a count", "COUNT", kReadByBoth, "at most this many entries", true},
+    {All, "all", OptionKind::Flag, "", "", kReadByBoth, "also the tracks without a file or a name"},
     {Version, "version", OptionKind::Flag, "", "", kReadByBoth, "print the version"},
     {Help, "help", OptionKind::Flag, "", "", kReadByBoth, "print the usage text"},
 };
@@ -98,17 +107,19 @@ class CommandLine {
   bool requested(Option command) const { return number(command) == 1; }
 
   // Says which value option that `command` reads, the first in the table's
-  // order, was given as a flag, and whether any was.
-  bool reportedValueGivenAsFlag(Command command) const {
+  // order among those checked `afterForm` or before it, was given as a flag,
+  // and whether any was.
+  bool reportedValueGivenAsFlag(Command command, bool afterForm) const {
     for (const OptionSpec& option : kOptions) {
       if (option.kind != OptionKind::Value || option.noun.empty() || (option.readers & readersOf(command)) == 0) continue;
+      if (option.checkedAfterForm != afterForm) continue;
       if (!given(option.option) || text(option.option) != nullptr) continue;
       const int length = static_cast<int>(option.word.size());
       if (options_.doubleDashFlags.contains(option.word)) {
         std::fprintf(stderr, "trelmix: --%.*s takes no value; write -%.*s %.*s\n", length, option.word.data(), length,
                      option.word.data(), static_cast<int>(option.placeholder.size()), option.placeholder.data());
       } else {
-        std::fprintf(stderr, "trelmix: -%.*s needs a %.*s\n", length, option.word.data(),
+        std::fprintf(stderr, "trelmix: -%.*s needs %.*s\n", length, option.word.data(),
                      static_cast<int>(option.noun.size()), option.noun.data());
       }
       return true;
@@ -132,7 +143,11 @@ QXiTunesListingParameters listingParameters(const CommandLine& line, Command com
   };
   take(Playlist, params.playlist);
   take(Library, params.library);
+  params.allTracks = line.given(All);
   if (command != Command::List) return params;
+  const std::string* pathFrom = line.text(PathFrom);
+  const std::string* pathTo = line.text(PathTo);
+  if (pathFrom != nullptr && pathTo != nullptr) params.pathRewrite = PathRewrite(*pathFrom, *pathTo);
   take(Name, params.name);
   take(Genre, params.genre);
   take(Artist, params.artist);
@@ -145,17 +160,60 @@ QXiTunesListingParameters listingParameters(const CommandLine& line, Command com
   return params;
 }
 
+// -where and -sort parsed once, up front: whether they read a track's path
+// decides a check that comes before their own.
+struct QueryOptions {
+  std::optional<std::variant<WhereExpression, std::string>> where;
+  std::optional<std::variant<SortKeys, std::string>> sort;
+
+  explicit QueryOptions(const CommandLine& line) {
+    if (const std::string* text = line.text(Where)) where = WhereExpression::parse(*text);
+    if (const std::string* text = line.text(Sort)) sort = SortKeys::parse(*text);
+  }
+  bool readsPath() const {
+    const auto* expression = where ? std::get_if<WhereExpression>(&*where) : nullptr;
+    const auto* keys = sort ? std::get_if<SortKeys>(&*sort) : nullptr;
+    return (expression != nullptr && expression->readsPath()) || (keys != nullptr && keys->readsPath());
+  }
+
+  // The query, or nothing when a part of it is refused, which is then said:
+  // the expression, then the keys, then the count.
+  std::optional<ListingQuery> take(const CommandLine& line) {
+    std::optional<WhereExpression> expression;
+    std::optional<SortKeys> keys;
+    if (where) {
+      if (const auto* error = std::get_if<std::string>(&*where)) return refused("-where", *error);
+      expression = std::move(std::get<WhereExpression>(*where));
+    }
+    if (sort) {
+      if (const auto* error = std::get_if<std::string>(&*sort)) return refused("-sort", *error);
+      keys = std::move(std::get<SortKeys>(*sort));
+    }
+    std::optional<std::uint64_t> count;
+    if (const std::string* text = line.text(Limit)) {
+      count = parseListingLimit(*text);
+      if (!count) return refused("-limit", "not a count: " + *text);
+    }
+    return ListingQuery(std::move(expression), std::move(keys), count);
+  }
+
+ private:
+  static std::nullopt_t refused(const char* option, const std::string& why) {
+    std::fprintf(stderr, "trelmix: %s: %s\n", option, why.c_str());
+    return std::nullopt;
+  }
+};
+
 // Whether the listing reads its tracks' paths, which -pathfrom and -pathto
 // move: the one list that an option reading them joins.
-bool readsTrackPaths(const CommandLine& line, Command command) {
-  return command == Command::List && (line.given(Format) || line.given(M3u));
+bool readsTrackPaths(const CommandLine& line, Command command, const QueryOptions& query) {
+  return command == Command::List && (line.given(Format) || line.given(M3u) || query.readsPath());
 }
-
 // The form of the listing: null for the default lines, or nothing when the
 // output options contradict each other, which is then said. The options given
 // without a value have been refused before.
 std::optional<std::unique_ptr<QXiTunesListingForm>> listingForm(const CommandLine& line, Command command,
-                                                                 StandardOutput& out) {
+                                                                 const QueryOptions& query, StandardOutput& out) {
   const std::string* format = line.text(Format);
   const bool json = line.given(Json);
   const bool m3u = line.given(M3u);
@@ -173,7 +231,7 @@ std::optional<std::unique_ptr<QXiTunesListingForm>> listingForm(const CommandLin
     std::fputs("trelmix: --m3u lists tracks only\n", stderr);
     return std::nullopt;
   }
-  if (pathFrom != nullptr && !readsTrackPaths(line, command)) {
+  if (pathFrom != nullptr && !readsTrackPaths(line, command, query)) {
     std::fputs("trelmix: -pathfrom and -pathto: nothing in this command reads a track path\n", stderr);
     return std::nullopt;
   }
@@ -194,10 +252,14 @@ std::optional<std::unique_ptr<QXiTunesListingForm>> listingForm(const CommandLin
 }
 
 int runCommand(const CommandLine& line, Command command) {
-  if (line.reportedValueGivenAsFlag(command)) return kStatusMisuse;
+  if (line.reportedValueGivenAsFlag(command, false)) return kStatusMisuse;
   StandardOutput out;
-  std::optional<std::unique_ptr<QXiTunesListingForm>> form = listingForm(line, command, out);
+  QueryOptions queryOptions(line);
+  std::optional<std::unique_ptr<QXiTunesListingForm>> form = listingForm(line, command, queryOptions, out);
   if (!form) return kStatusMisuse;
+  if (line.reportedValueGivenAsFlag(command, true)) return kStatusMisuse;
+  std::optional<ListingQuery> query = queryOptions.take(line);
+  if (!query) return kStatusMisuse;
   const bool list = command == Command::List;
   // The other forms are read by programs, which a header would only disturb.
   if (*form == nullptr) {
@@ -205,7 +267,9 @@ int runCommand(const CommandLine& line, Command command) {
     out.line();
     *form = std::make_unique<QXiTunesListingForm>(out);
   }
-  const QXiTunesListingParameters params = listingParameters(line, command);
+  QXiTunesListingParameters params = listingParameters(line, command);
+  params.query = std::move(*query);
+  params.now = static_cast<double>(std::time(nullptr)) - kUnixSecondsAt2001;
   std::optional<QXiTunesLoadFailure> failure = list ? QXiTunesLibrary::listContentsWithParameters(params, **form)
                                                     : QXiTunesLibrary::listPlaylistsWithParameters(params, **form);
   // Flushed first, so the header comes before the diagnostic where both

@@ -31,7 +31,7 @@ std::optional<OptionDictionary> processCommandArguments(int argc, char** argv);
 // The options trelmix knows, one row each in the table of optionTable().
 enum class Option : std::size_t {
   List, Playlists, Name, Genre, Artist, Album, Tid, Purchased, Playlist, Library, Format, Json, M3u, PathFrom, PathTo,
-  Version, Help,
+  Where, Sort, Limit, All, Version, Help,
 };
 
 enum class OptionKind {
@@ -49,11 +49,14 @@ struct OptionSpec {
   OptionKind kind;
   // For a value, the words of the messages that refuse it given as a flag:
   // "-name needs a pattern", "--name takes no value; write -name PATTERN".
+  // The noun comes with its article, if it takes one.
   // Empty for a value that reads a flag as a value of its own (-tid as 1).
   std::string_view noun;
   std::string_view placeholder;
   unsigned readers;
   std::string_view description;  // as the completions show it
+  // The query's options are checked after those of the output form.
+  bool checkedAfterForm = false;
 };
 
 // Every option, in the order its checks run.

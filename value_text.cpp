@@ -1,32 +1,59 @@
 #include "value_text.h"
 
+#include <array>
+
 #include "platform/plist_scalar_text.h"
 
-void appendValueText(std::string& out, plist::Value value, plist::JsonWriter& json) {
+namespace {
+
+// Appends what is written to a string.
+class StringSink final : public plist::TextSink {
+ public:
+  explicit StringSink(std::string& out) : out_(out) { useBlock(block_.data(), block_.size()); }
+
+ private:
+  void take(std::string_view bytes) override { out_ += bytes; }
+
+  std::string& out_;
+  std::array<char, 256> block_;
+};
+
+}  // namespace
+
+void writeValueText(plist::TextSink& out, plist::Value value, plist::JsonWriter& json, std::string& scratch) {
   using plist::Kind;
   if (value.isNothing()) return;
+  scratch.clear();
   switch (*value.kind()) {
     case Kind::Text:
-      out += *value.text();
-      break;
+      out.append(*value.text());
+      return;
     case Kind::Integer:
-      plist::appendInteger(out, value.integer(), value.isUnsigned());
+      plist::appendInteger(scratch, value.integer(), value.isUnsigned());
       break;
     case Kind::Real:
-      plist::appendShortestReal(out, value.real());
+      plist::appendShortestReal(scratch, value.real());
       break;
     case Kind::Boolean:
-      out += value.boolValue() ? "true" : "false";
-      break;
+      out.append(value.boolValue() ? "true" : "false");
+      return;
     case Kind::Date:
-      plist::appendDate(out, value.date());
+      plist::appendDate(scratch, value.date());
       break;
     case Kind::Data:
       plist::appendBase64(out, value.data());
-      break;
+      return;
     case Kind::Dictionary:
     case Kind::Array:
       json.append(out, value);
-      break;
+      return;
   }
+  out.append(scratch);
+}
+
+void appendValueText(std::string& out, plist::Value value, plist::JsonWriter& json) {
+  StringSink sink(out);
+  std::string scratch;
+  writeValueText(sink, value, json, scratch);
+  sink.drain();
 }

@@ -110,7 +110,7 @@ bool WhereExpression::Matcher::compare(Operator op, const EntryValue& value, con
     text_.clear();
     value.appendText(text_, json_);
     folded_.clear();
-    appendFoldedText(folded_, text_);
+    folder_.append(folded_, text_);
     return matchesCharacterPattern(folded_, operand.folded);
   }
   switch (value.kind()) {
@@ -127,7 +127,7 @@ bool WhereExpression::Matcher::compare(Operator op, const EntryValue& value, con
       if (operand.kind == OperandKind::Age) return false;
       if (isOrdering(op) && (operand.kind == OperandKind::Number || operand.kind == OperandKind::Date)) return false;
       folded_.clear();
-      appendFoldedText(folded_, value.text());
+      folder_.append(folded_, value.text());
       return orderHolds(op, std::string_view(folded_) <=> std::string_view(operand.folded));
     case Kind::Boolean:
       return operand.kind == OperandKind::Boolean && op == Operator::Equal && value.boolean() == operand.boolean;

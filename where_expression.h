@@ -10,6 +10,7 @@
 
 #include "date_interval.h"
 #include "exact_number.h"
+#include "folded_text.h"
 #include "query_key.h"
 
 class WhereExpression {
@@ -66,6 +67,7 @@ class WhereExpression {
     std::vector<EntryKey> keys_;  // by index in the expression's keys
     double now_;
     std::string text_, folded_;  // scratch, kept between entries
+    TextFolder folder_;
     plist::JsonWriter json_{plist::JsonDialect::Plain};
   };
   Matcher matcher(const plist::Document& document, double now) const { return Matcher(*this, document, now); }

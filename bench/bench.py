@@ -34,6 +34,10 @@ ROWS = [
      "{trelmix} --list -format '%{{Name}}\\t%{{Artist}}\\t%{{path}}'"),
     ("trelmix --list -playlist 'Road Trip'", "peer", "{trelmix} --list -playlist 'Road Trip'"),
     ("trelmix --playlists", "peer", "{trelmix} --playlists"),
+    ("trelmix --list -where 'Play Count >= 5 and Year < 2000 and Genre ~ \"*rock*\"'", "peer",
+     "{trelmix} --list -where 'Play Count >= 5 and Year < 2000 and Genre ~ \"*rock*\"'"),
+    ("trelmix --list -sort 'Artist, Album, Track Number'", "peer", "{trelmix} --list -sort 'Artist, Album, Track Number'"),
+    ("trelmix --list -sort 'Play Count desc' -limit 20", "peer", "{trelmix} --list -sort 'Play Count desc' -limit 20"),
     ("wc -l", "peer", "wc -l {file}"),
 ]
 SUBJECTS = {

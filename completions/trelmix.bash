@@ -42,14 +42,14 @@ _trelmix()
             COMPREPLY=($(compgen -f -- "$cur"))
             [[ -z $cur ]] && COMPREPLY+=(-)
             ;;
-        ?*) ;;  # a pattern, a track ID, a template, a prefix or a word nobody reads
+        ?*) ;;  # a pattern, a track ID, a template, a prefix, an expression, keys, a count or a word nobody reads
         *)
-            # -list, -playlists, -help, -version, -json and -m3u are left
+            # -list, -playlists, -help, -version, -json, -m3u and -all are left
             # out: before another word they would take it as their value.
             if [[ -z $cur || $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--list --playlists --help --version --json --m3u -name -genre -artist
-                                       -album -tid -purchased -playlist -library -format -pathfrom
-                                       -pathto' -- "$cur"))
+                COMPREPLY=($(compgen -W '--list --playlists --help --version --json --m3u --all -name -genre
+                                       -artist -album -tid -purchased -playlist -library -format
+                                       -pathfrom -pathto -where -sort -limit' -- "$cur"))
             fi
             ;;
     esac

@@ -1,6 +1,8 @@
 #include "output/entry_template.h"
 
 #include "platform/plist_scalar_text.h"
+#include "query_key.h"
+#include "value_text.h"
 
 std::variant<EntryTemplate, std::string> EntryTemplate::parse(std::string_view text) {
   EntryTemplate result;
@@ -18,9 +20,9 @@ std::variant<EntryTemplate, std::string> EntryTemplate::parse(std::string_view t
       if (close == std::string_view::npos) return std::string("%{ without }");
       std::string_view key = text.substr(i + 2, close - i - 2);
       endLiteral();
-      bool isPath = key == "path";
-      result.usesPath_ |= isPath;
-      result.pieces_.push_back(Piece{isPath ? Piece::Kind::Path : Piece::Kind::Key, std::string(key)});
+      Piece::Kind kind = key == "path" ? Piece::Kind::Path : key == "stars" ? Piece::Kind::Stars : Piece::Kind::Key;
+      result.usesPath_ |= kind == Piece::Kind::Path;
+      result.pieces_.push_back(Piece{kind, std::string(key)});
       i = close;
     } else if (c == '%' && next == '%') {
       literal += '%';
@@ -48,38 +50,16 @@ void EntryTemplate::write(plist::TextSink& out, plist::Value entry, std::string_
       case Piece::Kind::Path:
         out.append(path);
         break;
+      case Piece::Kind::Stars:
+        if (std::optional<std::int64_t> stars = starsOf(entry.objectForKey("Rating"))) {
+          scalar_.clear();
+          plist::appendInteger(scalar_, *stars, false);
+          out.append(scalar_);
+        }
+        break;
     }
   }
   out.append('\n');
 }
 
-void EntryTemplate::writeValue(plist::TextSink& out, plist::Value value) {
-  using plist::Kind;
-  if (value.isNothing()) return;
-  scalar_.clear();
-  switch (*value.kind()) {
-    case Kind::Text:
-      out.append(*value.text());
-      return;
-    case Kind::Integer:
-      plist::appendInteger(scalar_, value.integer(), value.isUnsigned());
-      break;
-    case Kind::Real:
-      plist::appendShortestReal(scalar_, value.real());
-      break;
-    case Kind::Boolean:
-      out.append(value.boolValue() ? "true" : "false");
-      return;
-    case Kind::Date:
-      plist::appendDate(scalar_, value.date());
-      break;
-    case Kind::Data:
-      plist::appendBase64(out, value.data());
-      return;
-    case Kind::Dictionary:
-    case Kind::Array:
-      json_.append(out, value);
-      return;
-  }
-  out.append(scalar_);
-}
+void EntryTemplate::writeValue(plist::TextSink& out, plist::Value value) { writeValueText(out, value, json_, scalar_); }

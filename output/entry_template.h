@@ -12,7 +12,8 @@
 class EntryTemplate {
  public:
   // The template of `text`, or why it has none ("%{ without }"). %{KEY} is the
-  // entry's value under KEY, %{path} the entry's path, %% a %, and \t, \n and
+  // entry's value under KEY, %{path} the entry's path, %{stars} its "Rating"
+  // in whole stars, %% a %, and \t, \n and
   // \\ a tab, a line feed and a backslash; every other character stands for
   // itself.
   static std::variant<EntryTemplate, std::string> parse(std::string_view text);
@@ -25,7 +26,7 @@ class EntryTemplate {
 
  private:
   struct Piece {
-    enum class Kind { Literal, Key, Path } kind;
+    enum class Kind { Literal, Key, Path, Stars } kind;
     std::string text;  // the literal, or the key
   };
   void writeValue(plist::TextSink& out, plist::Value value);

@@ -38,6 +38,9 @@ class QXiTunesListingForm {
   // After the last entry of a listing that was written whole.
   virtual void writeEnd();
 
+  // A warning about the listing, said before its first entry.
+  void warn(std::string_view message) { out_.warn(message); }
+
   // False once a write failed: the rest of the listing would be lost.
   bool goesOn() const { return !out_.failed(); }
 

@@ -107,6 +107,11 @@ void M3uListing::writeStart(const QXiTunesPlaylist* firstPlaylist) {
 void M3uListing::writeEnd() { noteUnmatchedPrefix(out_, rewrite_); }
 
 void M3uListing::writeTrack(const QXiTunesTrack& track) {
+  // Listed only when all tracks are asked for.
+  if (!track.trackPathURL()) {
+    out_.note("track " + std::to_string(track.trackID()) + ": it has no file; left out");
+    return;
+  }
   std::string path = locationPath(track.trackPathURL().value_or(""));
   std::optional<std::string_view> keptPart;
   if (rewrite_.apply(path)) keptPart = std::string_view(path).substr(rewrite_.to().size());

@@ -26,6 +26,10 @@ void StandardOutput::note(std::string_view message) {
   std::fprintf(stderr, "trelmix: %.*s\n", static_cast<int>(message.size()), message.data());
 }
 
+void StandardOutput::warn(std::string_view message) {
+  std::fprintf(stderr, "trelmix: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
 bool StandardOutput::finish() {
   drain();
   if (!failed()) {

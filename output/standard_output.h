@@ -22,6 +22,9 @@ class StandardOutput final : public plist::TextSink {
   // Writes the lines so far, then "trelmix: <message>" as a line of standard
   // error: where both streams share one file, the message stands after them.
   void note(std::string_view message);
+  // Writes "trelmix: <message>" as a line of standard error at once, before
+  // the lines still held: for what is said before a listing begins.
+  void warn(std::string_view message);
   // Writes what is left and says whether every write succeeded; when one
   // failed, standard error says why.
   bool finish();

@@ -105,6 +105,11 @@ inline bool readFullDate(const char* text, double& seconds) {
 
 }  // namespace detail
 
+// The calendar of dates, for those who read dates spelt otherwise: whether the
+// fields name a date and time, and its seconds since 2001-01-01T00:00:00Z.
+using detail::isDate;
+using detail::secondsSince2001;
+
 // YYYY-MM-DDTHH:MM:SSZ, or a shorter one that stops after any field:
 // YYYY[-MM[-DD[THH[:MM[:SS]]]]]Z; seconds since 2001-01-01T00:00:00Z.
 ReadError readSpelledDate(std::string_view text, double& seconds);

@@ -9,9 +9,11 @@ script=${1:?usage: completion_test.sh path/to/trelmix.bash}
 # Each case: the command line up to the cursor (which sits at its end), a
 # tab, and the words expected in COMPREPLY, in any order (bash sorts them).
 cases=$(cat <<'CASES'
-trelmix 	--list --playlists --help --version --json --m3u -name -genre -artist -album -tid -purchased -playlist -library -format -pathfrom -pathto
-trelmix -	--list --playlists --help --version --json --m3u -name -genre -artist -album -tid -purchased -playlist -library -format -pathfrom -pathto
-trelmix --	--list --playlists --help --version --json --m3u
+trelmix 	--list --playlists --help --version --json --m3u --all -name -genre -artist -album -tid -purchased -playlist -library -format -pathfrom -pathto -where -sort -limit
+trelmix -	--list --playlists --help --version --json --m3u --all -name -genre -artist -album -tid -purchased -playlist -library -format -pathfrom -pathto -where -sort -limit
+trelmix --	--list --playlists --help --version --json --m3u --all
+trelmix --list -where 	
+trelmix --list -so	-sort
 trelmix --list --j	--json
 trelmix --list -pathf	-pathfrom
 trelmix --list --m3u -pathfrom /a -pathto 	music
@@ -21,7 +23,7 @@ trelmix --p	--playlists
 trelmix -g	-genre
 trelmix --list -al	-album
 trelmix --playlists -pl	-playlist
-trelmix --list -l	-library
+trelmix --list -l	-library -limit
 trelmix -library 	library.xml music other.txt -
 trelmix -library l	library.xml
 trelmix --playlists -library o	other.txt
@@ -37,7 +39,7 @@ trelmix -name
 trelmix -name -	
 trelmix -tid 	
 trelmix -x 	
-trelmix -name -purchased 	--list --playlists --help --version --json --m3u -name -genre -artist -album -tid -purchased -playlist -library -format -pathfrom -pathto
+trelmix -name -purchased 	--list --playlists --help --version --json --m3u --all -name -genre -artist -album -tid -purchased -playlist -library -format -pathfrom -pathto -where -sort -limit
 trelmix -name x --list -a	-artist -album
 trelmix --list -a	-artist -album
 trelmix --tid -t	-tid

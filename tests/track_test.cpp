@@ -98,6 +98,31 @@ TEST(TrackRecord, FollowsTheEntry) {
   for (const TrackCase& c : cases) expectRecord(c);
 }
 
+TEST(TrackRecord, EveryDictionaryIsARecordWhenAllAreAsked) {
+  struct Case {
+    const char* what;
+    const char* entry;
+    std::optional<std::string> name;  // nothing: no record
+  };
+  const Case cases[] = {
+      {"no location", "<dict><key>Name</key><string>N</string></dict>", "N"},
+      {"no name", "<dict><key>Location</key><string>L</string></dict>", ""},
+      {"a name of another kind", "<dict><key>Name</key><integer>3</integer></dict>", ""},
+      {"an empty dictionary", "<dict/>", ""},
+      {"no dictionary", "<string>N</string>", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    plist::SharedValue entry = readValue(c.entry);
+    std::optional<QXiTunesTrack> track =
+        QXiTunesTrack::recordOf(entry.value, QXiTunesTrack::EntryKeys(*entry.document), QXiTunesTrack::Entries::Every);
+    ASSERT_EQ(track.has_value(), c.name.has_value());
+    if (!track) continue;
+    EXPECT_EQ(copy(track->trackName()), c.name);
+    EXPECT_EQ(copy(track->trackArtist()), "Unknown");
+  }
+}
+
 // A library holds one record per track.
 static_assert(sizeof(QXiTunesTrack) <= 80);
 

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "listing_limit.h"
+#include "listing_query.h"
+#include "queried_entries.h"
+
+namespace {
+
+ListingQuery query(const char* where, const char* sort, const char* limit) {
+  std::optional<WhereExpression> expression;
+  if (where != nullptr) expression = std::get<WhereExpression>(WhereExpression::parse(where));
+  std::optional<SortKeys> keys;
+  if (sort != nullptr) keys = std::get<SortKeys>(SortKeys::parse(sort));
+  return ListingQuery(std::move(expression), std::move(keys), limit ? parseListingLimit(limit) : std::nullopt);
+}
+
+const char* const kTracks =
+    "<dict><key>Name</key><string>a</string><key>Play Count</key><integer>5</integer></dict>"
+    "<dict><key>Name</key><string>b</string><key>Play Count</key><integer>9</integer></dict>"
+    "<dict><key>Name</key><string>c</string></dict>"
+    "<dict><key>Name</key><string>d</string><key>Play Count</key><integer>7</integer></dict>"
+    "<dict><key>Name</key><string>e</string><key>Play Count</key><integer>1</integer></dict>";
+
+TEST(ListingQuery, SelectsThenSortsThenLimits) {
+  struct Case {
+    const char* where;
+    const char* sort;
+    const char* limit;
+    const char* names;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, nullptr, "a,b,c,d,e"},
+      {"Play Count > 3", nullptr, nullptr, "a,b,d"},
+      {"Play Count > 3", nullptr, "2", "a,b"},
+      {nullptr, "Play Count desc", "2", "b,d"},
+      {"Play Count < 9", "Play Count desc", "2", "d,a"},
+      {nullptr, "Play Count", "10", "e,a,d,b,c"},
+      {nullptr, nullptr, "0", ""},
+      {"Play Count > 100", "Name", "3", ""},
+  };
+  for (const Case& c : cases) {
+    ArrayEntries entries(kTracks);
+    std::vector<std::size_t> places = query(c.where, c.sort, c.limit).placesOf(entries.size(), entries.document(),
+                                                                                 entries, 0);
+    std::string names;
+    for (std::size_t place : places) {
+      if (!names.empty()) names += ',';
+      names += entries.nameAt(place);
+    }
+    EXPECT_EQ(names, c.names) << (c.where ? c.where : "") << " / " << (c.sort ? c.sort : "");
+  }
+}
+
+TEST(ListingQuery, NamesTheKeysNoEntryHasOnceInTheOrderWritten) {
+  ArrayEntries entries(kTracks);
+  ListingQuery q = query("Plays > 1 and \"name\" = x and Name and stars and Plays < 9 and path",
+                         "Rating, \"Plays\", Play Count, playcount desc", nullptr);
+  EXPECT_EQ(q.keysNotIn(entries.document()), (std::vector<std::string>{"Plays", "name", "Rating"}));
+  EXPECT_TRUE(q.readsPath());
+  EXPECT_FALSE(query(nullptr, "\"path\"", nullptr).readsPath());
+  EXPECT_FALSE(query(nullptr, nullptr, "3").readsPath());
+  EXPECT_FALSE(query(nullptr, nullptr, "3").isEmpty());
+  EXPECT_TRUE(ListingQuery().isEmpty());
+}
+
+}  // namespace
