@@ -93,6 +93,19 @@ bool playlistMatches(PlaylistPaths& paths, std::size_t index, const std::string&
   return QXiTunesLibrary::stringMatchesPattern(std::string(playlistName(entry)).c_str(), pattern.c_str());
 }
 
+// Whether playlist `index` is chosen by the playlist pattern ("*" without
+// one) and by the playlist ID, when there is one.
+bool playlistChosen(PlaylistPaths& paths, std::size_t index, const QXiTunesListingParameters& params) {
+  static const std::string kEvery = "*";
+  if (!playlistMatches(paths, index, params.playlist ? *params.playlist : kEvery)) return false;
+  return !params.playlistId || params.playlistId->matches(paths.entries().objectAtIndex(index));
+}
+
+bool isTrue(plist::Value entry, std::string_view key) {
+  plist::Value value = entry.objectForKey(key);
+  return value.is(plist::Kind::Boolean) && value.boolValue();
+}
+
 // The record of element `index` of the playlist entries, made when it is
 // visited and kept only by those who keep it.
 std::shared_ptr<QXiTunesPlaylist> playlistAt(const plist::SharedValue& entries, std::size_t index) {
@@ -105,8 +118,13 @@ QXiTunesTrack::Entries entriesOf(const QXiTunesListingParameters& params) {
 
 // One warning for each key of the query that no dictionary of the document has.
 void warnOfQuery(const ListingQuery& query, const plist::Document& document,
-                 const QXiTunesLibrary::WarningVisitor& warn) {
-  for (const std::string& key : query.keysNotIn(document)) warn("no entry has the key " + key);
+                 const QXiTunesLibrary::WarningVisitor& warn, const std::vector<KeyName>& formKeys = {}) {
+  std::vector<std::string> missing = query.keysNotIn(document);
+  for (const KeyName& key : formKeys) {
+    if (EntryKey(key, document).isInDocument()) continue;
+    if (std::find(missing.begin(), missing.end(), key.text) == missing.end()) missing.push_back(key.text);
+  }
+  for (const std::string& key : missing) warn("no entry has the key " + key);
 }
 
 // The tracks of a listing as its query reads them: a track's path is its
@@ -248,19 +266,16 @@ std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::
   QXiTunesLibrary lib;
   if (auto failure = lib.loadFrom(source, entriesOf(params))) return std::move(*failure);
   if (document != nullptr) *document = lib.playlistEntries_.document;
-  if (params.playlist) {
+  if (params.playlist || params.playlistId) {
     TrackArray results;
     PlaylistPaths paths(lib.playlistEntries_.value);
     std::optional<TrackIndex> index;
     for (std::size_t i = 0; i < lib.playlistEntries_.value.count(); ++i) {
-      if (!playlistMatches(paths, i, *params.playlist)) continue;
-      auto playlist = playlistAt(lib.playlistEntries_, i);
-      if (firstPlaylist != nullptr && !*firstPlaylist) *firstPlaylist = playlist;
+      if (!playlistChosen(paths, i, params)) continue;
+      if (firstPlaylist != nullptr && !*firstPlaylist) *firstPlaylist = playlistAt(lib.playlistEntries_, i);
       if (!index) index.emplace(*lib.tracks());
-      for (std::int32_t id : playlist->itemTrackIDs()) {
-        const std::shared_ptr<QXiTunesTrack>* track = index->find(id);
-        if (track != nullptr && passes(**track, params)) results.push_back(*track);
-      }
+      TrackArray tracks = lib.playlistTracks(i, params, *index);
+      results.insert(results.end(), tracks.begin(), tracks.end());
     }
     return results;
   }
@@ -288,9 +303,10 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
     auto results = matchingTracks(params, source, &firstPlaylist, &document);
     if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
     const TrackArray& tracks = std::get<TrackArray>(results);
+    form.readDocument(*document);
+    warnOfQuery(params.query, *document, [&form](std::string_view warning) { form.warn(warning); }, form.keysRead());
     std::vector<std::size_t> places;
     if (!params.query.isEmpty()) {
-      warnOfQuery(params.query, *document, [&form](std::string_view warning) { form.warn(warning); });
       TrackEntries entries(tracks, params.pathRewrite);
       places = params.query.placesOf(tracks.size(), *document, entries, params.now);
     }
@@ -315,9 +331,13 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::playlistsWithParameters(cons
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::visitMatchingPlaylists(const QXiTunesListingParameters& params,
                                                                           const LibrarySource& source,
                                                                           const PlaylistVisitor& each,
-                                                                          const WarningVisitor& warn) {
+                                                                          const WarningVisitor& warn,
+                                                                          QXiTunesListingForm* form) {
   QXiTunesLibrary lib;
   if (auto failure = lib.loadFrom(source, entriesOf(params))) return failure;
+  const plist::Document& document = *lib.playlistEntries_.document;
+  if (form != nullptr) form->readDocument(document);
+  if (warn) warnOfQuery(params.query, document, warn, form != nullptr ? form->keysRead() : std::vector<KeyName>());
   PlaylistPaths paths(lib.playlistEntries_.value);
   std::optional<TrackIndex> index;
   std::size_t i = 0;
@@ -331,20 +351,17 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::visitMatchingPlaylists(const
     for (std::int32_t id : summary.playlist->itemTrackIDs()) summary.trackCount += index->find(id) != nullptr;
     return each(summary);
   };
-  const std::string pattern = params.playlist.value_or("*");
   if (params.query.isEmpty()) {
     for (; i < lib.playlistEntries_.value.count(); ++i) {
-      if (playlistMatches(paths, i, pattern) && !visit()) break;
+      if (playlistChosen(paths, i, params) && !visit()) break;
     }
     return std::nullopt;
   }
   // A query orders and counts the matching playlists before the first is visited.
   std::vector<std::size_t> matching;
   for (std::size_t at = 0; at < lib.playlistEntries_.value.count(); ++at) {
-    if (playlistMatches(paths, at, pattern)) matching.push_back(at);
+    if (playlistChosen(paths, at, params)) matching.push_back(at);
   }
-  const plist::Document& document = *lib.playlistEntries_.document;
-  if (warn) warnOfQuery(params.query, document, warn);
   PlaylistEntries entries(paths, matching);
   for (std::size_t place : params.query.placesOf(matching.size(), document, entries, params.now)) {
     i = matching[place];
@@ -371,9 +388,112 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
           form.writePlaylist(summary);
           return form.goesOn();
         },
-        [&form](std::string_view warning) { form.warn(warning); });
+        [&form](std::string_view warning) { form.warn(warning); }, &form);
     if (!failure && form.goesOn()) form.writeEnd();
     return failure;
+  });
+}
+
+QXiTunesLibrary::TrackArray QXiTunesLibrary::playlistTracks(std::size_t index, const QXiTunesListingParameters& params,
+                                                             TrackIndex& tracks) const {
+  TrackArray results;
+  auto playlist = playlistAt(playlistEntries_, index);
+  for (std::int32_t id : playlist->itemTrackIDs()) {
+    const std::shared_ptr<QXiTunesTrack>* track = tracks.find(id);
+    if (track != nullptr && passes(**track, params)) results.push_back(*track);
+  }
+  return results;
+}
+
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistFilesWithParameters(
+    const QXiTunesListingParameters& params, PlaylistFilesListing& form) {
+  return querying(params, [&](const LibrarySource& source) -> std::optional<QXiTunesLoadFailure> {
+    QXiTunesLibrary lib;
+    if (auto failure = lib.loadFrom(source, entriesOf(params))) return failure;
+    const plist::Document& document = *lib.playlistEntries_.document;
+    form.readDocument(document);
+    warnOfQuery(params.query, document, [&form](std::string_view warning) { form.warn(warning); });
+    PlaylistPaths paths(lib.playlistEntries_.value);
+    const bool selecting = params.playlist || params.playlistId;
+    std::vector<std::size_t> chosen;
+    for (std::size_t i = 0; i < lib.playlistEntries_.value.count(); ++i) {
+      const plist::Value entry = lib.playlistEntries_.value.objectAtIndex(i);
+      if (!entry.is(plist::Kind::Dictionary) || isTrue(entry, "Folder")) continue;
+      bool ownOfThePlayer = isTrue(entry, "Master") || !entry.objectForKey("Distinguished Kind").isNothing();
+      if (selecting ? playlistChosen(paths, i, params) : !ownOfThePlayer) chosen.push_back(i);
+    }
+    // The names of a playlist's path, its folders' outermost first.
+    std::vector<std::string_view> names;
+    auto namesOf = [&](std::size_t index) -> const std::vector<std::string_view>& {
+      const std::vector<std::uint32_t>& chain = paths.chainOf(index);
+      names.clear();
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        names.push_back(playlistName(lib.playlistEntries_.value.objectAtIndex(*it)));
+      }
+      return names;
+    };
+    for (std::size_t index : chosen) form.reserveFolders(namesOf(index));
+    if (!form.makeFolder()) return std::nullopt;
+    TrackIndex index(*lib.tracks());
+    for (std::size_t at : chosen) {
+      TrackArray tracks = lib.playlistTracks(at, params, index);
+      std::vector<std::size_t> places;
+      if (!params.query.isEmpty()) {
+        TrackEntries entries(tracks, params.pathRewrite);
+        places = params.query.placesOf(tracks.size(), document, entries, params.now);
+      }
+      auto playlist = playlistAt(lib.playlistEntries_, at);
+      if (!form.beginPlaylist(*playlist, namesOf(at))) return std::nullopt;
+      const std::size_t count = params.query.isEmpty() ? tracks.size() : places.size();
+      for (std::size_t i = 0; i < count && form.goesOn(); ++i) {
+        form.writeTrack(*tracks[params.query.isEmpty() ? i : places[i]]);
+      }
+      if (!form.goesOn() || !form.endPlaylist()) return std::nullopt;
+    }
+    form.writeEnd();
+    return std::nullopt;
+  });
+}
+
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listLibraryFileWithParameters(
+    const QXiTunesListingParameters& params, LibraryPlistListing& form) {
+  return querying(params, [&](const LibrarySource& source) -> std::optional<QXiTunesLoadFailure> {
+    QXiTunesLibrary lib;
+    if (auto failure = lib.loadFrom(source, entriesOf(params))) return failure;
+    const plist::Document& document = *lib.playlistEntries_.document;
+    form.readDocument(document);
+    warnOfQuery(params.query, document, [&form](std::string_view warning) { form.warn(warning); });
+    // The tracks as the listing chooses them; the library keeps its records.
+    TrackArray tracks;
+    if (params.playlist || params.playlistId) {
+      PlaylistPaths paths(lib.playlistEntries_.value);
+      TrackIndex index(*lib.tracks());
+      for (std::size_t i = 0; i < lib.playlistEntries_.value.count(); ++i) {
+        if (!playlistChosen(paths, i, params)) continue;
+        TrackArray playlistTracks = lib.playlistTracks(i, params, index);
+        tracks.insert(tracks.end(), playlistTracks.begin(), playlistTracks.end());
+      }
+    } else {
+      for (const auto& track : *lib.tracks()) {
+        if (passes(*track, params)) tracks.push_back(track);
+      }
+    }
+    std::vector<std::size_t> places;
+    if (!params.query.isEmpty()) {
+      TrackEntries entries(tracks, params.pathRewrite);
+      places = params.query.placesOf(tracks.size(), document, entries, params.now);
+    }
+    const std::size_t count = params.query.isEmpty() ? tracks.size() : places.size();
+    for (std::size_t i = 0; i < count; ++i) form.writeTrack(*tracks[params.query.isEmpty() ? i : places[i]]);
+    // The playlists chosen, and the folders they sit in.
+    PlaylistPaths paths(lib.playlistEntries_.value);
+    std::vector<bool> written(lib.playlistEntries_.value.count());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      if (written[i] || !playlistChosen(paths, i, params)) continue;
+      for (std::uint32_t at : paths.chainOf(i)) written[at] = true;
+    }
+    form.writeLibrary(written);
+    return std::nullopt;
   });
 }
 

@@ -206,7 +206,7 @@ class KeyCells {
 
 }  // namespace
 
-std::variant<SortKeys, std::string> SortKeys::parse(std::string_view text) {
+std::variant<SortKeys, std::string> SortKeys::parse(std::string_view text, Directions directions) {
   SortKeys result;
   std::size_t at = 0;
   auto skipSpace = [&] {
@@ -235,12 +235,16 @@ std::variant<SortKeys, std::string> SortKeys::parse(std::string_view text) {
     auto isDirection = [](std::string_view word) {
       return equalsIgnoringCase(word, "asc") || equalsIgnoringCase(word, "desc");
     };
-    if (!words.empty() && isDirection(words.back()) && (quoted || words.size() > 1)) {
+    if (directions == Directions::Allowed && !words.empty() && isDirection(words.back()) &&
+        (quoted || words.size() > 1)) {
       key.descending = equalsIgnoringCase(words.back(), "desc");
       words.pop_back();
     }
     if (quoted) {
-      if (!words.empty()) return inQuotes(words.front()) + " after a quoted key is neither asc nor desc";
+      if (!words.empty()) {
+        if (directions == Directions::None) return inQuotes(words.front()) + " after a quoted key";
+        return inQuotes(words.front()) + " after a quoted key is neither asc nor desc";
+      }
     } else {
       if (words.empty()) return std::string("an empty key");
       for (std::string_view word : words) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -17,8 +18,10 @@ class SortKeys {
   };
 
   // The keys of `text`, `KEY [asc|desc]` separated by commas, or what is
-  // wrong with it.
-  static std::variant<SortKeys, std::string> parse(std::string_view text);
+  // wrong with it. Without directions every key is ascending, and a bare
+  // key's last word is its own even when it is asc or desc.
+  enum class Directions : std::uint8_t { Allowed, None };
+  static std::variant<SortKeys, std::string> parse(std::string_view text, Directions directions = Directions::Allowed);
 
   const std::vector<Key>& keys() const { return keys_; }
   bool readsPath() const;

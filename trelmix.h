@@ -31,7 +31,7 @@ std::optional<OptionDictionary> processCommandArguments(int argc, char** argv);
 // The options trelmix knows, one row each in the table of optionTable().
 enum class Option : std::size_t {
   List, Playlists, Name, Genre, Artist, Album, Tid, Purchased, Playlist, Library, Format, Json, M3u, PathFrom, PathTo,
-  Where, Sort, Limit, All, Version, Help,
+  Where, Sort, Limit, All, PlaylistId, M3uDir, Csv, Plist, Version, Help,
 };
 
 enum class OptionKind {
@@ -55,8 +55,9 @@ struct OptionSpec {
   std::string_view placeholder;
   unsigned readers;
   std::string_view description;  // as the completions show it
-  // The query's options are checked after those of the output form.
-  bool checkedAfterForm = false;
+  // When a value given without one is refused: with the output form, after
+  // it with the query, or last with the exports.
+  enum class Stage : std::uint8_t { Form, Query, Exports } stage = Stage::Form;
 };
 
 // Every option, in the order its checks run.

@@ -13,6 +13,7 @@ class CsvListing final : public QXiTunesListingForm {
  public:
   CsvListing(StandardOutput& out, std::vector<KeyName> columns, PathRewrite rewrite);
   void readDocument(const plist::Document& document) override;
+  std::vector<KeyName> keysRead() const override { return columns_; }
   void writeStart(const QXiTunesPlaylist* firstPlaylist) override;
   void writeTrack(const QXiTunesTrack& track) override;
   void writePlaylist(const QXiTunesPlaylistSummary& summary) override;

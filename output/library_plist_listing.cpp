@@ -22,7 +22,7 @@ void LibraryPlistListing::readDocument(const plist::Document& document) {
   library_.emplace(
       document.root(), writer_,
       [this](std::string_view location, LibraryPlist::EntryKind kind) { return relocated(location, kind); },
-      [this](LibraryPlist::EntryKind kind, plist::Value entry, LibraryPlist::Loss loss) { warn(kind, entry, loss); });
+      [this](LibraryPlist::EntryKind kind, plist::Value entry, LibraryPlist::Loss loss) { tellLoss(kind, entry, loss); });
 }
 
 // A file: location whose path was moved, as a file: URL again; every other
@@ -51,7 +51,7 @@ void LibraryPlistListing::writeLibrary(const std::vector<bool>& playlists) {
   if (rewrite_.matchedNone()) out_.note("-pathfrom matched no track's path");
 }
 
-void LibraryPlistListing::warn(LibraryPlist::EntryKind kind, plist::Value entry, LibraryPlist::Loss loss) {
+void LibraryPlistListing::tellLoss(LibraryPlist::EntryKind kind, plist::Value entry, LibraryPlist::Loss loss) {
   std::string message = kind == LibraryPlist::EntryKind::Track      ? "track " + idOf(entry, "Track ID")
                         : kind == LibraryPlist::EntryKind::Playlist ? "playlist " + idOf(entry, "Playlist ID")
                                                                     : std::string("the library's top level");

@@ -24,7 +24,7 @@ class LibraryPlistListing final : public QXiTunesListingForm {
 
  private:
   std::optional<std::string> relocated(std::string_view location, LibraryPlist::EntryKind kind);
-  void warn(LibraryPlist::EntryKind kind, plist::Value entry, LibraryPlist::Loss loss);
+  void tellLoss(LibraryPlist::EntryKind kind, plist::Value entry, LibraryPlist::Loss loss);
 
   PathRewrite rewrite_;
   PathRewrite folderRewrite_;  // the Music Folder's: it is no track's path

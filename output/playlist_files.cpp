@@ -12,6 +12,7 @@ PlaylistFilesListing::PlaylistFilesListing(StandardOutput& out, std::string_view
 }
 
 bool PlaylistFilesListing::failed(const FileError& error) {
+  failed_ = true;
   out_.note(error.path + ": " + std::strerror(error.error));
   return false;
 }

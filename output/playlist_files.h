@@ -27,6 +27,8 @@ class PlaylistFilesListing final : public M3uListing {
   bool beginPlaylist(const QXiTunesPlaylist& playlist, const std::vector<std::string_view>& names);
   // Puts the file in place and says so: "<file> - <N> tracks".
   bool endPlaylist();
+  // False once a folder or file could not be made or written.
+  bool wroteEveryFile() const { return !failed_; }
 
  private:
   bool failed(const FileError& error);
@@ -34,4 +36,5 @@ class PlaylistFilesListing final : public M3uListing {
   std::string folder_;
   PlaylistFileNames names_;
   std::unique_ptr<ReplacingFile> file_;
+  bool failed_ = false;
 };
