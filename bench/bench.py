@@ -25,8 +25,9 @@ MEGA = 1e6
 
 # The rows of the table: a label, the libraries it runs on ("sizes": each
 # generated library; "peer": the 100,000-track one, or the largest), and the
-# command line. {trelmix}, {plistdump}, {python} and {file} are filled in; the
-# command's standard output goes to a file. A new command line is one more row.
+# command line. {trelmix}, {plistdump}, {python}, {file} and {scratch} (a
+# folder the command may write in) are filled in; the command's standard
+# output goes to a file. A new command line is one more row.
 ROWS = [
     ("trelmix --list", "sizes", "{trelmix} --list"),
     ("trelmix --list --json", "peer", "{trelmix} --list --json"),
@@ -38,6 +39,11 @@ ROWS = [
      "{trelmix} --list -where 'Play Count >= 5 and Year < 2000 and Genre ~ \"*rock*\"'"),
     ("trelmix --list -sort 'Artist, Album, Track Number'", "peer", "{trelmix} --list -sort 'Artist, Album, Track Number'"),
     ("trelmix --list -sort 'Play Count desc' -limit 20", "peer", "{trelmix} --list -sort 'Play Count desc' -limit 20"),
+    ("trelmix --list --m3u", "peer", "{trelmix} --list --m3u"),
+    ("trelmix --list -csv 'Name, Artist, Album, Play Count, path'", "peer",
+     "{trelmix} --list -csv 'Name, Artist, Album, Play Count, path'"),
+    ("trelmix --list --plist", "peer", "{trelmix} --list --plist"),
+    ("trelmix --list -m3udir DIR", "peer", "{trelmix} --list -m3udir {scratch}/playlists"),
     ("wc -l", "peer", "wc -l {file}"),
 ]
 SUBJECTS = {
@@ -215,7 +221,8 @@ def main():
             os.replace(path + ".part", path)
         shapes.append((shape, Library(bench_dir, int(count), name), means == "pipe"))
     peer = next((lib for lib in libraries if lib.tracks == 100000), max(libraries, key=lambda lib: lib.tracks))
-    fill = {"trelmix": f"{build}/trelmix", "plistdump": f"{build}/plistdump", "python": sys.executable}
+    fill = {"trelmix": f"{build}/trelmix", "plistdump": f"{build}/plistdump", "python": sys.executable,
+            "scratch": shlex.quote(bench_dir)}
 
     def commands_of(rows):
         made = []
