@@ -148,6 +148,23 @@ class TrackEntries final : public QueriedEntries {
   std::string path_;
 };
 
+// Hands `tracks` to `form` as the query selects, orders and counts them;
+// false once a write failed.
+bool writeQueried(const QXiTunesLibrary::TrackArray& tracks, const QXiTunesListingParameters& params,
+                  const plist::Document& document, QXiTunesListingForm& form) {
+  std::vector<std::size_t> places;
+  if (!params.query.isEmpty()) {
+    TrackEntries entries(tracks, params.pathRewrite);
+    places = params.query.placesOf(tracks.size(), document, entries, params.now);
+  }
+  const std::size_t count = params.query.isEmpty() ? tracks.size() : places.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!form.goesOn()) return false;
+    form.writeTrack(*tracks[params.query.isEmpty() ? i : places[i]]);
+  }
+  return form.goesOn();
+}
+
 // The matching playlists of a listing, by their index in the playlist entries.
 class PlaylistEntries final : public QueriedEntries {
  public:
@@ -305,17 +322,8 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
     const TrackArray& tracks = std::get<TrackArray>(results);
     form.readDocument(*document);
     warnOfQuery(params.query, *document, [&form](std::string_view warning) { form.warn(warning); }, form.keysRead());
-    std::vector<std::size_t> places;
-    if (!params.query.isEmpty()) {
-      TrackEntries entries(tracks, params.pathRewrite);
-      places = params.query.placesOf(tracks.size(), *document, entries, params.now);
-    }
     form.writeStart(firstPlaylist.get());
-    const std::size_t count = params.query.isEmpty() ? tracks.size() : places.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!form.goesOn()) return std::nullopt;
-      form.writeTrack(*tracks[params.query.isEmpty() ? i : places[i]]);
-    }
+    if (!writeQueried(tracks, params, *document, form)) return std::nullopt;
     if (form.goesOn()) form.writeEnd();
     return std::nullopt;
   });
@@ -437,18 +445,9 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistFilesWithParamet
     TrackIndex index(*lib.tracks());
     for (std::size_t at : chosen) {
       TrackArray tracks = lib.playlistTracks(at, params, index);
-      std::vector<std::size_t> places;
-      if (!params.query.isEmpty()) {
-        TrackEntries entries(tracks, params.pathRewrite);
-        places = params.query.placesOf(tracks.size(), document, entries, params.now);
-      }
       auto playlist = playlistAt(lib.playlistEntries_, at);
       if (!form.beginPlaylist(*playlist, namesOf(at))) return std::nullopt;
-      const std::size_t count = params.query.isEmpty() ? tracks.size() : places.size();
-      for (std::size_t i = 0; i < count && form.goesOn(); ++i) {
-        form.writeTrack(*tracks[params.query.isEmpty() ? i : places[i]]);
-      }
-      if (!form.goesOn() || !form.endPlaylist()) return std::nullopt;
+      if (!writeQueried(tracks, params, document, form) || !form.endPlaylist()) return std::nullopt;
     }
     form.writeEnd();
     return std::nullopt;
@@ -458,36 +457,15 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistFilesWithParamet
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listLibraryFileWithParameters(
     const QXiTunesListingParameters& params, LibraryPlistListing& form) {
   return querying(params, [&](const LibrarySource& source) -> std::optional<QXiTunesLoadFailure> {
-    QXiTunesLibrary lib;
-    if (auto failure = lib.loadFrom(source, entriesOf(params))) return failure;
-    const plist::Document& document = *lib.playlistEntries_.document;
-    form.readDocument(document);
-    warnOfQuery(params.query, document, [&form](std::string_view warning) { form.warn(warning); });
-    // The tracks as the listing chooses them; the library keeps its records.
-    TrackArray tracks;
-    if (params.playlist || params.playlistId) {
-      PlaylistPaths paths(lib.playlistEntries_.value);
-      TrackIndex index(*lib.tracks());
-      for (std::size_t i = 0; i < lib.playlistEntries_.value.count(); ++i) {
-        if (!playlistChosen(paths, i, params)) continue;
-        TrackArray playlistTracks = lib.playlistTracks(i, params, index);
-        tracks.insert(tracks.end(), playlistTracks.begin(), playlistTracks.end());
-      }
-    } else {
-      for (const auto& track : *lib.tracks()) {
-        if (passes(*track, params)) tracks.push_back(track);
-      }
-    }
-    std::vector<std::size_t> places;
-    if (!params.query.isEmpty()) {
-      TrackEntries entries(tracks, params.pathRewrite);
-      places = params.query.placesOf(tracks.size(), document, entries, params.now);
-    }
-    const std::size_t count = params.query.isEmpty() ? tracks.size() : places.size();
-    for (std::size_t i = 0; i < count; ++i) form.writeTrack(*tracks[params.query.isEmpty() ? i : places[i]]);
+    std::shared_ptr<const plist::Document> document;
+    auto results = matchingTracks(params, source, nullptr, &document);
+    if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
+    form.readDocument(*document);
+    warnOfQuery(params.query, *document, [&form](std::string_view warning) { form.warn(warning); });
+    if (!writeQueried(std::get<TrackArray>(results), params, *document, form)) return std::nullopt;
     // The playlists chosen, and the folders they sit in.
-    PlaylistPaths paths(lib.playlistEntries_.value);
-    std::vector<bool> written(lib.playlistEntries_.value.count());
+    PlaylistPaths paths(document->root().objectForKey("Playlists"));
+    std::vector<bool> written(paths.entries().count());
     for (std::size_t i = 0; i < written.size(); ++i) {
       if (written[i] || !playlistChosen(paths, i, params)) continue;
       for (std::uint32_t at : paths.chainOf(i)) written[at] = true;
