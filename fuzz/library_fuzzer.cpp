@@ -1,7 +1,7 @@
 // Any bytes as the user's library file, through the whole load path: the
 // reader, the track and playlist records, the loader, and the queries of
 // tracks and of playlists with a few fixed filters, listing to /dev/null in
-// each form.
+// each form, and a file per playlist in the home.
 #include <unistd.h>
 
 #include <cstddef>
@@ -18,9 +18,10 @@
 
 namespace {
 
+std::string home;
+
 // The library file in a home of its own, made on first use and removed at exit.
 const std::string& libraryFile() {
-  static std::string home;
   static const std::string path = [] {
     char dir[] = "/tmp/trelmix-fuzz-XXXXXX";
     if (::mkdtemp(dir) == nullptr || ::setenv("HOME", dir, 1) != 0) std::abort();
@@ -76,6 +77,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   QXiTunesLibrary::listContentsWithParameters(kQueries[0], json);
   QXiTunesLibrary::listContentsWithParameters(kQueries[4], m3u);
+  CsvListing csv(out, {KeyName::bare("Name"), KeyName::bare("path"), KeyName::quoted("Playlist Items")},
+                 PathRewrite("/Users", "/home"));
+  QXiTunesLibrary::listContentsWithParameters(kQueries[5], csv);
+  QXiTunesLibrary::listPlaylistsWithParameters(kQueries[0], csv);
+  LibraryPlistListing library(out, PathRewrite("/", "/m"));
+  QXiTunesLibrary::listLibraryFileWithParameters(kQueries[4], library);
+  PlaylistFilesListing files(out, home + "/playlists", PathRewrite());
+  QXiTunesLibrary::listPlaylistFilesWithParameters(kQueries[0], files);
   out.finish();
   return 0;
 }
