@@ -196,6 +196,8 @@ class KeyCells {
   TextFolder folder_;
   // The texts recorded lately, by a hash of their bytes: entries repeat their
   // artists, albums and genres, and each such text is folded and kept once.
+  // One place per hash and no probing: a collision costs one more folding,
+  // never a longer search, so the hash needs no key.
   struct RecentText {
     const char* raw = nullptr;
     std::uint32_t rawSize = 0;
