@@ -1,8 +1,20 @@
 #include "output/csv_table.h"
 
+namespace {
+
+// A plain loop: find_first_of searches the set once per byte of the text.
+bool needsQuotes(std::string_view bytes) {
+  for (char c : bytes) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void CsvField::take(std::string_view bytes) {
   if (!quoted_) {
-    if (finishing_ && bytes.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (finishing_ && !needsQuotes(bytes)) {
       out_.append(bytes);
       return;
     }
