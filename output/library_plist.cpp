@@ -100,7 +100,7 @@ void LibraryPlist::writePlaylists(plist::Value playlists, const std::vector<bool
 void LibraryPlist::writeEntry(plist::Value entry, EntryKind kind) {
   writer_.beginDictionary();
   for (const plist::Value::Entry& field : entry) {
-    writer_.key(field.key);
+    writer_.key(field.key, field.value.keyId());
     if (kind == EntryKind::Track && field.key == "Location" && field.value.is(plist::Kind::Text)) {
       writeLocation(*field.value.text(), kind);
     } else if (kind == EntryKind::Playlist && field.key == "Playlist Items" && field.value.is(plist::Kind::Array)) {

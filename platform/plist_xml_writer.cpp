@@ -1,5 +1,6 @@
 #include "platform/plist_xml_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -84,12 +85,45 @@ void XmlWriter::beginDocument() {
 void XmlWriter::endDocument() { out_.append("</plist>\n"); }
 
 void XmlWriter::indent() {
-  for (std::size_t level = 0; level < open_.size(); ++level) out_.append('\t');
+  static constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+  for (std::size_t left = open_.size(); left > 0;) {
+    std::size_t tabs = std::min(left, kTabs.size());
+    out_.append(kTabs.substr(0, tabs));
+    left -= tabs;
+  }
 }
 
-void XmlWriter::key(std::string_view key) {
+void XmlWriter::key(std::string_view key, std::uint32_t keyId) {
   pendingKey_ = key;
+  pendingKeyId_ = keyId;
   keyPending_ = true;
+}
+
+void XmlWriter::writeKey() {
+  // The keys an entry repeats come early in a document, so low ids suffice;
+  // a cache of every id would grow with a document of many distinct keys.
+  constexpr std::uint32_t kCachedKeys = 4096;
+  if (pendingKeyId_ == 0 || pendingKeyId_ >= kCachedKeys) {
+    out_.append("<key>");
+    escape(out_, pendingKey_);
+    out_.append("</key>");
+    return;
+  }
+  if (pendingKeyId_ >= keys_.size()) keys_.resize(pendingKeyId_ + 1);
+  WrittenKey& written = keys_[pendingKeyId_];
+  // The text tells one document's key from another's under the same id.
+  if (written.xml.empty() || written.text != pendingKey_) {
+    bool replacedBefore = replaced_;
+    replaced_ = false;
+    written.text = pendingKey_;
+    written.xml = "<key>";
+    escape(written.xml, pendingKey_);
+    written.xml += "</key>";
+    written.replaced = replaced_;
+    replaced_ = replacedBefore;
+  }
+  out_.append(written.xml);
+  replaced_ |= written.replaced;
 }
 
 // A scalar stands on its key's line; a container or data block starts on the
@@ -98,16 +132,15 @@ void XmlWriter::openValue(bool ownLine) {
   indent();
   if (!keyPending_) return;
   keyPending_ = false;
-  out_.append("<key>");
-  escaped(pendingKey_);
-  out_.append("</key>");
+  writeKey();
   if (ownLine) {
     out_.append('\n');
     indent();
   }
 }
 
-void XmlWriter::escaped(std::string_view text) {
+template <typename Out>
+void XmlWriter::escape(Out& out, std::string_view text) {
   std::size_t run = 0;
   std::size_t i = 0;
   while (i < text.size()) {
@@ -127,18 +160,18 @@ void XmlWriter::escaped(std::string_view text) {
       length = character.length;
       replaced_ = true;
     }
-    out_.append(text.substr(run, i - run));
-    out_.append(written);
+    out.append(text.substr(run, i - run));
+    out.append(written);
     i += length;
     run = i;
   }
-  out_.append(text.substr(run));
+  out.append(text.substr(run));
 }
 
 void XmlWriter::text(std::string_view text) {
   openValue(false);
   out_.append("<string>");
-  escaped(text);
+  escape(out_, text);
   out_.append("</string>\n");
 }
 
@@ -239,7 +272,7 @@ void XmlWriter::value(Value value) {
       }
       Value::Entry entry = *level.next;
       ++level.next;
-      if (level.dictionary) key(entry.key);
+      if (level.dictionary) key(entry.key, entry.value.keyId());
       value = entry.value;
       break;
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,8 +25,9 @@ class XmlWriter {
 
   // The key of the next value of the open dictionary. `key` must stay valid
   // until that value is written: the key is written with it, or dropped with
-  // a value that has no XML form.
-  void key(std::string_view key);
+  // a value that has no XML form. `keyId`, the key's id in its document when
+  // known, lets a key that entries repeat be escaped once.
+  void key(std::string_view key, std::uint32_t keyId = 0);
   // A value whole, containers with everything in them.
   void value(Value value);
   // A text value given as its bytes.
@@ -48,7 +50,9 @@ class XmlWriter {
   void indent();
   void openValue(bool ownLine);
   void scalar(Value value);
-  void escaped(std::string_view text);
+  template <typename Out>
+  void escape(Out& out, std::string_view text);
+  void writeKey();
   void data(std::string_view bytes);
   void beginContainer(bool dictionary);
 
@@ -56,6 +60,14 @@ class XmlWriter {
   std::string scalar_;  // reused: the text of one number, date or line of data
   std::vector<bool> open_;  // true for a dictionary, one per open container
   std::string_view pendingKey_;
+  std::uint32_t pendingKeyId_ = 0;
+  // A key's markup by key id: the entries of a library repeat their keys.
+  struct WrittenKey {
+    std::string text;
+    std::string xml;  // <key>...</key>
+    bool replaced = false;
+  };
+  std::vector<WrittenKey> keys_;
   bool keyPending_ = false;
   bool replaced_ = false;
   bool dropped_ = false;

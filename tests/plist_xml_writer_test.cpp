@@ -194,6 +194,30 @@ TEST(XmlWriter, EscapesTextsAndReplacesWhatXmlCannotCarry) {
   }
 }
 
+// A key that entries repeat is escaped once, and still tells each entry
+// that it held a character XML cannot carry.
+TEST(XmlWriter, SaysOfEveryEntryThatItsRepeatedKeyWasReplaced) {
+  plist::SharedValue entries = readValue(
+      "<array><dict><key>a&#1;</key><true/><key>b</key><true/></dict>"
+      "<dict><key>b</key><true/></dict><dict><key>a&#1;</key><false/></dict></array>");
+  CollectingSink sink;
+  plist::XmlWriter writer(sink);
+  writer.beginDocument();
+  writer.beginArray();
+  std::vector<bool> replaced;
+  for (const plist::Value::Entry& entry : entries.value) {
+    writer.value(entry.value);
+    replaced.push_back(writer.replacedCharacters());
+  }
+  writer.end();
+  writer.endDocument();
+  EXPECT_EQ(replaced, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(sink.text(), std::string(kProlog) +
+                             "<array>\n\t<dict>\n\t\t<key>a\xEF\xBF\xBD</key><true/>\n\t\t<key>b</key><true/>\n\t</dict>\n"
+                             "\t<dict>\n\t\t<key>b</key><true/>\n\t</dict>\n"
+                             "\t<dict>\n\t\t<key>a\xEF\xBF\xBD</key><false/>\n\t</dict>\n</array>\n</plist>\n");
+}
+
 TEST(XmlWriter, LeavesOutADateWithoutAnXmlFormWithItsKey) {
   // {"far": date 1e300, "nan": date NaN, "kept": 1, "list": [date -inf, 2]}
   plist::SharedValue root = readBinary(bplist::File{{bplist::dict({1, 2, 3, 4}, {5, 6, 7, 8}), bplist::ascii("far"),
