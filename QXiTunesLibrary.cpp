@@ -165,6 +165,15 @@ bool writeQueried(const QXiTunesLibrary::TrackArray& tracks, const QXiTunesListi
   return form.goesOn();
 }
 
+// Appends the tracks of `playlist` that pass `params`, in its order.
+void appendPlaylistTracks(const QXiTunesPlaylist& playlist, const QXiTunesListingParameters& params,
+                          const TrackIndex& tracks, QXiTunesLibrary::TrackArray& out) {
+  for (std::int32_t id : playlist.itemTrackIDs()) {
+    const std::shared_ptr<QXiTunesTrack>* track = tracks.find(id);
+    if (track != nullptr && passes(*track->get(), params)) out.push_back(*track);
+  }
+}
+
 // The matching playlists of a listing, by their index in the playlist entries.
 class PlaylistEntries final : public QueriedEntries {
  public:
@@ -289,10 +298,10 @@ std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::
     std::optional<TrackIndex> index;
     for (std::size_t i = 0; i < lib.playlistEntries_.value.count(); ++i) {
       if (!playlistChosen(paths, i, params)) continue;
-      if (firstPlaylist != nullptr && !*firstPlaylist) *firstPlaylist = playlistAt(lib.playlistEntries_, i);
+      auto playlist = playlistAt(lib.playlistEntries_, i);
+      if (firstPlaylist != nullptr && !*firstPlaylist) *firstPlaylist = playlist;
       if (!index) index.emplace(*lib.tracks());
-      TrackArray tracks = lib.playlistTracks(i, params, *index);
-      results.insert(results.end(), tracks.begin(), tracks.end());
+      appendPlaylistTracks(*playlist, params, *index, results);
     }
     return results;
   }
@@ -402,17 +411,6 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
   });
 }
 
-QXiTunesLibrary::TrackArray QXiTunesLibrary::playlistTracks(std::size_t index, const QXiTunesListingParameters& params,
-                                                             TrackIndex& tracks) const {
-  TrackArray results;
-  auto playlist = playlistAt(playlistEntries_, index);
-  for (std::int32_t id : playlist->itemTrackIDs()) {
-    const std::shared_ptr<QXiTunesTrack>* track = tracks.find(id);
-    if (track != nullptr && passes(**track, params)) results.push_back(*track);
-  }
-  return results;
-}
-
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistFilesWithParameters(
     const QXiTunesListingParameters& params, PlaylistFilesListing& form) {
   return querying(params, [&](const LibrarySource& source) -> std::optional<QXiTunesLoadFailure> {
@@ -444,8 +442,9 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistFilesWithParamet
     if (!form.makeFolder()) return std::nullopt;
     TrackIndex index(*lib.tracks());
     for (std::size_t at : chosen) {
-      TrackArray tracks = lib.playlistTracks(at, params, index);
       auto playlist = playlistAt(lib.playlistEntries_, at);
+      TrackArray tracks;
+      appendPlaylistTracks(*playlist, params, index, tracks);
       if (!form.beginPlaylist(*playlist, namesOf(at))) return std::nullopt;
       if (!writeQueried(tracks, params, document, form) || !form.endPlaylist()) return std::nullopt;
     }

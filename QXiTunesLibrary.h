@@ -13,15 +13,12 @@
 #include "QXiTunesPlaylist.h"
 #include "QXiTunesTrack.h"
 #include "listing_query.h"
-#include "output/csv_listing.h"
 #include "output/library_plist_listing.h"
-#include "output/playlist_files.h"
-#include "playlist_id.h"
 #include "output/listing_form.h"
 #include "output/location_path.h"
+#include "output/playlist_files.h"
 #include "platform/plist_reader.h"
-
-class TrackIndex;
+#include "playlist_id.h"
 
 // What a listing selects, and from which file. The defaults apply no test.
 struct QXiTunesListingParameters {
@@ -163,8 +160,6 @@ class QXiTunesLibrary {
                                                                    const PlaylistVisitor& each,
                                                                    const WarningVisitor& warn,
                                                                    QXiTunesListingForm* form = nullptr);
-  // The tracks of the playlist at `index` that pass `params`, in its order.
-  TrackArray playlistTracks(std::size_t index, const QXiTunesListingParameters& params, TrackIndex& tracks) const;
 
   std::shared_ptr<TrackArray> tracks_;
   std::shared_ptr<PlaylistArray> playlists_;

@@ -10,6 +10,7 @@
 
 #include "QXiTunesLibrary.h"
 #include "listing_limit.h"
+#include "output/csv_listing.h"
 #include "output/file_url.h"
 #include "output/listing_forms.h"
 #include "platform/text_conversions.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "QXiTunesLibrary.h"
+#include "output/csv_listing.h"
 #include "output/listing_forms.h"
 
 namespace {
