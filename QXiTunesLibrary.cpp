@@ -9,6 +9,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -116,15 +117,19 @@ QXiTunesTrack::Entries entriesOf(const QXiTunesListingParameters& params) {
   return params.allTracks ? QXiTunesTrack::Entries::Every : QXiTunesTrack::Entries::Listable;
 }
 
-// One warning for each key of the query that no dictionary of the document has.
-void warnOfQuery(const ListingQuery& query, const plist::Document& document,
+// One warning for each key of the query, then of -by, then of the form,
+// that no dictionary of the document has.
+void warnOfQuery(const QXiTunesListingParameters& params, const plist::Document& document,
                  const QXiTunesLibrary::WarningVisitor& warn, const std::vector<KeyName>& formKeys = {}) {
-  std::vector<std::string> missing = query.keysNotIn(document);
-  for (const KeyName& key : formKeys) {
-    if (EntryKey(key, document).isInDocument()) continue;
-    if (std::find(missing.begin(), missing.end(), key.text) == missing.end()) missing.push_back(key.text);
-  }
-  for (const std::string& key : missing) warn("no entry has the key " + key);
+  std::vector<std::string> keys = params.query.keysNotIn(document);
+  auto check = [&](const KeyName& key) {
+    if (!EntryKey(key, document).isInDocument() && std::find(keys.begin(), keys.end(), key.text) == keys.end()) {
+      keys.push_back(key.text);
+    }
+  };
+  for (const KeyName& key : params.groupKeys) check(key);
+  for (const KeyName& key : formKeys) check(key);
+  for (const std::string& key : keys) warn("no entry has the key " + key);
 }
 
 // The tracks of a listing as its query reads them: a track's path is its
@@ -148,20 +153,37 @@ class TrackEntries final : public QueriedEntries {
   std::string path_;
 };
 
-// Hands `tracks` to `form` as the query selects, orders and counts them;
-// false once a write failed.
-bool writeQueried(const QXiTunesLibrary::TrackArray& tracks, const QXiTunesListingParameters& params,
-                  const plist::Document& document, QXiTunesListingForm& form) {
+// The places of a listing's tracks that the query and the narrowing of
+// --duplicates and --missing keep, in their order, and what the narrowing
+// says after the listing.
+struct Selection {
+  bool everyTrack = true;
   std::vector<std::size_t> places;
-  if (!params.query.isEmpty()) {
+  std::optional<std::string> hint;
+};
+
+Selection select(const QXiTunesLibrary::TrackArray& tracks, const QXiTunesListingParameters& params,
+                 const plist::Document& document, QXiTunesListingForm& form) {
+  Selection selection;
+  selection.everyTrack = params.query.isEmpty() && params.narrowing.isEmpty();
+  if (!selection.everyTrack) {
     TrackEntries entries(tracks, params.pathRewrite);
-    places = params.query.placesOf(tracks.size(), document, entries, params.now);
+    selection.places = params.query.placesOf(tracks.size(), document, entries, params.now);
+    selection.hint =
+        params.narrowing.apply(selection.places, document, entries, [&form](std::string_view word) { form.note(word); });
   }
-  const std::size_t count = params.query.isEmpty() ? tracks.size() : places.size();
+  return selection;
+}
+
+// Hands the selected tracks to `form`; false once a write failed.
+bool writeSelected(const QXiTunesLibrary::TrackArray& tracks, const Selection& selection, QXiTunesListingForm& form) {
+  const std::size_t count = selection.everyTrack ? tracks.size() : selection.places.size();
   for (std::size_t i = 0; i < count; ++i) {
     if (!form.goesOn()) return false;
-    form.writeTrack(*tracks[params.query.isEmpty() ? i : places[i]]);
+    form.writeTrack(*tracks[selection.everyTrack ? i : selection.places[i]]);
   }
+  // After the listing, and before what the form says at its end.
+  if (selection.hint && form.goesOn()) form.note(*selection.hint);
   return form.goesOn();
 }
 
@@ -330,10 +352,25 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
     if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
     const TrackArray& tracks = std::get<TrackArray>(results);
     form.readDocument(*document);
-    warnOfQuery(params.query, *document, [&form](std::string_view warning) { form.warn(warning); }, form.keysRead());
+    warnOfQuery(params, *document, [&form](std::string_view warning) { form.warn(warning); }, form.keysRead());
+    Selection selection = select(tracks, params, *document, form);
     form.writeStart(firstPlaylist.get());
-    if (!writeQueried(tracks, params, *document, form)) return std::nullopt;
+    if (!writeSelected(tracks, selection, form)) return std::nullopt;
     if (form.goesOn()) form.writeEnd();
+    return std::nullopt;
+  });
+}
+
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::analyseTracksWithParameters(
+    const QXiTunesListingParameters& params, const TrackAnalysis& analyse, const WarningVisitor& warn) {
+  return querying(params, [&](const LibrarySource& source) -> std::optional<QXiTunesLoadFailure> {
+    std::shared_ptr<const plist::Document> document;
+    auto results = matchingTracks(params, source, nullptr, &document);
+    if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
+    const TrackArray& tracks = std::get<TrackArray>(results);
+    warnOfQuery(params, *document, warn);
+    TrackEntries entries(tracks, params.pathRewrite);
+    analyse(*document, entries, params.query.placesOf(tracks.size(), *document, entries, params.now));
     return std::nullopt;
   });
 }
@@ -354,7 +391,7 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::visitMatchingPlaylists(const
   if (auto failure = lib.loadFrom(source, entriesOf(params))) return failure;
   const plist::Document& document = *lib.playlistEntries_.document;
   if (form != nullptr) form->readDocument(document);
-  if (warn) warnOfQuery(params.query, document, warn, form != nullptr ? form->keysRead() : std::vector<KeyName>());
+  if (warn) warnOfQuery(params, document, warn, form != nullptr ? form->keysRead() : std::vector<KeyName>());
   PlaylistPaths paths(lib.playlistEntries_.value);
   std::optional<TrackIndex> index;
   std::size_t i = 0;
@@ -418,7 +455,7 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistFilesWithParamet
     if (auto failure = lib.loadFrom(source, entriesOf(params))) return failure;
     const plist::Document& document = *lib.playlistEntries_.document;
     form.readDocument(document);
-    warnOfQuery(params.query, document, [&form](std::string_view warning) { form.warn(warning); });
+    warnOfQuery(params, document, [&form](std::string_view warning) { form.warn(warning); });
     PlaylistPaths paths(lib.playlistEntries_.value);
     const bool selecting = params.playlist || params.playlistId;
     std::vector<std::size_t> chosen;
@@ -446,7 +483,8 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistFilesWithParamet
       TrackArray tracks;
       appendPlaylistTracks(*playlist, params, index, tracks);
       if (!form.beginPlaylist(*playlist, namesOf(at))) return std::nullopt;
-      if (!writeQueried(tracks, params, document, form) || !form.endPlaylist()) return std::nullopt;
+      Selection selection = select(tracks, params, document, form);
+      if (!writeSelected(tracks, selection, form) || !form.endPlaylist()) return std::nullopt;
     }
     form.writeEnd();
     return std::nullopt;
@@ -460,8 +498,9 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listLibraryFileWithParameter
     auto results = matchingTracks(params, source, nullptr, &document);
     if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
     form.readDocument(*document);
-    warnOfQuery(params.query, *document, [&form](std::string_view warning) { form.warn(warning); });
-    if (!writeQueried(std::get<TrackArray>(results), params, *document, form)) return std::nullopt;
+    warnOfQuery(params, *document, [&form](std::string_view warning) { form.warn(warning); });
+    const TrackArray& tracks = std::get<TrackArray>(results);
+    if (!writeSelected(tracks, select(tracks, params, *document, form), form)) return std::nullopt;
     // The playlists chosen, and the folders they sit in.
     PlaylistPaths paths(document->root().objectForKey("Playlists"));
     std::vector<bool> written(paths.entries().count());

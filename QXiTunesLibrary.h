@@ -19,6 +19,7 @@
 #include "output/playlist_files.h"
 #include "platform/plist_reader.h"
 #include "playlist_id.h"
+#include "track_narrowing.h"
 
 // What a listing selects, and from which file. The defaults apply no test.
 struct QXiTunesListingParameters {
@@ -44,6 +45,10 @@ struct QXiTunesListingParameters {
   PathRewrite pathRewrite;
   // Every track entry a record, also one without a text "Name" or "Location".
   bool allTracks = false;
+  // The keys of -by, warned of as the query's are.
+  std::vector<KeyName> groupKeys;
+  // --missing and --duplicates, after the query of a track listing.
+  TrackNarrowing narrowing;
 };
 
 // Why a library file could not be loaded: the file, and the reason.
@@ -82,6 +87,10 @@ class QXiTunesLibrary {
   using PlaylistVisitor = std::function<bool(const QXiTunesPlaylistSummary&)>;
   // Given each warning of a query, before its first entry.
   using WarningVisitor = std::function<void(std::string_view)>;
+  // Given the places of the tracks a listing lists in `entries`, whose
+  // dictionaries are values of `document`.
+  using TrackAnalysis =
+      std::function<void(const plist::Document& document, QueriedEntries& entries, const std::vector<std::size_t>& places)>;
 
   // Fills tracks and playlists from the library file at `filePath`. When the
   // file cannot be read, is no property list or holds no dictionary at its top
@@ -114,6 +123,13 @@ class QXiTunesLibrary {
   // finish.
   static std::optional<QXiTunesLoadFailure> listContentsWithParameters(const QXiTunesListingParameters& params,
                                                                        QXiTunesListingForm& form);
+
+  // Hands the tracks that listContentsWithParameters() would list, before
+  // --missing and --duplicates, to `analyse`, or gives the load failure. The
+  // warnings of the query and of the group keys go to `warn` first.
+  static std::optional<QXiTunesLoadFailure> analyseTracksWithParameters(const QXiTunesListingParameters& params,
+                                                                        const TrackAnalysis& analyse,
+                                                                        const WarningVisitor& warn);
 
   // Visits the playlists of the library file that the playlist pattern of
   // `params` matches (all of them without one), in library order, or gives

@@ -61,3 +61,15 @@ void EntryValue::appendText(std::string& out, plist::JsonWriter& json) const {
     if (std::optional<std::int64_t> whole = number_.wholeValue()) plist::appendInteger(out, *whole, false);
   }
 }
+
+void EntryValue::appendJson(std::string& out, plist::JsonWriter& json) const {
+  if (!value_.isNothing()) {
+    json.append(out, value_);
+  } else if (kind_ == Kind::Text) {
+    plist::appendJsonString(out, text_);
+  } else if (kind_ == Kind::Number && number_.wholeValue()) {
+    plist::appendInteger(out, *number_.wholeValue(), false);
+  } else {
+    out += "null";
+  }
+}

@@ -29,6 +29,8 @@ class EntryValue {
 
   // Appends what %{KEY} prints of the value.
   void appendText(std::string& out, plist::JsonWriter& json) const;
+  // Appends the value as --json writes it, null where absent.
+  void appendJson(std::string& out, plist::JsonWriter& json) const;
 
  private:
   Kind kind_ = Kind::Absent;

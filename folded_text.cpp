@@ -1,5 +1,7 @@
 #include "folded_text.h"
 
+#include <algorithm>
+
 #include <utf8proc.h>
 
 namespace {
@@ -10,6 +12,12 @@ constexpr auto kOptions = static_cast<utf8proc_option_t>(UTF8PROC_COMPOSE | UTF8
 
 void TextFolder::append(std::string& out, std::string_view text) {
   if (text.empty()) return;
+  // ASCII is in NFC already, and folds to its lower case: most of a
+  // library's texts are, and skip the decoding into code points.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    for (char c : text) out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return;
+  }
   // What utf8proc_map does, into space kept between calls rather than
   // allocated, and decomposed once where that space suffices rather than
   // twice.

@@ -2,17 +2,24 @@
 // command line, or its playlists.
 #include "trelmix.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <cstdio>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #include "QXiTunesLibrary.h"
+#include "duplicate_tracks.h"
+#include "entry_groups.h"
+#include "group_statistics.h"
 #include "listing_limit.h"
 #include "output/csv_listing.h"
 #include "output/file_url.h"
 #include "output/listing_forms.h"
+#include "output/statistics_forms.h"
+#include "track_statistics.h"
 #include "platform/text_conversions.h"
 
 namespace {
@@ -40,6 +47,7 @@ using enum Option;
 constexpr OptionSpec kOptions[] = {
     {List, "list", OptionKind::Command, "", "", kReadByBoth, "list the tracks that pass the filters"},
     {Playlists, "playlists", OptionKind::Command, "", "", kReadByBoth, "list the playlists"},
+    {Stats, "stats", OptionKind::Command, "", "", kReadByBoth, "the totals of the tracks that pass the filters"},
     {Name, "name", OptionKind::Value, "a pattern", "PATTERN", kReadByList, "only tracks whose name matches the pattern"},
     {Genre, "genre", OptionKind::Value, "a pattern", "PATTERN", kReadByList,
      "only tracks whose genre matches the pattern"},
@@ -62,18 +70,22 @@ constexpr OptionSpec kOptions[] = {
     {PathTo, "pathto", OptionKind::Value, "a prefix", "PREFIX", kReadByBoth,
      "the folder prefix that paths are moved to"},
     {Where, "where", OptionKind::Value, "an expression", "EXPRESSION", kReadByBoth,
-     "only the entries that the expression selects", OptionSpec::Stage::Query},
+     "only the entries that the expression selects", CheckStage::AfterForm},
     {Sort, "sort", OptionKind::Value, "keys", "KEYS", kReadByBoth, "sort the entries by these keys",
-     OptionSpec::Stage::Query},
+     CheckStage::AfterForm},
     {Limit, "limit", OptionKind::Value, "a count", "COUNT", kReadByBoth, "at most this many entries",
-     OptionSpec::Stage::Query},
+     CheckStage::AfterForm},
     {All, "all", OptionKind::Flag, "", "", kReadByBoth, "also the tracks without a file or a name"},
+    {By, "by", OptionKind::Value, "keys", "KEYS", kReadByBoth, "group the tracks by these keys", CheckStage::AfterQuery},
+    {Duplicates, "duplicates", OptionKind::Flag, "", "", kReadByList,
+     "only the tracks that share the -by keys with another"},
+    {Missing, "missing", OptionKind::Flag, "", "", kReadByList, "only the tracks whose file is not there"},
     {PlaylistId, "playlistid", OptionKind::Value, "an ID", "ID", kReadByBoth,
-     "the playlist with this persistent ID or number", OptionSpec::Stage::Exports},
+     "the playlist with this persistent ID or number", CheckStage::Exports},
     {M3uDir, "m3udir", OptionKind::Value, "a folder", "FOLDER", kReadByBoth,
-     "write each playlist as an M3U file in this folder", OptionSpec::Stage::Exports},
+     "write each playlist as an M3U file in this folder", CheckStage::Exports},
     {Csv, "csv", OptionKind::Value, "keys", "KEYS", kReadByBoth, "write these keys of each entry as CSV",
-     OptionSpec::Stage::Exports},
+     CheckStage::Exports},
     {Plist, "plist", OptionKind::Flag, "", "", kReadByBoth, "write the listed tracks as a library file"},
     {Version, "version", OptionKind::Flag, "", "", kReadByBoth, "print the version"},
     {Help, "help", OptionKind::Flag, "", "", kReadByBoth, "print the usage text"},
@@ -90,9 +102,12 @@ static_assert(rowsInOptionOrder());
 
 constexpr const OptionSpec& spec(Option option) { return kOptions[static_cast<std::size_t>(option)]; }
 
-enum class Command { List, Playlists };
+// --stats reads what --list reads.
+enum class Command { List, Playlists, Stats };
 
-constexpr unsigned readersOf(Command command) { return command == Command::List ? kReadByList : kReadByPlaylists; }
+constexpr unsigned readersOf(Command command) {
+  return command == Command::Playlists ? kReadByPlaylists : kReadByList;
+}
 
 // The option dictionary read through the table: no lookup depends on a value
 // being of the kind its option expects.
@@ -118,9 +133,9 @@ class CommandLine {
   bool requested(Option command) const { return number(command) == 1; }
 
   // Says which value option that `command` reads, the first in the table's
-  // order among those checked `afterForm` or before it, was given as a flag,
-  // and whether any was.
-  bool reportedValueGivenAsFlag(Command command, OptionSpec::Stage stage) const {
+  // order among those checked at `stage`, was given as a flag, and whether
+  // any was.
+  bool reportedValueGivenAsFlag(Command command, CheckStage stage) const {
     for (const OptionSpec& option : kOptions) {
       if (option.kind != OptionKind::Value || option.noun.empty() || (option.readers & readersOf(command)) == 0) continue;
       if (option.stage != stage) continue;
@@ -155,7 +170,7 @@ QXiTunesListingParameters listingParameters(const CommandLine& line, Command com
   take(Playlist, params.playlist);
   take(Library, params.library);
   params.allTracks = line.given(All);
-  if (command != Command::List) return params;
+  if (command == Command::Playlists) return params;
   const std::string* pathFrom = line.text(PathFrom);
   const std::string* pathTo = line.text(PathTo);
   if (pathFrom != nullptr && pathTo != nullptr) params.pathRewrite = PathRewrite(*pathFrom, *pathTo);
@@ -171,25 +186,33 @@ QXiTunesListingParameters listingParameters(const CommandLine& line, Command com
   return params;
 }
 
-// -where and -sort parsed once, up front: whether they read a track's path
-// decides a check that comes before their own.
+// -where, -sort and -by parsed once, up front: whether they read a track's
+// path decides a check that comes before their own.
 struct QueryOptions {
   std::optional<std::variant<WhereExpression, std::string>> where;
   std::optional<std::variant<SortKeys, std::string>> sort;
+  std::optional<std::variant<std::vector<KeyName>, std::string>> by;
 
   explicit QueryOptions(const CommandLine& line) {
     if (const std::string* text = line.text(Where)) where = WhereExpression::parse(*text);
     if (const std::string* text = line.text(Sort)) sort = SortKeys::parse(*text);
+    if (const std::string* text = line.text(By)) by = parseGroupKeys(*text);
   }
   bool readsPath() const {
     const auto* expression = where ? std::get_if<WhereExpression>(&*where) : nullptr;
     const auto* keys = sort ? std::get_if<SortKeys>(&*sort) : nullptr;
     return (expression != nullptr && expression->readsPath()) || (keys != nullptr && keys->readsPath());
   }
+  bool groupsByPath() const {
+    const auto* keys = by ? std::get_if<std::vector<KeyName>>(&*by) : nullptr;
+    return keys != nullptr && std::any_of(keys->begin(), keys->end(),
+                                          [](const KeyName& key) { return key.kind == KeyName::Kind::Path; });
+  }
 
   // The query, or nothing when a part of it is refused, which is then said:
-  // the expression, then the keys, then the count.
-  std::optional<ListingQuery> take(const CommandLine& line) {
+  // the expression, then the keys, then the count. `limit`, when given,
+  // takes the count instead of the query, for what comes after the query.
+  std::optional<ListingQuery> take(const CommandLine& line, std::optional<std::uint64_t>* limit = nullptr) {
     std::optional<WhereExpression> expression;
     std::optional<SortKeys> keys;
     if (where) {
@@ -205,6 +228,7 @@ struct QueryOptions {
       count = parseListingLimit(*text);
       if (!count) return refused("-limit", "not a count: " + *text);
     }
+    if (limit != nullptr) *limit = std::exchange(count, std::nullopt);
     return ListingQuery(std::move(expression), std::move(keys), count);
   }
 
@@ -217,7 +241,7 @@ struct QueryOptions {
 
 // The options of the exports. On a command line that holds one of their
 // words, the combining of forms and the refusal of -pathfrom are checked
-// after the query, together with their own.
+// after the query and the analyses, together with their own.
 struct ExportOptions {
   bool given = false;
   std::optional<std::variant<SortKeys, std::string>> csv;
@@ -243,8 +267,11 @@ struct ExportOptions {
 // Whether the listing reads its tracks' paths, which -pathfrom and -pathto
 // move: the one list that an option reading them joins.
 bool readsTrackPaths(const CommandLine& line, Command command, const QueryOptions& query, const ExportOptions& exports) {
-  return command == Command::List && (line.given(Format) || line.given(M3u) || query.readsPath() ||
-                                      exports.csvReadsPath() || line.given(M3uDir) || line.given(Plist));
+  if (command == Command::Stats) return query.readsPath() || query.groupsByPath();
+  return command == Command::List &&
+         (line.given(Format) || line.given(M3u) || query.readsPath() || line.given(Missing) ||
+          (line.given(Duplicates) && query.groupsByPath()) || exports.csvReadsPath() || line.given(M3uDir) ||
+          line.given(Plist));
 }
 
 bool refuse(const char* message) {
@@ -263,7 +290,7 @@ bool formChecked(const CommandLine& line, Command command, const QueryOptions& q
   }
   const std::string* pathFrom = line.text(PathFrom);
   if ((pathFrom == nullptr) != (line.text(PathTo) == nullptr)) return refuse("-pathfrom and -pathto go together");
-  if (line.given(M3u) && command != Command::List) return refuse("--m3u lists tracks only");
+  if (line.given(M3u) && command == Command::Playlists) return refuse("--m3u lists tracks only");
   if (!exports.given && pathFrom != nullptr && !readsTrackPaths(line, command, query, exports)) {
     return refuse("-pathfrom and -pathto: nothing in this command reads a track path");
   }
@@ -278,7 +305,7 @@ bool formChecked(const CommandLine& line, Command command, const QueryOptions& q
   return true;
 }
 
-// The checks of the exports, after the query's.
+// The checks of the exports, after those of the analyses.
 bool exportsChecked(const CommandLine& line, Command command, const QueryOptions& query, const ExportOptions& exports) {
   const int oldForms = line.given(Format) + line.given(Json) + line.given(M3u);
   const int newForms = line.given(Csv) + line.given(Plist) + line.given(M3uDir);
@@ -288,6 +315,7 @@ bool exportsChecked(const CommandLine& line, Command command, const QueryOptions
   }
   if (command != Command::List && line.given(M3uDir)) return refuse("-m3udir lists tracks only");
   if (command != Command::List && line.given(Plist)) return refuse("--plist lists tracks only");
+  if (command == Command::Stats && line.given(Csv)) return refuse("--stats writes a table or --json");
   if (const auto* error = exports.csv ? std::get_if<std::string>(&*exports.csv) : nullptr) {
     std::fprintf(stderr, "trelmix: -csv: %s\n", error->c_str());
     return false;
@@ -316,47 +344,51 @@ std::unique_ptr<QXiTunesListingForm> listingForm(const CommandLine& line, std::o
   return nullptr;
 }
 
-int runCommand(const CommandLine& line, Command command) {
-  using Stage = OptionSpec::Stage;
-  if (line.reportedValueGivenAsFlag(command, Stage::Form)) return kStatusMisuse;
-  StandardOutput out;
-  QueryOptions queryOptions(line);
-  ExportOptions exports(line);
-  std::optional<EntryTemplate> entryTemplate;
-  if (!formChecked(line, command, queryOptions, exports, entryTemplate)) return kStatusMisuse;
-  if (line.reportedValueGivenAsFlag(command, Stage::Query)) return kStatusMisuse;
-  std::optional<ListingQuery> query = queryOptions.take(line);
-  if (!query) return kStatusMisuse;
-  if (exports.given) {
-    if (line.reportedValueGivenAsFlag(command, Stage::Exports)) return kStatusMisuse;
-    if (!exportsChecked(line, command, queryOptions, exports)) return kStatusMisuse;
-  }
-  const bool list = command == Command::List;
-  QXiTunesListingParameters params = listingParameters(line, command);
-  params.query = std::move(*query);
-  params.now = static_cast<double>(std::time(nullptr)) - kUnixSecondsAt2001;
-  if (const std::string* id = line.text(PlaylistId)) params.playlistId.emplace(*id);
+// What --stats, -by, --duplicates and --missing ask of a run.
+struct Analyses {
+  std::vector<KeyName> groupKeys;  // of -by
+  bool duplicates = false;
+  bool missing = false;
+};
 
-  std::optional<QXiTunesLoadFailure> failure;
-  bool everyFileWritten = true;
-  if (const std::string* folder = line.text(M3uDir)) {
-    PlaylistFilesListing files(out, *folder, pathRewriteOf(line));
-    failure = QXiTunesLibrary::listPlaylistFilesWithParameters(params, files);
-    everyFileWritten = files.wroteEveryFile();
-  } else if (line.given(Plist)) {
-    LibraryPlistListing library(out, pathRewriteOf(line));
-    failure = QXiTunesLibrary::listLibraryFileWithParameters(params, library);
-  } else {
-    std::unique_ptr<QXiTunesListingForm> form = listingForm(line, std::move(entryTemplate), exports, out);
-    // The other forms are read by programs, which a header would only disturb.
-    if (form == nullptr) {
-      out.append(list ? "Listing contents..." : "Listing playlists...");
-      out.line();
-      form = std::make_unique<QXiTunesListingForm>(out);
-    }
-    failure = list ? QXiTunesLibrary::listContentsWithParameters(params, *form)
-                   : QXiTunesLibrary::listPlaylistsWithParameters(params, *form);
+// The analyses, or nothing when the command line misuses them, which is then
+// said: -by given without a value, the commands --stats is given with, the
+// commands --duplicates and --missing are given with, -by where it does not
+// apply, what --stats does not take, then the keys of -by.
+std::optional<Analyses> analysesOf(const CommandLine& line, Command command, QueryOptions& options) {
+  auto refused = [](const char* message) -> std::optional<Analyses> {
+    std::fprintf(stderr, "trelmix: %s\n", message);
+    return std::nullopt;
+  };
+  if (line.reportedValueGivenAsFlag(command, CheckStage::AfterQuery)) return std::nullopt;
+  if (command != Command::Stats && line.requested(Stats)) {
+    return refused("--stats cannot be combined with --list or --playlists");
   }
+  Analyses analyses;
+  analyses.duplicates = line.given(Duplicates);
+  analyses.missing = line.given(Missing);
+  if (command != Command::List && analyses.duplicates) return refused("--duplicates lists tracks only");
+  if (command != Command::List && analyses.missing) return refused("--missing lists tracks only");
+  if (options.by && command != Command::Stats && !analyses.duplicates) {
+    return refused("-by goes with --stats or --duplicates");
+  }
+  if (command == Command::Stats && line.given(Sort)) return refused("-sort does not apply to --stats");
+  if (command == Command::Stats && (line.given(Format) || line.given(M3u))) {
+    return refused("--stats writes a table or --json");
+  }
+  if (options.by) {
+    if (const auto* error = std::get_if<std::string>(&*options.by)) {
+      std::fprintf(stderr, "trelmix: -by: %s\n", error->c_str());
+      return std::nullopt;
+    }
+    analyses.groupKeys = std::move(std::get<std::vector<KeyName>>(*options.by));
+  }
+  return analyses;
+}
+
+// Says why the library could not be read, after what standard output still
+// holds, and gives the run's status.
+int finishRun(StandardOutput& out, const std::optional<QXiTunesLoadFailure>& failure) {
   // Flushed first, so the header comes before the diagnostic where both
   // streams share one file.
   bool written = out.finish();
@@ -367,7 +399,83 @@ int runCommand(const CommandLine& line, Command command) {
     if (failure->systemError == ENOENT && failure->userFile) std::fputs(kMissingLibraryHint, stderr);
     return kStatusFailure;
   }
-  return written && everyFileWritten ? 0 : kStatusFailure;
+  return written ? 0 : kStatusFailure;
+}
+
+// --stats: the totals of the listed tracks, or of each group of -by, of which
+// -limit keeps the first.
+int runStatistics(const QXiTunesListingParameters& params, std::optional<std::uint64_t> groupLimit, bool json,
+                  StandardOutput& out) {
+  auto analyse = [&](const plist::Document& document, QueriedEntries& entries, const std::vector<std::size_t>& places) {
+    if (params.groupKeys.empty()) {
+      TrackStatistics statistics(document);
+      for (std::size_t place : places) statistics.add(entries.dictionary(place));
+      json ? writeStatisticsJson(out, statistics) : writeStatisticsLines(out, statistics);
+      return;
+    }
+    GroupStatistics groups(params.groupKeys, places, document, entries,
+                           json ? GroupCells::Form::Json : GroupCells::Form::Text, groupLimit);
+    json ? writeGroupJsonLines(out, groups) : writeGroupTable(out, groups);
+  };
+  std::optional<QXiTunesLoadFailure> failure = QXiTunesLibrary::analyseTracksWithParameters(
+      params, analyse, [&out](std::string_view warning) { out.warn(warning); });
+  return finishRun(out, failure);
+}
+
+int runCommand(const CommandLine& line, Command command) {
+  if (line.reportedValueGivenAsFlag(command, CheckStage::First)) return kStatusMisuse;
+  StandardOutput out;
+  QueryOptions queryOptions(line);
+  ExportOptions exports(line);
+  std::optional<EntryTemplate> entryTemplate;
+  if (!formChecked(line, command, queryOptions, exports, entryTemplate)) return kStatusMisuse;
+  if (line.reportedValueGivenAsFlag(command, CheckStage::AfterForm)) return kStatusMisuse;
+  // -limit counts the groups of --stats, and the tracks that --duplicates
+  // and --missing keep.
+  const bool limitsAfterQuery =
+      command == Command::Stats || (command == Command::List && (line.given(Duplicates) || line.given(Missing)));
+  std::optional<std::uint64_t> limit;
+  std::optional<ListingQuery> query = queryOptions.take(line, limitsAfterQuery ? &limit : nullptr);
+  if (!query) return kStatusMisuse;
+  std::optional<Analyses> analyses = analysesOf(line, command, queryOptions);
+  if (!analyses) return kStatusMisuse;
+  if (exports.given) {
+    if (line.reportedValueGivenAsFlag(command, CheckStage::Exports)) return kStatusMisuse;
+    if (!exportsChecked(line, command, queryOptions, exports)) return kStatusMisuse;
+  }
+  QXiTunesListingParameters params = listingParameters(line, command);
+  params.query = std::move(*query);
+  params.now = static_cast<double>(std::time(nullptr)) - kUnixSecondsAt2001;
+  params.groupKeys = analyses->groupKeys;
+  if (const std::string* id = line.text(PlaylistId)) params.playlistId.emplace(*id);
+  if (command == Command::Stats) return runStatistics(params, limit, line.given(Json), out);
+  if (analyses->duplicates || analyses->missing) {
+    params.narrowing.missing = analyses->missing;
+    params.narrowing.duplicates = analyses->duplicates;
+    params.narrowing.duplicateKeys = analyses->groupKeys.empty() ? defaultDuplicateKeys() : analyses->groupKeys;
+    params.narrowing.limit = limit;
+  }
+  if (const std::string* folder = line.text(M3uDir)) {
+    PlaylistFilesListing files(out, *folder, pathRewriteOf(line));
+    std::optional<QXiTunesLoadFailure> failure = QXiTunesLibrary::listPlaylistFilesWithParameters(params, files);
+    int status = finishRun(out, failure);
+    return status == 0 && !files.wroteEveryFile() ? kStatusFailure : status;
+  }
+  if (line.given(Plist)) {
+    LibraryPlistListing library(out, pathRewriteOf(line));
+    return finishRun(out, QXiTunesLibrary::listLibraryFileWithParameters(params, library));
+  }
+  const bool list = command == Command::List;
+  std::unique_ptr<QXiTunesListingForm> form = listingForm(line, std::move(entryTemplate), exports, out);
+  // The other forms are read by programs, which a header would only disturb.
+  if (form == nullptr) {
+    out.append(list ? "Listing contents..." : "Listing playlists...");
+    out.line();
+    form = std::make_unique<QXiTunesListingForm>(out);
+  }
+  std::optional<QXiTunesLoadFailure> failure = list ? QXiTunesLibrary::listContentsWithParameters(params, *form)
+                                                    : QXiTunesLibrary::listPlaylistsWithParameters(params, *form);
+  return finishRun(out, failure);
 }
 
 }  // namespace
@@ -416,6 +524,7 @@ int main(int argc, char** argv) {
   }
   if (list) return runCommand(line, Command::List);
   if (playlists) return runCommand(line, Command::Playlists);
+  if (line.requested(Stats)) return runCommand(line, Command::Stats);
   return 0;
 }
 

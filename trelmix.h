@@ -30,8 +30,8 @@ std::optional<OptionDictionary> processCommandArguments(int argc, char** argv);
 
 // The options trelmix knows, one row each in the table of optionTable().
 enum class Option : std::size_t {
-  List, Playlists, Name, Genre, Artist, Album, Tid, Purchased, Playlist, Library, Format, Json, M3u, PathFrom, PathTo,
-  Where, Sort, Limit, All, PlaylistId, M3uDir, Csv, Plist, Version, Help,
+  List, Playlists, Stats, Name, Genre, Artist, Album, Tid, Purchased, Playlist, Library, Format, Json, M3u, PathFrom,
+  PathTo, Where, Sort, Limit, All, By, Duplicates, Missing, PlaylistId, M3uDir, Csv, Plist, Version, Help,
 };
 
 enum class OptionKind {
@@ -42,6 +42,9 @@ enum class OptionKind {
 
 // The commands whose runs read an option, and so check it.
 enum OptionReaders : unsigned { kReadByList = 1, kReadByPlaylists = 2, kReadByBoth = 3 };
+
+// The checks of values given as flags, in their order among the others.
+enum class CheckStage { First, AfterForm, AfterQuery, Exports };
 
 struct OptionSpec {
   Option option;
@@ -55,9 +58,9 @@ struct OptionSpec {
   std::string_view placeholder;
   unsigned readers;
   std::string_view description;  // as the completions show it
-  // When a value given without one is refused: with the output form, after
-  // it with the query, or last with the exports.
-  enum class Stage : std::uint8_t { Form, Query, Exports } stage = Stage::Form;
+  // When a value given as a flag is refused: the query's options after the
+  // output form, -by after the query, the exports' last.
+  CheckStage stage = CheckStage::First;
 };
 
 // Every option, in the order its checks run.

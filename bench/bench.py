@@ -11,6 +11,7 @@ that library.
 """
 
 import argparse
+import html
 import json
 import os
 import platform
@@ -20,14 +21,16 @@ import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 
 MEGA = 1e6
 
 # The rows of the table: a label, the libraries it runs on ("sizes": each
 # generated library; "peer": the 100,000-track one, or the largest), and the
-# command line. {trelmix}, {plistdump}, {python}, {file} and {scratch} (a
-# folder the command may write in) are filled in; the command's standard
-# output goes to a file. A new command line is one more row.
+# command line. {trelmix}, {plistdump}, {python} and {file} are filled in, and
+# {files}, a folder that holds an empty file at each track's path, and
+# {scratch}, a folder the command may write in; the command's standard output
+# goes to a file. A new command line is one more row.
 ROWS = [
     ("trelmix --list", "sizes", "{trelmix} --list"),
     ("trelmix --list --json", "peer", "{trelmix} --list --json"),
@@ -39,6 +42,12 @@ ROWS = [
      "{trelmix} --list -where 'Play Count >= 5 and Year < 2000 and Genre ~ \"*rock*\"'"),
     ("trelmix --list -sort 'Artist, Album, Track Number'", "peer", "{trelmix} --list -sort 'Artist, Album, Track Number'"),
     ("trelmix --list -sort 'Play Count desc' -limit 20", "peer", "{trelmix} --list -sort 'Play Count desc' -limit 20"),
+    ("trelmix --stats", "peer", "{trelmix} --stats"),
+    ("trelmix --stats -by Genre", "peer", "{trelmix} --stats -by Genre"),
+    ("trelmix --stats -by 'Artist, Album'", "peer", "{trelmix} --stats -by 'Artist, Album'"),
+    ("trelmix --list --duplicates", "peer", "{trelmix} --list --duplicates"),
+    # Every file of the library there, on this computer's file system.
+    ("trelmix --list --missing, every file there", "peer", "{trelmix} --list --missing -pathfrom / -pathto {files}"),
     ("trelmix --list --m3u", "peer", "{trelmix} --list --m3u"),
     ("trelmix --list -csv 'Name, Artist, Album, Play Count, path'", "peer",
      "{trelmix} --list -csv 'Name, Artist, Album, Play Count, path'"),
@@ -116,6 +125,27 @@ class Command:
         times = sorted(self.times)
         middle = len(times) // 2
         return times[middle] if len(times) % 2 else (times[middle - 1] + times[middle]) / 2
+
+
+def present_files(bench_dir, library):
+    """A folder that holds an empty file at the path of each file: Location of
+    `library`, made once: what --missing finds where every file is there."""
+    root = f"{bench_dir}/files-{library.tracks}"
+    made = f"{root}/.made"
+    if os.path.exists(made) and os.path.getmtime(made) >= os.path.getmtime(library.file):
+        return root
+    with open(library.file, "rb") as f:
+        locations = re.findall(rb"<key>Location</key><string>file://(?:localhost)?(/[^<]*)</string>", f.read())
+    folders = set()
+    for location in locations:
+        path = root + urllib.parse.unquote_to_bytes(html.unescape(location.decode())).decode(errors="surrogateescape")
+        folder = os.path.dirname(path)
+        if folder not in folders:
+            os.makedirs(folder, exist_ok=True)
+            folders.add(folder)
+        open(path, "wb").close()
+    open(made, "wb").close()
+    return root
 
 
 def time_in_turns(commands, rounds, runs, scratch, peak_rss, may_fail=False):
@@ -222,7 +252,7 @@ def main():
         shapes.append((shape, Library(bench_dir, int(count), name), means == "pipe"))
     peer = next((lib for lib in libraries if lib.tracks == 100000), max(libraries, key=lambda lib: lib.tracks))
     fill = {"trelmix": f"{build}/trelmix", "plistdump": f"{build}/plistdump", "python": sys.executable,
-            "scratch": shlex.quote(bench_dir)}
+            "files": shlex.quote(present_files(bench_dir, peer)), "scratch": shlex.quote(bench_dir)}
 
     def commands_of(rows):
         made = []
@@ -292,7 +322,7 @@ def main():
 
     listing = next((c for c in subject if c.library is peer and c.label == "trelmix --list"), None)
     variants = [c for c in commands if listing and c is not listing and c.library is peer
-                and c.label.startswith(("trelmix --list ", "trelmix --playlists"))]
+                and c.label.startswith(("trelmix --list ", "trelmix --playlists", "trelmix --stats"))]
     if variants:
         print(f"\nOn the {peer.tracks}-track library, as a share of trelmix --list's time in this run:")
         for command in variants:

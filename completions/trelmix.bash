@@ -30,7 +30,7 @@ _trelmix()
     COMPREPLY=()
     case $owner in
         -purchased) COMPREPLY=($(compgen -W 'y n' -- "$cur")) ;;
-        -list | -playlists) COMPREPLY=($(compgen -W '1' -- "$cur")) ;;
+        -list | -playlists | -stats) COMPREPLY=($(compgen -W '1' -- "$cur")) ;;
         -pathto | -m3udir)
             # The folder the music now lives in, or the playlists go to.
             compopt -o filenames 2>/dev/null
@@ -44,12 +44,14 @@ _trelmix()
             ;;
         ?*) ;;  # a pattern, a track or playlist ID, a template, a prefix, an expression, keys, a count or a word nobody reads
         *)
-            # -list, -playlists, -help, -version, -json, -m3u, -all and -plist are
-            # left out: before another word they would take it as their value.
+            # -list, -playlists, -stats, -help, -version, -json, -m3u, -all,
+            # -duplicates, -missing and -plist are left out: before another word
+            # they would take it as their value.
             if [[ -z $cur || $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--list --playlists --help --version --json --m3u --all --plist -name
-                                       -genre -artist -album -tid -purchased -playlist -playlistid -library
-                                       -format -csv -m3udir -pathfrom -pathto -where -sort -limit' -- "$cur"))
+                COMPREPLY=($(compgen -W '--list --playlists --stats --help --version --json --m3u --all
+                                       --duplicates --missing --plist -name -genre -artist -album -tid
+                                       -purchased -playlist -playlistid -library -format -csv -m3udir
+                                       -pathfrom -pathto -where -sort -limit -by' -- "$cur"))
             fi
             ;;
     esac

@@ -45,6 +45,8 @@ class QXiTunesListingForm {
 
   // A warning about the listing, said before its first entry.
   void warn(std::string_view message) { out_.warn(message); }
+  // A word about the listing, said after the lines written so far.
+  void note(std::string_view message) { out_.note(message); }
 
   // False once a write failed: the rest of the listing would be lost.
   bool goesOn() const { return !out_.failed(); }

@@ -37,11 +37,18 @@ void appendPercentDecoded(std::string& out, std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+constexpr std::string_view kFileScheme = "file://";
+
+}  // namespace
+
+bool isFileLocation(std::string_view location) { return location.starts_with(kFileScheme); }
+
 std::string locationPath(std::string_view location) {
-  constexpr std::string_view kScheme = "file://";
   constexpr std::string_view kLocalHost = "localhost/";
-  if (!location.starts_with(kScheme)) return std::string(location);
-  std::string_view rest = location.substr(kScheme.size());
+  if (!isFileLocation(location)) return std::string(location);
+  std::string_view rest = location.substr(kFileScheme.size());
   if (rest.starts_with(kLocalHost)) rest.remove_prefix(kLocalHost.size() - 1);
 
   std::string path;

@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "expected_runs.h"
 #include "program_run.h"
 #include "temp_directory.h"
 
 namespace {
-
-const std::string kLibraryInHome = "Music/iTunes/iTunes Music Library.xml";
 
 // Two tracks with a file, one kept in the cloud (no Location) and one
 // without a name; playlist P lists 3, 2, 1 and 2 again, Q only 3.
@@ -33,29 +32,6 @@ const std::string kLibrary = R"(<?xml version="1.0" encoding="UTF-8"?>
   <dict><key>Track ID</key><integer>3</integer></dict></array></dict>
 </array></dict></plist>
 )";
-
-struct Run {
-  std::vector<std::string> arguments;  // after the program name
-  std::string out;
-  std::string err = "";
-  int status = 0;
-};
-
-void expectRuns(const std::string& library, const std::vector<Run>& runs) {
-  TempDirectory home;
-  home.write(kLibraryInHome, library);
-  for (const Run& expected : runs) {
-    std::string command;
-    for (const std::string& word : expected.arguments) command += " '" + word + "'";
-    SCOPED_TRACE(command);
-    std::vector<std::string> argv = expected.arguments;
-    argv.insert(argv.begin(), "trelmix");
-    ProgramRun result = runProgram(TRELMIX_PATH, ProgramSetup{argv, {"HOME=" + home.path().string()}});
-    EXPECT_EQ(result.out, expected.out);
-    EXPECT_EQ(result.err, expected.err);
-    EXPECT_EQ(result.status, expected.status);
-  }
-}
 
 TEST(QueryOptions, AreRefusedAfterEveryOtherCheckAndBeforeTheLibraryIsRead) {
   const std::string noPaths = "trelmix: -pathfrom and -pathto: nothing in this command reads a track path\n";

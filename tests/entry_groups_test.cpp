@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "duplicate_tracks.h"
+#include "entry_groups.h"
+#include "group_statistics.h"
+#include "output/statistics_forms.h"
+#include "queried_entries.h"
+#include "string_sink.h"
+
+namespace {
+
+std::string track(const std::string& keys) { return "<dict>" + keys + "</dict>"; }
+
+std::vector<KeyName> keysOf(const std::string& text) {
+  auto parsed = parseGroupKeys(text);
+  EXPECT_TRUE(std::holds_alternative<std::vector<KeyName>>(parsed)) << text;
+  return std::holds_alternative<std::vector<KeyName>>(parsed) ? std::get<std::vector<KeyName>>(parsed)
+                                                              : std::vector<KeyName>{};
+}
+
+std::vector<std::size_t> everyPlace(const ArrayEntries& entries) {
+  std::vector<std::size_t> places(entries.size());
+  std::iota(places.begin(), places.end(), 0);
+  return places;
+}
+
+TEST(GroupKeys, ParseAsSortKeysWithoutDirections) {
+  struct Case {
+    const char* text;
+    const char* keys;  // each as "kind:text", joined by '|'; or the error
+  };
+  const Case cases[] = {
+      {"Genre", "bare:Genre"},
+      {" Artist ,  Album   Artist ", "bare:Artist|bare:Album   Artist"},
+      {"Genre, Genre", "bare:Genre|bare:Genre"},
+      {"Name desc", "bare:Name desc"},
+      {"\"Play Count\", path, stars", "quoted:Play Count|path:path|stars:stars"},
+      {"", "an empty key"},
+      {"Genre,", "an empty key"},
+      {"\"Genre\" desc", "\"desc\" after a quoted key"},
+      {"\"Genre", "unclosed quote"},
+      {"Rock and Roll", "a bare key holds no \"and\"; quote the key"},
+  };
+  for (const Case& c : cases) {
+    auto parsed = parseGroupKeys(c.text);
+    std::string keys;
+    if (const auto* error = std::get_if<std::string>(&parsed)) {
+      keys = *error;
+    } else {
+      for (const KeyName& key : std::get<std::vector<KeyName>>(parsed)) {
+        static const char* const kKinds[] = {"bare", "quoted", "path", "stars"};
+        if (!keys.empty()) keys += '|';
+        keys += std::string(kKinds[static_cast<int>(key.kind)]) + ":" + key.text;
+      }
+    }
+    EXPECT_EQ(keys, c.keys) << c.text;
+  }
+}
+
+// The group of each entry and the text each group shows of its keys.
+std::string groupsOf(ArrayEntries& entries, const std::string& keys) {
+  EntryGroups groups(keysOf(keys), everyPlace(entries), entries.document(), entries);
+  GroupCells cells(keysOf(keys), entries.document(), GroupCells::Form::Text);
+  std::string out;
+  for (std::size_t i = 0; i < entries.size(); ++i) out += std::to_string(groups.groupOf(i)) + ",";
+  for (std::uint32_t group = 0; group < groups.count(); ++group) {
+    out += " |";
+    for (const std::optional<std::string>& cell : cells.cellsOf(entries, groups.firstPlace(group))) {
+      out += cell.value_or("(absent)") + "|";
+    }
+  }
+  return out;
+}
+
+// A track for each value, under `key` (none for an empty value).
+ArrayEntries tracksWith(const std::string& key, const std::vector<std::string>& values) {
+  std::string tracks;
+  for (const std::string& value : values) tracks += track(value.empty() ? "" : "<key>" + key + "</key>" + value);
+  return ArrayEntries(tracks);
+}
+
+TEST(EntryGroups, TextsFoldedNumbersByValueOtherKindsByTheirText) {
+  ArrayEntries entries = tracksWith(
+      "Genre", {// Texts: case and composition fold together, shown as the first spells them.
+                "<string>Música</string>", "<string>MU\xCC\x81SICA</string>", "<string>música</string>", "",
+                "<string>Musica</string>",
+                // Numbers by value, the text of one apart; every NaN one value.
+                "<integer>1999</integer>", "<real>1999.0</real>", "<string>1999</string>", "<real>nan</real>",
+                "<real>nan</real>",
+                // Other kinds by their text; a date and the text it prints apart.
+                "<true/>", "<string>true</string>", "<date>2020-01-02T03:04:05Z</date>",
+                "<date>2020-01-02T03:04:05Z</date>", "<array/>", "<dict/>", "<string>a\tb\r\nc&#13;d</string>"});
+  EXPECT_EQ(groupsOf(entries, "Genre"),
+            "0,0,0,1,2,3,3,4,5,5,6,7,8,8,9,10,11, |Música| |(absent)| |Musica| |1999| |1999| |nan| |true| |true|"
+            " |2020-01-02T03:04:05Z| |[]| |{}| |a b c d|");
+}
+
+TEST(EntryGroups, NumbersAreEqualByValueWhateverTheirKind) {
+  ArrayEntries entries = tracksWith(
+      "Size", {"<integer>9223372036854775808</integer>",  // 2^63, past the signed range
+               "<real>9223372036854775808.0</real>",
+               "<integer>18446744073709551615</integer>",  // 2^64 - 1: no double is it
+               "<real>18446744073709551615.0</real>",  // the double 2^64
+               "<integer>0</integer>", "<real>-0.0</real>", "<integer>-9223372036854775808</integer>",
+               "<real>-9223372036854775808.0</real>", "<real>0.5</real>", "<real>5e-1</real>",
+               "<integer>9223372036854775807</integer>"});
+  EXPECT_EQ(groupsOf(entries, "Size"),
+            "0,0,1,2,3,3,4,4,5,5,6, |9223372036854775808| |18446744073709551615| |18446744073709551616| |0|"
+            " |-9223372036854775808| |0.5| |9223372036854775807|");
+}
+
+TEST(EntryGroups, APathIsKeptForItsGroupThoughTheNextReplacesIt) {
+  ArrayEntries entries(track("<key>Name</key><string>a</string>") + track("<key>Name</key><string>b</string>") +
+                           track("<key>Name</key><string>c</string>") + track("<key>Name</key><string>d</string>"),
+                       {"/Music/Song.mp3", "/MUSIC/song.mp3", std::nullopt, "/Music/Other.mp3"});
+  EXPECT_EQ(groupsOf(entries, "path, Name, PATH"),
+            "0,1,2,3, |/Music/Song.mp3|a|/Music/Song.mp3| |/MUSIC/song.mp3|b|/MUSIC/song.mp3| |(absent)|c|(absent)|"
+            " |/Music/Other.mp3|d|/Music/Other.mp3|");
+  EXPECT_EQ(groupsOf(entries, "path"), "0,0,1,2, |/Music/Song.mp3| |(absent)| |/Music/Other.mp3|");
+}
+
+TEST(DuplicateTracks, GroupsOfTwoOrMoreInTheOrderOfTheirFirstTrack) {
+  ArrayEntries entries(
+      track("<key>Name</key><string>A</string><key>Artist</key><string>X</string>") +
+      track("<key>Name</key><string>B</string>") +
+      track("<key>Name</key><string>a</string><key>Artist</key><string>x</string>") +
+      track("<key>Name</key><string>B</string>") + track("<key>Kind</key><string>one</string>") +
+      track("<key>Kind</key><string>two</string>") +
+      track("<key>Name</key><string>C</string><key>Artist</key><string>Y</string>") +
+      track("<key>Name</key><string>A</string><key>Artist</key><string>X</string>") +
+      track("<key>Name</key><string>A</string><key>Artist</key><string>Z</string>"));
+  struct Case {
+    std::vector<std::size_t> places;
+    std::vector<KeyName> keys;
+    std::vector<std::size_t> duplicates;
+  };
+  const Case cases[] = {
+      // Absent keys are a value of their own; a track listed twice is its
+      // own duplicate.
+      {{0, 1, 2, 3, 4, 5, 6, 7, 8, 6}, defaultDuplicateKeys(), {0, 2, 7, 1, 3, 4, 5, 6, 6}},
+      {{7, 6, 5, 4, 3, 2, 1, 0, 8}, defaultDuplicateKeys(), {7, 2, 0, 5, 4, 3, 1}},
+      {{0, 1, 2, 3, 4, 5, 6, 7, 8}, keysOf("Name"), {0, 2, 7, 8, 1, 3, 4, 5}},
+      {{0, 6, 8}, defaultDuplicateKeys(), {}},
+      {{}, defaultDuplicateKeys(), {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(duplicatePlaces(c.keys, c.places, entries.document(), entries), c.duplicates) << c.places.size();
+  }
+}
+
+std::string bar(std::size_t length) {
+  std::string blocks;
+  for (std::size_t i = 0; i < length; ++i) blocks += "\u2588";
+  return blocks;
+}
+
+// The table and the JSON lines of `entries` grouped by `keys`, their first
+// `limit` groups.
+std::pair<std::string, std::string> groupFormsOf(ArrayEntries& entries, const std::string& keys,
+                                                 std::optional<std::uint64_t> limit = std::nullopt) {
+  StringSink table, json;
+  writeGroupTable(table, GroupStatistics(keysOf(keys), everyPlace(entries), entries.document(), entries,
+                                         GroupCells::Form::Text, limit));
+  writeGroupJsonLines(json, GroupStatistics(keysOf(keys), everyPlace(entries), entries.document(), entries,
+                                            GroupCells::Form::Json, limit));
+  return {table.text(), json.text()};
+}
+
+// Twelve Rock tracks, five Jazz and three without a genre, interleaved; each
+// group's figures on its first track.
+ArrayEntries threeGenres() {
+  std::string tracks;
+  int rock = 0, jazz = 0, none = 0;
+  for (int i = 0; i < 20; ++i) {
+    if (i % 4 < 2 && rock < 12) {
+      tracks += track("<key>Genre</key><string>Rock</string>" +
+                      std::string(rock++ == 0 ? "<key>Total Time</key><integer>2890000</integer><key>Size</key>"
+                                                "<integer>106115891</integer><key>Play Count</key><integer>301</integer>"
+                                              : ""));
+    } else if (i % 4 == 2 && jazz < 5) {
+      tracks += track("<key>Genre</key><string>Jazz</string>" +
+                      std::string(jazz++ == 0 ? "<key>Total Time</key><integer>1300000</integer><key>Size</key>"
+                                                "<integer>41943040</integer><key>Play Count</key><integer>44</integer>"
+                                              : ""));
+    } else if (none < 3) {
+      tracks += track(none++ == 0 ? "<key>Total Time</key><integer>555000</integer><key>Size</key>"
+                                    "<integer>17301504</integer><key>Play Count</key><integer>0</integer>"
+                                  : "");
+    } else {
+      tracks += track("<key>Genre</key><string>Rock</string>");
+      ++rock;
+    }
+  }
+  EXPECT_EQ(rock, 12);
+  EXPECT_EQ(jazz, 5);
+  EXPECT_EQ(none, 3);
+  return ArrayEntries(tracks);
+}
+
+TEST(GroupTable, RowsByTracksWithTheirTotalsAndBars) {
+  ArrayEntries entries = threeGenres();
+  auto [table, json] = groupFormsOf(entries, "Genre");
+  EXPECT_EQ(table, "Genre   Tracks     Time       Size  Plays\n"
+                   "Rock        12  0:48:10  101.2 MiB    301  " + bar(30) + "\n"
+                   "Jazz         5  0:21:40   40.0 MiB     44  " + bar(13) + "\n"
+                   "(none)       3  0:09:15   16.5 MiB      0  " + bar(8) + "\n");
+  EXPECT_EQ(json, "{\"Genre\":\"Rock\",\"Tracks\":12,\"Total Time\":2890000,\"Size\":106115891,\"Play Count\":301}\n"
+                  "{\"Genre\":\"Jazz\",\"Tracks\":5,\"Total Time\":1300000,\"Size\":41943040,\"Play Count\":44}\n"
+                  "{\"Genre\":null,\"Tracks\":3,\"Total Time\":555000,\"Size\":17301504,\"Play Count\":0}\n");
+  auto [firstTwo, firstTwoJson] = groupFormsOf(entries, "genre", 2);
+  EXPECT_EQ(firstTwo, "genre  Tracks     Time       Size  Plays\n"
+                      "Rock       12  0:48:10  101.2 MiB    301  " + bar(30) + "\n"
+                      "Jazz        5  0:21:40   40.0 MiB     44  " + bar(13) + "\n");
+  EXPECT_EQ(groupFormsOf(entries, "Genre", 0).first, "Genre  Tracks  Time  Size  Plays\n");
+  ArrayEntries noTracks("");
+  EXPECT_EQ(groupFormsOf(noTracks, "\"Album Artist\", stars"),
+            std::make_pair(std::string("Album Artist  stars  Tracks  Time  Size  Plays\n"), std::string()));
+}
+
+TEST(GroupTable, ColumnsAlignInTerminalColumns) {
+  // A wide character counts two columns, a combining mark none; ties keep
+  // the order in which their groups first appear.
+  ArrayEntries entries(track("<key>Artist</key><string>e\xCC\x81te</string><key>Year</key><integer>7</integer>") +
+                       track("<key>Artist</key><string>日本</string><key>Genre</key><string>Rock</string>"
+                             "<key>Year</key><integer>1999</integer>") +
+                       track("<key>Artist</key><string>日本</string><key>Genre</key><string>rock</string>"
+                             "<key>Year</key><real>1999</real>") +
+                       track("<key>Artist</key><string>Ab</string><key>Genre</key><string>Jazz</string>"
+                             "<key>Year</key><string>1999</string><key>Size</key><integer>1048576</integer>"));
+  auto [table, json] = groupFormsOf(entries, "Artist, Genre, Year");
+  EXPECT_EQ(table, "Artist  Genre   Year  Tracks     Time     Size  Plays\n"
+                   "日本    Rock    1999       2  0:00:00      0 B      0  " + bar(30) + "\n"
+                   "e\xCC\x81te     (none)  7          1  0:00:00      0 B      0  " + bar(15) + "\n"
+                   "Ab      Jazz    1999       1  0:00:00  1.0 MiB      0  " + bar(15) + "\n");
+  EXPECT_EQ(json, "{\"Artist\":\"日本\",\"Genre\":\"Rock\",\"Year\":1999,\"Tracks\":2,\"Total Time\":0,\"Size\":0,"
+                  "\"Play Count\":0}\n"
+                  "{\"Artist\":\"e\xCC\x81te\",\"Genre\":null,\"Year\":7,\"Tracks\":1,\"Total Time\":0,\"Size\":0,"
+                  "\"Play Count\":0}\n"
+                  "{\"Artist\":\"Ab\",\"Genre\":\"Jazz\",\"Year\":\"1999\",\"Tracks\":1,\"Total Time\":0,"
+                  "\"Size\":1048576,\"Play Count\":0}\n");
+}
+
+}  // namespace

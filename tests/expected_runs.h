@@ -1,0 +1,42 @@
+// Command lines run against a library in a home of their own, each with what
+// it must write and its status.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "program_run.h"
+#include "temp_directory.h"
+
+inline const std::string kLibraryInHome = "Music/iTunes/iTunes Music Library.xml";
+
+struct Run {
+  std::vector<std::string> arguments;  // after the program name
+  std::string out;
+  std::string err = "";
+  int status = 0;
+};
+
+// Runs each of `runs` with HOME at `home`.
+inline void expectRunsIn(const TempDirectory& home, const std::vector<Run>& runs) {
+  for (const Run& expected : runs) {
+    std::string command;
+    for (const std::string& word : expected.arguments) command += " '" + word + "'";
+    SCOPED_TRACE(command);
+    std::vector<std::string> argv = expected.arguments;
+    argv.insert(argv.begin(), "trelmix");
+    ProgramRun result = runProgram(TRELMIX_PATH, ProgramSetup{argv, {"HOME=" + home.path().string()}});
+    EXPECT_EQ(result.out, expected.out);
+    EXPECT_EQ(result.err, expected.err);
+    EXPECT_EQ(result.status, expected.status);
+  }
+}
+
+// The same in a home whose library file holds `library`.
+inline void expectRuns(const std::string& library, const std::vector<Run>& runs) {
+  TempDirectory home;
+  home.write(kLibraryInHome, library);
+  expectRunsIn(home, runs);
+}
