@@ -94,6 +94,19 @@ bool playlistMatches(PlaylistPaths& paths, std::size_t index, const std::string&
   return QXiTunesLibrary::stringMatchesPattern(std::string(playlistName(entry)).c_str(), pattern.c_str());
 }
 
+// Whether playlist `index` is chosen by the playlist pattern ("*" without
+// one) and by the playlist ID, when there is one.
+bool playlistChosen(PlaylistPaths& paths, std::size_t index, const QXiTunesListingParameters& params) {
+  static const std::string kEvery = "*";
+  if (!playlistMatches(paths, index, params.playlist ? *params.playlist : kEvery)) return false;
+  return !params.playlistId || params.playlistId->matches(paths.entries().objectAtIndex(index));
+}
+
+bool isTrue(plist::Value entry, std::string_view key) {
+  plist::Value value = entry.objectForKey(key);
+  return value.is(plist::Kind::Boolean) && value.boolValue();
+}
+
 // The record of element `index` of the playlist entries, made when it is
 // visited and kept only by those who keep it.
 std::shared_ptr<QXiTunesPlaylist> playlistAt(const plist::SharedValue& entries, std::size_t index) {
@@ -104,16 +117,18 @@ QXiTunesTrack::Entries entriesOf(const QXiTunesListingParameters& params) {
   return params.allTracks ? QXiTunesTrack::Entries::Every : QXiTunesTrack::Entries::Listable;
 }
 
-// One warning for each key of the query, then of -by, that no dictionary of
-// the document has.
+// One warning for each key of the query, then of -by, then of the form,
+// that no dictionary of the document has.
 void warnOfQuery(const QXiTunesListingParameters& params, const plist::Document& document,
-                 const QXiTunesLibrary::WarningVisitor& warn) {
+                 const QXiTunesLibrary::WarningVisitor& warn, const std::vector<KeyName>& formKeys = {}) {
   std::vector<std::string> keys = params.query.keysNotIn(document);
-  for (const KeyName& key : params.groupKeys) {
+  auto check = [&](const KeyName& key) {
     if (!EntryKey(key, document).isInDocument() && std::find(keys.begin(), keys.end(), key.text) == keys.end()) {
       keys.push_back(key.text);
     }
-  }
+  };
+  for (const KeyName& key : params.groupKeys) check(key);
+  for (const KeyName& key : formKeys) check(key);
   for (const std::string& key : keys) warn("no entry has the key " + key);
 }
 
@@ -137,6 +152,49 @@ class TrackEntries final : public QueriedEntries {
   PathRewrite rewrite_;  // a copy: the form's own counts the paths it lists
   std::string path_;
 };
+
+// The places of a listing's tracks that the query and the narrowing of
+// --duplicates and --missing keep, in their order, and what the narrowing
+// says after the listing.
+struct Selection {
+  bool everyTrack = true;
+  std::vector<std::size_t> places;
+  std::optional<std::string> hint;
+};
+
+Selection select(const QXiTunesLibrary::TrackArray& tracks, const QXiTunesListingParameters& params,
+                 const plist::Document& document, QXiTunesListingForm& form) {
+  Selection selection;
+  selection.everyTrack = params.query.isEmpty() && params.narrowing.isEmpty();
+  if (!selection.everyTrack) {
+    TrackEntries entries(tracks, params.pathRewrite);
+    selection.places = params.query.placesOf(tracks.size(), document, entries, params.now);
+    selection.hint =
+        params.narrowing.apply(selection.places, document, entries, [&form](std::string_view word) { form.note(word); });
+  }
+  return selection;
+}
+
+// Hands the selected tracks to `form`; false once a write failed.
+bool writeSelected(const QXiTunesLibrary::TrackArray& tracks, const Selection& selection, QXiTunesListingForm& form) {
+  const std::size_t count = selection.everyTrack ? tracks.size() : selection.places.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!form.goesOn()) return false;
+    form.writeTrack(*tracks[selection.everyTrack ? i : selection.places[i]]);
+  }
+  // After the listing, and before what the form says at its end.
+  if (selection.hint && form.goesOn()) form.note(*selection.hint);
+  return form.goesOn();
+}
+
+// Appends the tracks of `playlist` that pass `params`, in its order.
+void appendPlaylistTracks(const QXiTunesPlaylist& playlist, const QXiTunesListingParameters& params,
+                          const TrackIndex& tracks, QXiTunesLibrary::TrackArray& out) {
+  for (std::int32_t id : playlist.itemTrackIDs()) {
+    const std::shared_ptr<QXiTunesTrack>* track = tracks.find(id);
+    if (track != nullptr && passes(*track->get(), params)) out.push_back(*track);
+  }
+}
 
 // The matching playlists of a listing, by their index in the playlist entries.
 class PlaylistEntries final : public QueriedEntries {
@@ -256,19 +314,16 @@ std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::
   QXiTunesLibrary lib;
   if (auto failure = lib.loadFrom(source, entriesOf(params))) return std::move(*failure);
   if (document != nullptr) *document = lib.playlistEntries_.document;
-  if (params.playlist) {
+  if (params.playlist || params.playlistId) {
     TrackArray results;
     PlaylistPaths paths(lib.playlistEntries_.value);
     std::optional<TrackIndex> index;
     for (std::size_t i = 0; i < lib.playlistEntries_.value.count(); ++i) {
-      if (!playlistMatches(paths, i, *params.playlist)) continue;
+      if (!playlistChosen(paths, i, params)) continue;
       auto playlist = playlistAt(lib.playlistEntries_, i);
       if (firstPlaylist != nullptr && !*firstPlaylist) *firstPlaylist = playlist;
       if (!index) index.emplace(*lib.tracks());
-      for (std::int32_t id : playlist->itemTrackIDs()) {
-        const std::shared_ptr<QXiTunesTrack>* track = index->find(id);
-        if (track != nullptr && passes(**track, params)) results.push_back(*track);
-      }
+      appendPlaylistTracks(*playlist, params, *index, results);
     }
     return results;
   }
@@ -296,23 +351,11 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
     auto results = matchingTracks(params, source, &firstPlaylist, &document);
     if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
     const TrackArray& tracks = std::get<TrackArray>(results);
-    std::vector<std::size_t> places;
-    std::optional<std::string> hint;
-    const bool everyTrack = params.query.isEmpty() && params.narrowing.isEmpty();
-    if (!everyTrack) {
-      warnOfQuery(params, *document, [&form](std::string_view warning) { form.warn(warning); });
-      TrackEntries entries(tracks, params.pathRewrite);
-      places = params.query.placesOf(tracks.size(), *document, entries, params.now);
-      hint = params.narrowing.apply(places, *document, entries, [&form](std::string_view word) { form.note(word); });
-    }
+    form.readDocument(*document);
+    warnOfQuery(params, *document, [&form](std::string_view warning) { form.warn(warning); }, form.keysRead());
+    Selection selection = select(tracks, params, *document, form);
     form.writeStart(firstPlaylist.get());
-    const std::size_t count = everyTrack ? tracks.size() : places.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      if (!form.goesOn()) return std::nullopt;
-      form.writeTrack(*tracks[everyTrack ? i : places[i]]);
-    }
-    // After the listing, and before what the form says at its end.
-    if (hint && form.goesOn()) form.note(*hint);
+    if (!writeSelected(tracks, selection, form)) return std::nullopt;
     if (form.goesOn()) form.writeEnd();
     return std::nullopt;
   });
@@ -342,9 +385,13 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::playlistsWithParameters(cons
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::visitMatchingPlaylists(const QXiTunesListingParameters& params,
                                                                           const LibrarySource& source,
                                                                           const PlaylistVisitor& each,
-                                                                          const WarningVisitor& warn) {
+                                                                          const WarningVisitor& warn,
+                                                                          QXiTunesListingForm* form) {
   QXiTunesLibrary lib;
   if (auto failure = lib.loadFrom(source, entriesOf(params))) return failure;
+  const plist::Document& document = *lib.playlistEntries_.document;
+  if (form != nullptr) form->readDocument(document);
+  if (warn) warnOfQuery(params, document, warn, form != nullptr ? form->keysRead() : std::vector<KeyName>());
   PlaylistPaths paths(lib.playlistEntries_.value);
   std::optional<TrackIndex> index;
   std::size_t i = 0;
@@ -358,20 +405,17 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::visitMatchingPlaylists(const
     for (std::int32_t id : summary.playlist->itemTrackIDs()) summary.trackCount += index->find(id) != nullptr;
     return each(summary);
   };
-  const std::string pattern = params.playlist.value_or("*");
   if (params.query.isEmpty()) {
     for (; i < lib.playlistEntries_.value.count(); ++i) {
-      if (playlistMatches(paths, i, pattern) && !visit()) break;
+      if (playlistChosen(paths, i, params) && !visit()) break;
     }
     return std::nullopt;
   }
   // A query orders and counts the matching playlists before the first is visited.
   std::vector<std::size_t> matching;
   for (std::size_t at = 0; at < lib.playlistEntries_.value.count(); ++at) {
-    if (playlistMatches(paths, at, pattern)) matching.push_back(at);
+    if (playlistChosen(paths, at, params)) matching.push_back(at);
   }
-  const plist::Document& document = *lib.playlistEntries_.document;
-  if (warn) warnOfQuery(params, document, warn);
   PlaylistEntries entries(paths, matching);
   for (std::size_t place : params.query.placesOf(matching.size(), document, entries, params.now)) {
     i = matching[place];
@@ -398,9 +442,74 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
           form.writePlaylist(summary);
           return form.goesOn();
         },
-        [&form](std::string_view warning) { form.warn(warning); });
+        [&form](std::string_view warning) { form.warn(warning); }, &form);
     if (!failure && form.goesOn()) form.writeEnd();
     return failure;
+  });
+}
+
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistFilesWithParameters(
+    const QXiTunesListingParameters& params, PlaylistFilesListing& form) {
+  return querying(params, [&](const LibrarySource& source) -> std::optional<QXiTunesLoadFailure> {
+    QXiTunesLibrary lib;
+    if (auto failure = lib.loadFrom(source, entriesOf(params))) return failure;
+    const plist::Document& document = *lib.playlistEntries_.document;
+    form.readDocument(document);
+    warnOfQuery(params, document, [&form](std::string_view warning) { form.warn(warning); });
+    PlaylistPaths paths(lib.playlistEntries_.value);
+    const bool selecting = params.playlist || params.playlistId;
+    std::vector<std::size_t> chosen;
+    for (std::size_t i = 0; i < lib.playlistEntries_.value.count(); ++i) {
+      const plist::Value entry = lib.playlistEntries_.value.objectAtIndex(i);
+      if (!entry.is(plist::Kind::Dictionary) || isTrue(entry, "Folder")) continue;
+      bool ownOfThePlayer = isTrue(entry, "Master") || !entry.objectForKey("Distinguished Kind").isNothing();
+      if (selecting ? playlistChosen(paths, i, params) : !ownOfThePlayer) chosen.push_back(i);
+    }
+    // The names of a playlist's path, its folders' outermost first.
+    std::vector<std::string_view> names;
+    auto namesOf = [&](std::size_t index) -> const std::vector<std::string_view>& {
+      const std::vector<std::uint32_t>& chain = paths.chainOf(index);
+      names.clear();
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        names.push_back(playlistName(lib.playlistEntries_.value.objectAtIndex(*it)));
+      }
+      return names;
+    };
+    for (std::size_t index : chosen) form.reserveFolders(namesOf(index));
+    if (!form.makeFolder()) return std::nullopt;
+    TrackIndex index(*lib.tracks());
+    for (std::size_t at : chosen) {
+      auto playlist = playlistAt(lib.playlistEntries_, at);
+      TrackArray tracks;
+      appendPlaylistTracks(*playlist, params, index, tracks);
+      if (!form.beginPlaylist(*playlist, namesOf(at))) return std::nullopt;
+      Selection selection = select(tracks, params, document, form);
+      if (!writeSelected(tracks, selection, form) || !form.endPlaylist()) return std::nullopt;
+    }
+    form.writeEnd();
+    return std::nullopt;
+  });
+}
+
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listLibraryFileWithParameters(
+    const QXiTunesListingParameters& params, LibraryPlistListing& form) {
+  return querying(params, [&](const LibrarySource& source) -> std::optional<QXiTunesLoadFailure> {
+    std::shared_ptr<const plist::Document> document;
+    auto results = matchingTracks(params, source, nullptr, &document);
+    if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
+    form.readDocument(*document);
+    warnOfQuery(params, *document, [&form](std::string_view warning) { form.warn(warning); });
+    const TrackArray& tracks = std::get<TrackArray>(results);
+    if (!writeSelected(tracks, select(tracks, params, *document, form), form)) return std::nullopt;
+    // The playlists chosen, and the folders they sit in.
+    PlaylistPaths paths(document->root().objectForKey("Playlists"));
+    std::vector<bool> written(paths.entries().count());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      if (written[i] || !playlistChosen(paths, i, params)) continue;
+      for (std::uint32_t at : paths.chainOf(i)) written[at] = true;
+    }
+    form.writeLibrary(written);
+    return std::nullopt;
   });
 }
 

@@ -13,10 +13,13 @@
 #include "QXiTunesPlaylist.h"
 #include "QXiTunesTrack.h"
 #include "listing_query.h"
-#include "track_narrowing.h"
+#include "output/library_plist_listing.h"
 #include "output/listing_form.h"
 #include "output/location_path.h"
+#include "output/playlist_files.h"
 #include "platform/plist_reader.h"
+#include "playlist_id.h"
+#include "track_narrowing.h"
 
 // What a listing selects, and from which file. The defaults apply no test.
 struct QXiTunesListingParameters {
@@ -29,6 +32,9 @@ struct QXiTunesListingParameters {
   // The playlists whose name (or, when the pattern holds a slash, whose path)
   // matches; nothing for the whole library in library order.
   std::optional<std::string> playlist;
+  // The one playlist of this persistent ID or number; with a pattern as well,
+  // a playlist must pass both.
+  std::optional<PlaylistId> playlistId;
   // The library file; nothing for the user's own, "-" for standard input.
   std::optional<std::string> library;
   // -where, -sort and -limit, after every selection above.
@@ -140,6 +146,18 @@ class QXiTunesLibrary {
   static std::optional<QXiTunesLoadFailure> listPlaylistsWithParameters(const QXiTunesListingParameters& params,
                                                                         QXiTunesListingForm& form);
 
+  // Each playlist chosen, as listContentsWithParameters() would list it
+  // alone, in a file of its own that `form` makes: the playlists that the
+  // playlist pattern and ID choose, without them every one but the master
+  // playlist and the player's own; folders never. The file is read once.
+  static std::optional<QXiTunesLoadFailure> listPlaylistFilesWithParameters(const QXiTunesListingParameters& params,
+                                                                            PlaylistFilesListing& form);
+  // The tracks that listContentsWithParameters() lists, and the chosen
+  // playlists (all of them without a pattern or ID) with the folders they sit
+  // in, as a library file.
+  static std::optional<QXiTunesLoadFailure> listLibraryFileWithParameters(const QXiTunesListingParameters& params,
+                                                                          LibraryPlistListing& form);
+
  private:
   // The queries build no array of playlist records: they visit
   // playlistEntries_, a record at a time, since a document can hold a
@@ -157,7 +175,8 @@ class QXiTunesLibrary {
   static std::optional<QXiTunesLoadFailure> visitMatchingPlaylists(const QXiTunesListingParameters& params,
                                                                    const LibrarySource& source,
                                                                    const PlaylistVisitor& each,
-                                                                   const WarningVisitor& warn);
+                                                                   const WarningVisitor& warn,
+                                                                   QXiTunesListingForm* form = nullptr);
 
   std::shared_ptr<TrackArray> tracks_;
   std::shared_ptr<PlaylistArray> playlists_;

@@ -72,19 +72,7 @@ PlaylistPaths::PathEnd PlaylistPaths::pathEnd(std::size_t index, std::size_t max
     ++namesJoined_;
     return end;
   }
-  ++walks_;
-  chain_.clear();
-  std::size_t length = 0;
-  // The nearest kMaxNames names at most: the farthest stands as if it had no
-  // parent, so a deep chain costs each playlist a bounded walk.
-  for (auto at = static_cast<std::uint32_t>(index); at != kNone && walk_[at] != walks_ && chain_.size() < kMaxNames;
-       at = parent_[at]) {
-    walk_[at] = walks_;
-    length += playlistName(entries_.objectAtIndex(at)).size() + !chain_.empty();
-    chain_.push_back(at);
-    // Each folder adds at least its '/', so the walk takes at most maxBytes + 1 steps.
-    if (length > maxBytes) break;
-  }
+  walkChain(index, maxBytes);
   for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) {
     if (it != chain_.rbegin()) end.text += '/';
     end.text += playlistName(entries_.objectAtIndex(*it));
@@ -96,3 +84,24 @@ PlaylistPaths::PathEnd PlaylistPaths::pathEnd(std::size_t index, std::size_t max
 }
 
 std::string_view playlistName(plist::Value entry) { return entry.objectForKey("Name").text().value_or(""); }
+
+void PlaylistPaths::walkChain(std::size_t index, std::size_t maxBytes) {
+  if (!foldersFound_) findFolders();
+  chain_.clear();
+  if (parent_.empty()) {
+    chain_.push_back(static_cast<std::uint32_t>(index));
+    return;
+  }
+  ++walks_;
+  std::size_t length = 0;
+  // The nearest kMaxNames names at most: the farthest stands as if it had no
+  // parent, so a deep chain costs each playlist a bounded walk.
+  for (auto at = static_cast<std::uint32_t>(index); at != kNone && walk_[at] != walks_ && chain_.size() < kMaxNames;
+       at = parent_[at]) {
+    walk_[at] = walks_;
+    length += playlistName(entries_.objectAtIndex(at)).size() + !chain_.empty();
+    chain_.push_back(at);
+    // Each folder adds at least its '/', so the walk takes at most maxBytes + 1 steps.
+    if (length > maxBytes) break;
+  }
+}

@@ -56,6 +56,12 @@ class PlaylistPaths {
     bool longer = false;
   };
   PathEnd pathEnd(std::size_t index, std::size_t maxBytes);
+  // The playlist at `index` and the folders of its path, innermost first, by
+  // index; valid until the next walk.
+  const std::vector<std::uint32_t>& chainOf(std::size_t index) {
+    walkChain(index, SIZE_MAX);
+    return chain_;
+  }
   // The names put into paths so far: the work a test bounds.
   std::size_t namesJoined() const { return namesJoined_; }
 
@@ -64,6 +70,9 @@ class PlaylistPaths {
   // Finds the folders on the first path asked for; a listing by name needs
   // none.
   void findFolders();
+  // Fills chain_ from `index` up, stopping once the names take more than
+  // `maxBytes` joined.
+  void walkChain(std::size_t index, std::size_t maxBytes);
 
   plist::Value entries_;
   bool foldersFound_ = false;

@@ -15,6 +15,8 @@
 #include "entry_groups.h"
 #include "group_statistics.h"
 #include "listing_limit.h"
+#include "output/csv_listing.h"
+#include "output/file_url.h"
 #include "output/listing_forms.h"
 #include "output/statistics_forms.h"
 #include "track_statistics.h"
@@ -78,6 +80,13 @@ constexpr OptionSpec kOptions[] = {
     {Duplicates, "duplicates", OptionKind::Flag, "", "", kReadByList,
      "only the tracks that share the -by keys with another"},
     {Missing, "missing", OptionKind::Flag, "", "", kReadByList, "only the tracks whose file is not there"},
+    {PlaylistId, "playlistid", OptionKind::Value, "an ID", "ID", kReadByBoth,
+     "the playlist with this persistent ID or number", CheckStage::Exports},
+    {M3uDir, "m3udir", OptionKind::Value, "a folder", "FOLDER", kReadByBoth,
+     "write each playlist as an M3U file in this folder", CheckStage::Exports},
+    {Csv, "csv", OptionKind::Value, "keys", "KEYS", kReadByBoth, "write these keys of each entry as CSV",
+     CheckStage::Exports},
+    {Plist, "plist", OptionKind::Flag, "", "", kReadByBoth, "write the listed tracks as a library file"},
     {Version, "version", OptionKind::Flag, "", "", kReadByBoth, "print the version"},
     {Help, "help", OptionKind::Flag, "", "", kReadByBoth, "print the usage text"},
 };
@@ -230,52 +239,108 @@ struct QueryOptions {
   }
 };
 
+// The options of the exports. On a command line that holds one of their
+// words, the combining of forms and the refusal of -pathfrom are checked
+// after the query and the analyses, together with their own.
+struct ExportOptions {
+  bool given = false;
+  std::optional<std::variant<SortKeys, std::string>> csv;
+
+  explicit ExportOptions(const CommandLine& line)
+      : given(line.given(PlaylistId) || line.given(M3uDir) || line.given(Csv) || line.given(Plist)) {
+    if (const std::string* text = line.text(Csv)) csv = SortKeys::parse(*text, SortKeys::Directions::None);
+  }
+  bool csvReadsPath() const {
+    const auto* keys = csv ? std::get_if<SortKeys>(&*csv) : nullptr;
+    return keys != nullptr && keys->readsPath();
+  }
+  // The keys of -csv, checked.
+  std::vector<KeyName> csvKeys() const {
+    std::vector<KeyName> names;
+    if (const auto* keys = csv ? std::get_if<SortKeys>(&*csv) : nullptr) {
+      for (const SortKeys::Key& key : keys->keys()) names.push_back(key.name);
+    }
+    return names;
+  }
+};
+
 // Whether the listing reads its tracks' paths, which -pathfrom and -pathto
 // move: the one list that an option reading them joins.
-bool readsTrackPaths(const CommandLine& line, Command command, const QueryOptions& query) {
+bool readsTrackPaths(const CommandLine& line, Command command, const QueryOptions& query, const ExportOptions& exports) {
   if (command == Command::Stats) return query.readsPath() || query.groupsByPath();
-  return command == Command::List && (line.given(Format) || line.given(M3u) || query.readsPath() ||
-                                      line.given(Missing) || (line.given(Duplicates) && query.groupsByPath()));
+  return command == Command::List &&
+         (line.given(Format) || line.given(M3u) || query.readsPath() || line.given(Missing) ||
+          (line.given(Duplicates) && query.groupsByPath()) || exports.csvReadsPath() || line.given(M3uDir) ||
+          line.given(Plist));
 }
-// The form of the listing: null for the default lines, or nothing when the
-// output options contradict each other, which is then said. The options given
-// without a value have been refused before.
-std::optional<std::unique_ptr<QXiTunesListingForm>> listingForm(const CommandLine& line, Command command,
-                                                                 const QueryOptions& query, StandardOutput& out) {
+
+bool refuse(const char* message) {
+  std::fprintf(stderr, "trelmix: %s\n", message);
+  return false;
+}
+
+// The checks of the output form, and its template: false when one refused,
+// which is then said. The options given without a value have been refused
+// before.
+bool formChecked(const CommandLine& line, Command command, const QueryOptions& query, const ExportOptions& exports,
+                 std::optional<EntryTemplate>& entryTemplate) {
   const std::string* format = line.text(Format);
-  const bool json = line.given(Json);
-  const bool m3u = line.given(M3u);
-  if ((format != nullptr) + json + m3u > 1) {
-    std::fputs("trelmix: -format, --json and --m3u cannot be combined\n", stderr);
-    return std::nullopt;
+  if (!exports.given && (format != nullptr) + line.given(Json) + line.given(M3u) > 1) {
+    return refuse("-format, --json and --m3u cannot be combined");
   }
   const std::string* pathFrom = line.text(PathFrom);
-  const std::string* pathTo = line.text(PathTo);
-  if ((pathFrom == nullptr) != (pathTo == nullptr)) {
-    std::fputs("trelmix: -pathfrom and -pathto go together\n", stderr);
-    return std::nullopt;
+  if ((pathFrom == nullptr) != (line.text(PathTo) == nullptr)) return refuse("-pathfrom and -pathto go together");
+  if (line.given(M3u) && command == Command::Playlists) return refuse("--m3u lists tracks only");
+  if (!exports.given && pathFrom != nullptr && !readsTrackPaths(line, command, query, exports)) {
+    return refuse("-pathfrom and -pathto: nothing in this command reads a track path");
   }
-  if (m3u && command == Command::Playlists) {
-    std::fputs("trelmix: --m3u lists tracks only\n", stderr);
-    return std::nullopt;
-  }
-  if (pathFrom != nullptr && !readsTrackPaths(line, command, query)) {
-    std::fputs("trelmix: -pathfrom and -pathto: nothing in this command reads a track path\n", stderr);
-    return std::nullopt;
-  }
-  PathRewrite rewrite = pathFrom != nullptr ? PathRewrite(*pathFrom, *pathTo) : PathRewrite();
   if (format != nullptr) {
     auto parsed = EntryTemplate::parse(*format);
-    auto* entryTemplate = std::get_if<EntryTemplate>(&parsed);
-    if (entryTemplate == nullptr) {
-      const std::string* error = std::get_if<std::string>(&parsed);
-      std::fprintf(stderr, "trelmix: -format: %s\n", error != nullptr ? error->c_str() : "");
-      return std::nullopt;
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+      std::fprintf(stderr, "trelmix: -format: %s\n", error->c_str());
+      return false;
     }
-    return std::make_unique<TemplateListing>(out, std::move(*entryTemplate), std::move(rewrite));
+    entryTemplate = std::move(std::get<EntryTemplate>(parsed));
   }
-  if (json) return std::make_unique<JsonListing>(out);
-  if (m3u) return std::make_unique<M3uListing>(out, std::move(rewrite));
+  return true;
+}
+
+// The checks of the exports, after those of the analyses.
+bool exportsChecked(const CommandLine& line, Command command, const QueryOptions& query, const ExportOptions& exports) {
+  const int oldForms = line.given(Format) + line.given(Json) + line.given(M3u);
+  const int newForms = line.given(Csv) + line.given(Plist) + line.given(M3uDir);
+  if (oldForms + newForms > 1) {
+    return refuse(newForms == 0 ? "-format, --json and --m3u cannot be combined"
+                                : "-format, --json, --m3u, -csv, --plist and -m3udir cannot be combined");
+  }
+  if (command != Command::List && line.given(M3uDir)) return refuse("-m3udir lists tracks only");
+  if (command != Command::List && line.given(Plist)) return refuse("--plist lists tracks only");
+  if (command == Command::Stats && line.given(Csv)) return refuse("--stats writes a table or --json");
+  if (const auto* error = exports.csv ? std::get_if<std::string>(&*exports.csv) : nullptr) {
+    std::fprintf(stderr, "trelmix: -csv: %s\n", error->c_str());
+    return false;
+  }
+  const std::string* pathTo = line.text(PathTo);
+  if (pathTo != nullptr && !readsTrackPaths(line, command, query, exports)) {
+    return refuse("-pathfrom and -pathto: nothing in this command reads a track path");
+  }
+  if (pathTo != nullptr && line.given(Plist) && !isUrlPath(*pathTo)) return refuse("--plist needs an absolute -pathto");
+  return true;
+}
+
+PathRewrite pathRewriteOf(const CommandLine& line) {
+  const std::string* pathFrom = line.text(PathFrom);
+  const std::string* pathTo = line.text(PathTo);
+  return pathFrom != nullptr && pathTo != nullptr ? PathRewrite(*pathFrom, *pathTo) : PathRewrite();
+}
+
+// The form of a listing through standard output: null for the default lines.
+std::unique_ptr<QXiTunesListingForm> listingForm(const CommandLine& line, std::optional<EntryTemplate> entryTemplate,
+                                                 const ExportOptions& exports, StandardOutput& out) {
+  if (entryTemplate) return std::make_unique<TemplateListing>(out, std::move(*entryTemplate), pathRewriteOf(line));
+  if (line.given(Json)) return std::make_unique<JsonListing>(out);
+  if (line.given(M3u)) return std::make_unique<M3uListing>(out, pathRewriteOf(line));
+  if (line.given(Csv)) return std::make_unique<CsvListing>(out, exports.csvKeys(), pathRewriteOf(line));
   return nullptr;
 }
 
@@ -361,8 +426,9 @@ int runCommand(const CommandLine& line, Command command) {
   if (line.reportedValueGivenAsFlag(command, CheckStage::First)) return kStatusMisuse;
   StandardOutput out;
   QueryOptions queryOptions(line);
-  std::optional<std::unique_ptr<QXiTunesListingForm>> form = listingForm(line, command, queryOptions, out);
-  if (!form) return kStatusMisuse;
+  ExportOptions exports(line);
+  std::optional<EntryTemplate> entryTemplate;
+  if (!formChecked(line, command, queryOptions, exports, entryTemplate)) return kStatusMisuse;
   if (line.reportedValueGivenAsFlag(command, CheckStage::AfterForm)) return kStatusMisuse;
   // -limit counts the groups of --stats, and the tracks that --duplicates
   // and --missing keep.
@@ -373,10 +439,15 @@ int runCommand(const CommandLine& line, Command command) {
   if (!query) return kStatusMisuse;
   std::optional<Analyses> analyses = analysesOf(line, command, queryOptions);
   if (!analyses) return kStatusMisuse;
+  if (exports.given) {
+    if (line.reportedValueGivenAsFlag(command, CheckStage::Exports)) return kStatusMisuse;
+    if (!exportsChecked(line, command, queryOptions, exports)) return kStatusMisuse;
+  }
   QXiTunesListingParameters params = listingParameters(line, command);
   params.query = std::move(*query);
   params.now = static_cast<double>(std::time(nullptr)) - kUnixSecondsAt2001;
   params.groupKeys = analyses->groupKeys;
+  if (const std::string* id = line.text(PlaylistId)) params.playlistId.emplace(*id);
   if (command == Command::Stats) return runStatistics(params, limit, line.given(Json), out);
   if (analyses->duplicates || analyses->missing) {
     params.narrowing.missing = analyses->missing;
@@ -384,15 +455,26 @@ int runCommand(const CommandLine& line, Command command) {
     params.narrowing.duplicateKeys = analyses->groupKeys.empty() ? defaultDuplicateKeys() : analyses->groupKeys;
     params.narrowing.limit = limit;
   }
+  if (const std::string* folder = line.text(M3uDir)) {
+    PlaylistFilesListing files(out, *folder, pathRewriteOf(line));
+    std::optional<QXiTunesLoadFailure> failure = QXiTunesLibrary::listPlaylistFilesWithParameters(params, files);
+    int status = finishRun(out, failure);
+    return status == 0 && !files.wroteEveryFile() ? kStatusFailure : status;
+  }
+  if (line.given(Plist)) {
+    LibraryPlistListing library(out, pathRewriteOf(line));
+    return finishRun(out, QXiTunesLibrary::listLibraryFileWithParameters(params, library));
+  }
   const bool list = command == Command::List;
+  std::unique_ptr<QXiTunesListingForm> form = listingForm(line, std::move(entryTemplate), exports, out);
   // The other forms are read by programs, which a header would only disturb.
-  if (*form == nullptr) {
+  if (form == nullptr) {
     out.append(list ? "Listing contents..." : "Listing playlists...");
     out.line();
-    *form = std::make_unique<QXiTunesListingForm>(out);
+    form = std::make_unique<QXiTunesListingForm>(out);
   }
-  std::optional<QXiTunesLoadFailure> failure = list ? QXiTunesLibrary::listContentsWithParameters(params, **form)
-                                                    : QXiTunesLibrary::listPlaylistsWithParameters(params, **form);
+  std::optional<QXiTunesLoadFailure> failure = list ? QXiTunesLibrary::listContentsWithParameters(params, *form)
+                                                    : QXiTunesLibrary::listPlaylistsWithParameters(params, *form);
   return finishRun(out, failure);
 }
 

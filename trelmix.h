@@ -31,7 +31,7 @@ std::optional<OptionDictionary> processCommandArguments(int argc, char** argv);
 // The options trelmix knows, one row each in the table of optionTable().
 enum class Option : std::size_t {
   List, Playlists, Stats, Name, Genre, Artist, Album, Tid, Purchased, Playlist, Library, Format, Json, M3u, PathFrom,
-  PathTo, Where, Sort, Limit, All, By, Duplicates, Missing, Version, Help,
+  PathTo, Where, Sort, Limit, All, By, Duplicates, Missing, PlaylistId, M3uDir, Csv, Plist, Version, Help,
 };
 
 enum class OptionKind {
@@ -44,7 +44,7 @@ enum class OptionKind {
 enum OptionReaders : unsigned { kReadByList = 1, kReadByPlaylists = 2, kReadByBoth = 3 };
 
 // The checks of values given as flags, in their order among the others.
-enum class CheckStage { First, AfterForm, AfterQuery };
+enum class CheckStage { First, AfterForm, AfterQuery, Exports };
 
 struct OptionSpec {
   Option option;
@@ -59,7 +59,7 @@ struct OptionSpec {
   unsigned readers;
   std::string_view description;  // as the completions show it
   // When a value given as a flag is refused: the query's options after the
-  // output form, -by after the query.
+  // output form, -by after the query, the exports' last.
   CheckStage stage = CheckStage::First;
 };
 

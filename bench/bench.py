@@ -28,8 +28,9 @@ MEGA = 1e6
 # The rows of the table: a label, the libraries it runs on ("sizes": each
 # generated library; "peer": the 100,000-track one, or the largest), and the
 # command line. {trelmix}, {plistdump}, {python} and {file} are filled in, and
-# {files}, a folder that holds an empty file at each track's path; the
-# command's standard output goes to a file. A new command line is one more row.
+# {files}, a folder that holds an empty file at each track's path, and
+# {scratch}, a folder the command may write in; the command's standard output
+# goes to a file. A new command line is one more row.
 ROWS = [
     ("trelmix --list", "sizes", "{trelmix} --list"),
     ("trelmix --list --json", "peer", "{trelmix} --list --json"),
@@ -47,6 +48,11 @@ ROWS = [
     ("trelmix --list --duplicates", "peer", "{trelmix} --list --duplicates"),
     # Every file of the library there, on this computer's file system.
     ("trelmix --list --missing, every file there", "peer", "{trelmix} --list --missing -pathfrom / -pathto {files}"),
+    ("trelmix --list --m3u", "peer", "{trelmix} --list --m3u"),
+    ("trelmix --list -csv 'Name, Artist, Album, Play Count, path'", "peer",
+     "{trelmix} --list -csv 'Name, Artist, Album, Play Count, path'"),
+    ("trelmix --list --plist", "peer", "{trelmix} --list --plist"),
+    ("trelmix --list -m3udir DIR", "peer", "{trelmix} --list -m3udir {scratch}/playlists"),
     ("wc -l", "peer", "wc -l {file}"),
 ]
 SUBJECTS = {
@@ -246,7 +252,7 @@ def main():
         shapes.append((shape, Library(bench_dir, int(count), name), means == "pipe"))
     peer = next((lib for lib in libraries if lib.tracks == 100000), max(libraries, key=lambda lib: lib.tracks))
     fill = {"trelmix": f"{build}/trelmix", "plistdump": f"{build}/plistdump", "python": sys.executable,
-            "files": shlex.quote(present_files(bench_dir, peer))}
+            "files": shlex.quote(present_files(bench_dir, peer)), "scratch": shlex.quote(bench_dir)}
 
     def commands_of(rows):
         made = []

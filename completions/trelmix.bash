@@ -31,8 +31,8 @@ _trelmix()
     case $owner in
         -purchased) COMPREPLY=($(compgen -W 'y n' -- "$cur")) ;;
         -list | -playlists | -stats) COMPREPLY=($(compgen -W '1' -- "$cur")) ;;
-        -pathto)
-            # The folder the music now lives in.
+        -pathto | -m3udir)
+            # The folder the music now lives in, or the playlists go to.
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -d -- "$cur"))
             ;;
@@ -42,16 +42,16 @@ _trelmix()
             COMPREPLY=($(compgen -f -- "$cur"))
             [[ -z $cur ]] && COMPREPLY+=(-)
             ;;
-        ?*) ;;  # a pattern, a track ID, a template, a prefix, an expression, keys, a count or a word nobody reads
+        ?*) ;;  # a pattern, a track or playlist ID, a template, a prefix, an expression, keys, a count or a word nobody reads
         *)
             # -list, -playlists, -stats, -help, -version, -json, -m3u, -all,
-            # -duplicates and -missing are left out: before another word they
-            # would take it as their value.
+            # -duplicates, -missing and -plist are left out: before another word
+            # they would take it as their value.
             if [[ -z $cur || $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '--list --playlists --stats --help --version --json --m3u --all
-                                       --duplicates --missing -name -genre -artist -album -tid -purchased
-                                       -playlist -library -format -pathfrom -pathto -where -sort -limit
-                                       -by' -- "$cur"))
+                                       --duplicates --missing --plist -name -genre -artist -album -tid
+                                       -purchased -playlist -playlistid -library -format -csv -m3udir
+                                       -pathfrom -pathto -where -sort -limit -by' -- "$cur"))
             fi
             ;;
     esac

@@ -1,7 +1,7 @@
 // Any bytes as the user's library file, through the whole load path: the
 // reader, the track and playlist records, the loader, and the queries of
 // tracks and of playlists with a few fixed filters, listing to /dev/null in
-// each form, and the analyses of the tracks.
+// each form, the analyses of the tracks, and a file per playlist in the home.
 #include <unistd.h>
 
 #include <cstddef>
@@ -14,14 +14,16 @@
 #include <vector>
 
 #include "QXiTunesLibrary.h"
+#include "output/csv_listing.h"
 #include "output/listing_forms.h"
 #include "output/statistics_forms.h"
 
 namespace {
 
+std::string home;
+
 // The library file in a home of its own, made on first use and removed at exit.
 const std::string& libraryFile() {
-  static std::string home;
   static const std::string path = [] {
     char dir[] = "/tmp/trelmix-fuzz-XXXXXX";
     if (::mkdtemp(dir) == nullptr || ::setenv("HOME", dir, 1) != 0) std::abort();
@@ -95,6 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       });
   analysed.narrowing = TrackNarrowing{true, true, analysed.groupKeys, 5};
   QXiTunesLibrary::listContentsWithParameters(analysed, json);
+  CsvListing csv(out, {KeyName::bare("Name"), KeyName::bare("path"), KeyName::quoted("Playlist Items")},
+                 PathRewrite("/Users", "/home"));
+  QXiTunesLibrary::listContentsWithParameters(kQueries[5], csv);
+  QXiTunesLibrary::listPlaylistsWithParameters(kQueries[0], csv);
+  LibraryPlistListing library(out, PathRewrite("/", "/m"));
+  QXiTunesLibrary::listLibraryFileWithParameters(kQueries[4], library);
+  PlaylistFilesListing files(out, home + "/playlists", PathRewrite());
+  QXiTunesLibrary::listPlaylistFilesWithParameters(kQueries[0], files);
   out.finish();
   return 0;
 }

@@ -9,7 +9,7 @@ std::variant<EntryTemplate, std::string> EntryTemplate::parse(std::string_view t
   std::string literal;
   auto endLiteral = [&] {
     if (literal.empty()) return;
-    result.pieces_.push_back(Piece{Piece::Kind::Literal, std::move(literal)});
+    result.pieces_.push_back(Piece{Piece::Kind::Literal, std::move(literal), std::nullopt});
     literal.clear();
   };
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -20,9 +20,15 @@ std::variant<EntryTemplate, std::string> EntryTemplate::parse(std::string_view t
       if (close == std::string_view::npos) return std::string("%{ without }");
       std::string_view key = text.substr(i + 2, close - i - 2);
       endLiteral();
+      // %{KEY:-TEXT}: the key ends at the first :-, and TEXT stands as written.
+      std::optional<std::string> fallback;
+      if (std::size_t dash = key.find(":-"); dash != std::string_view::npos) {
+        fallback = std::string(key.substr(dash + 2));
+        key = key.substr(0, dash);
+      }
       Piece::Kind kind = key == "path" ? Piece::Kind::Path : key == "stars" ? Piece::Kind::Stars : Piece::Kind::Key;
       result.usesPath_ |= kind == Piece::Kind::Path;
-      result.pieces_.push_back(Piece{kind, std::string(key)});
+      result.pieces_.push_back(Piece{kind, std::string(key), std::move(fallback)});
       i = close;
     } else if (c == '%' && next == '%') {
       literal += '%';
@@ -44,17 +50,22 @@ void EntryTemplate::write(plist::TextSink& out, plist::Value entry, std::string_
       case Piece::Kind::Literal:
         out.append(piece.text);
         break;
-      case Piece::Kind::Key:
-        writeValue(out, entry.objectForKey(piece.text));
+      case Piece::Kind::Key: {
+        plist::Value value = entry.objectForKey(piece.text);
+        if (piece.fallback && printsNothing(value)) out.append(*piece.fallback);
+        else writeValue(out, value);
         break;
+      }
       case Piece::Kind::Path:
-        out.append(path);
+        out.append(piece.fallback && path.empty() ? std::string_view(*piece.fallback) : path);
         break;
       case Piece::Kind::Stars:
         if (std::optional<std::int64_t> stars = starsOf(entry.objectForKey("Rating"))) {
           scalar_.clear();
           plist::appendInteger(scalar_, *stars, false);
           out.append(scalar_);
+        } else if (piece.fallback) {
+          out.append(*piece.fallback);
         }
         break;
     }
@@ -63,3 +74,15 @@ void EntryTemplate::write(plist::TextSink& out, plist::Value entry, std::string_
 }
 
 void EntryTemplate::writeValue(plist::TextSink& out, plist::Value value) { writeValueText(out, value, json_, scalar_); }
+
+// Whether %{KEY} writes nothing of `value`: it is absent, an empty text or
+// data, or a date without a text form.
+bool EntryTemplate::printsNothing(plist::Value value) {
+  if (value.is(plist::Kind::Text)) return value.text()->empty();
+  if (value.is(plist::Kind::Data)) return value.data().empty();
+  if (value.is(plist::Kind::Date)) {
+    scalar_.clear();
+    return !plist::appendDate(scalar_, value.date());
+  }
+  return value.isNothing();
+}

@@ -1,6 +1,7 @@
 // The template that -format writes each listed entry through.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -13,9 +14,9 @@ class EntryTemplate {
  public:
   // The template of `text`, or why it has none ("%{ without }"). %{KEY} is the
   // entry's value under KEY, %{path} the entry's path, %{stars} its "Rating"
-  // in whole stars, %% a %, and \t, \n and
-  // \\ a tab, a line feed and a backslash; every other character stands for
-  // itself.
+  // in whole stars; %{KEY:-TEXT} is TEXT where %{KEY} would be nothing. %% is
+  // a %, and \t, \n and \\ a tab, a line feed and a backslash; every other
+  // character stands for itself.
   static std::variant<EntryTemplate, std::string> parse(std::string_view text);
 
   // Whether the template shows the entry's path, which costs a decoding.
@@ -28,8 +29,10 @@ class EntryTemplate {
   struct Piece {
     enum class Kind { Literal, Key, Path, Stars } kind;
     std::string text;  // the literal, or the key
+    std::optional<std::string> fallback;  // written where the key gives nothing
   };
   void writeValue(plist::TextSink& out, plist::Value value);
+  bool printsNothing(plist::Value value);
 
   std::vector<Piece> pieces_;
   bool usesPath_ = false;

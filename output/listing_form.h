@@ -5,10 +5,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "QXiTunesPlaylist.h"
 #include "QXiTunesTrack.h"
 #include "output/standard_output.h"
+#include "query_key.h"
 
 // A playlist as the playlists listing shows it.
 struct QXiTunesPlaylistSummary {
@@ -28,6 +30,11 @@ class QXiTunesListingForm {
   explicit QXiTunesListingForm(StandardOutput& out) : out_(out) {}
   virtual ~QXiTunesListingForm() = default;
 
+  // Before anything else: the document the entries are values of.
+  virtual void readDocument(const plist::Document&) {}
+  // The keys of the entries the form writes, for the warning about a key no
+  // entry has.
+  virtual std::vector<KeyName> keysRead() const { return {}; }
   // Before the first entry of a track listing; `firstPlaylist` is the first
   // playlist it is taken from, null for the whole library or when none matched.
   virtual void writeStart(const QXiTunesPlaylist* firstPlaylist);

@@ -57,7 +57,7 @@ std::size_t lineBreakAt(std::string_view text) {
 }
 
 // A line break inside a name would end the #EXTINF line.
-void writeOnOneLine(StandardOutput& out, std::string_view text) {
+void writeOnOneLine(plist::TextSink& out, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     if (std::size_t length = lineBreakAt(text.substr(i))) {
       out.append(' ');
@@ -66,15 +66,6 @@ void writeOnOneLine(StandardOutput& out, std::string_view text) {
       out.append(text[i++]);
     }
   }
-}
-
-bool holdsParentSegment(std::string_view path) {
-  for (std::size_t start = 0; start <= path.size();) {
-    std::size_t end = std::min(path.find('/', start), path.size());
-    if (path.substr(start, end - start) == "..") return true;
-    start = end + 1;
-  }
-  return false;
 }
 
 // Why another player would not read `path` as the path line of a track, or
@@ -91,7 +82,7 @@ const char* unplayable(std::string_view path, std::optional<std::string_view> ke
 }
 
 // "Total Time" in whole seconds, or -1 when the entry has no length.
-void writeSeconds(StandardOutput& out, plist::Value totalTime) {
+void writeSeconds(plist::TextSink& out, plist::Value totalTime) {
   if (!totalTime.is(plist::Kind::Integer) || (!totalTime.isUnsigned() && totalTime.integer() < 0)) {
     out.append("-1");
     return;
@@ -106,11 +97,11 @@ void writeSeconds(StandardOutput& out, plist::Value totalTime) {
 }  // namespace
 
 void M3uListing::writeStart(const QXiTunesPlaylist* firstPlaylist) {
-  out_.append("#EXTM3U\n");
+  body_->append("#EXTM3U\n");
   if (firstPlaylist == nullptr) return;
-  out_.append("#PLAYLIST:");
-  writeOnOneLine(out_, firstPlaylist->plName().text().value_or(""));
-  out_.line();
+  body_->append("#PLAYLIST:");
+  writeOnOneLine(*body_, firstPlaylist->plName().text().value_or(""));
+  body_->append('\n');
 }
 
 void M3uListing::writeEnd() { noteUnmatchedPrefix(out_, rewrite_); }
@@ -128,13 +119,14 @@ void M3uListing::writeTrack(const QXiTunesTrack& track) {
     out_.note("track " + std::to_string(track.trackID()) + ": " + why + "; left out");
     return;
   }
-  out_.append("#EXTINF:");
-  writeSeconds(out_, track.loadedDictionary().objectForKey("Total Time"));
-  out_.append(',');
-  writeOnOneLine(out_, track.trackArtist().value_or(""));
-  out_.append(" - ");
-  writeOnOneLine(out_, track.trackName().value_or(""));
-  out_.line();
-  out_.append(path);
-  out_.line();
+  body_->append("#EXTINF:");
+  writeSeconds(*body_, track.loadedDictionary().objectForKey("Total Time"));
+  body_->append(',');
+  writeOnOneLine(*body_, track.trackArtist().value_or(""));
+  body_->append(" - ");
+  writeOnOneLine(*body_, track.trackName().value_or(""));
+  body_->append('\n');
+  body_->append(path);
+  body_->append('\n');
+  ++written_;
 }

@@ -42,11 +42,23 @@ class JsonListing : public QXiTunesListingForm {
 // Tracks only.
 class M3uListing : public QXiTunesListingForm {
  public:
-  M3uListing(StandardOutput& out, PathRewrite rewrite) : QXiTunesListingForm(out), rewrite_(std::move(rewrite)) {}
+  M3uListing(StandardOutput& out, PathRewrite rewrite)
+      : QXiTunesListingForm(out), body_(&out), rewrite_(std::move(rewrite)) {}
   void writeStart(const QXiTunesPlaylist* firstPlaylist) override;
   void writeTrack(const QXiTunesTrack& track) override;
   void writeEnd() override;
 
+ protected:
+  // Where the playlist's lines go from now on, standard output or a file of
+  // its own; what is left out is said on standard error either way.
+  void writeTo(plist::TextSink& body) {
+    body_ = &body;
+    written_ = 0;
+  }
+  std::size_t tracksWritten() const { return written_; }
+
  private:
+  plist::TextSink* body_;
+  std::size_t written_ = 0;
   PathRewrite rewrite_;
 };

@@ -1,5 +1,7 @@
 #include "output/location_path.h"
 
+#include <algorithm>
+
 namespace {
 
 int hexDigit(char c) {
@@ -79,4 +81,13 @@ bool PathRewrite::apply(std::string& path) {
   path.replace(0, from_.size(), to_);
   if (path.empty()) path.push_back('/');
   return true;
+}
+
+bool holdsParentSegment(std::string_view path) {
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t end = std::min(path.find('/', start), path.size());
+    if (path.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
 }

@@ -39,3 +39,7 @@ class PathRewrite {
   bool sawPath_ = false;
   bool matched_ = false;
 };
+
+// Whether a segment of `path` between slashes is "..": after a rewrite, the
+// part of a path that was kept climbs out of the new folder so.
+bool holdsParentSegment(std::string_view path);

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -57,6 +58,11 @@ class Value {
   // The id of the key this value stands under in its dictionary (as
   // Document::findKey gives it), or 0: comparing ids is cheaper than texts.
   std::uint32_t keyId() const { return node_ != nullptr ? node_->key() : 0; }
+
+  // Whether both view the one same value of a document, and a hash of that:
+  // how a value handed on is found again among others.
+  bool isSameValue(const Value& other) const { return node_ == other.node_; }
+  std::size_t identityHash() const { return std::hash<const void*>{}(node_); }
 
   // Conversions every value kind answers (see text_conversions.h for texts).
   std::int32_t intValue() const;

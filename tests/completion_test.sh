@@ -9,9 +9,9 @@ script=${1:?usage: completion_test.sh path/to/trelmix.bash}
 # Each case: the command line up to the cursor (which sits at its end), a
 # tab, and the words expected in COMPREPLY, in any order (bash sorts them).
 cases=$(cat <<'CASES'
-trelmix 	--list --playlists --stats --help --version --json --m3u --all --duplicates --missing -name -genre -artist -album -tid -purchased -playlist -library -format -pathfrom -pathto -where -sort -limit -by
-trelmix -	--list --playlists --stats --help --version --json --m3u --all --duplicates --missing -name -genre -artist -album -tid -purchased -playlist -library -format -pathfrom -pathto -where -sort -limit -by
-trelmix --	--list --playlists --stats --help --version --json --m3u --all --duplicates --missing
+trelmix 	--list --playlists --stats --help --version --json --m3u --all --duplicates --missing --plist -name -genre -artist -album -tid -purchased -playlist -playlistid -library -format -csv -m3udir -pathfrom -pathto -where -sort -limit -by
+trelmix -	--list --playlists --stats --help --version --json --m3u --all --duplicates --missing --plist -name -genre -artist -album -tid -purchased -playlist -playlistid -library -format -csv -m3udir -pathfrom -pathto -where -sort -limit -by
+trelmix --	--list --playlists --stats --help --version --json --m3u --all --duplicates --missing --plist
 trelmix --list -where 	
 trelmix --list -so	-sort
 trelmix --stats -b	-by
@@ -22,12 +22,14 @@ trelmix -stats 	1
 trelmix --list --j	--json
 trelmix --list -pathf	-pathfrom
 trelmix --list --m3u -pathfrom /a -pathto 	music
+trelmix --list -m3udir 	music
+trelmix --list -c	-csv
 trelmix -format 	
 trelmix -pathfrom 	
-trelmix --p	--playlists
+trelmix --p	--playlists --plist
 trelmix -g	-genre
 trelmix --list -al	-album
-trelmix --playlists -pl	-playlist
+trelmix --playlists -pl	-playlist -playlistid
 trelmix --list -l	-library -limit
 trelmix -library 	library.xml music other.txt -
 trelmix -library l	library.xml
@@ -35,7 +37,7 @@ trelmix --playlists -library o	other.txt
 trelmix -playlists 	1
 trelmix -playlist 	
 trelmix -album 	
-trelmix --list -p	-purchased -playlist -pathfrom -pathto
+trelmix --list -p	-purchased -playlist -playlistid -pathfrom -pathto
 trelmix --list -purchased 	y n
 trelmix --list -purchased y	y
 trelmix --list -purchased x	
@@ -44,7 +46,7 @@ trelmix -name
 trelmix -name -	
 trelmix -tid 	
 trelmix -x 	
-trelmix -name -purchased 	--list --playlists --stats --help --version --json --m3u --all --duplicates --missing -name -genre -artist -album -tid -purchased -playlist -library -format -pathfrom -pathto -where -sort -limit -by
+trelmix -name -purchased 	--list --playlists --stats --help --version --json --m3u --all --duplicates --missing --plist -name -genre -artist -album -tid -purchased -playlist -playlistid -library -format -csv -m3udir -pathfrom -pathto -where -sort -limit -by
 trelmix -name x --list -a	-artist -album
 trelmix --list -a	-artist -album
 trelmix --tid -t	-tid

@@ -53,22 +53,23 @@ matches() {
   print -r -- ${(j: :)${(ou)found}}
 }
 
-all='--all --duplicates --help --json --list --m3u --missing --playlists --stats --version -album -artist -by -format -genre -library -limit -name -pathfrom -pathto -playlist -purchased -sort -tid -where'
+all='--all --duplicates --help --json --list --m3u --missing --playlists --plist --stats --version -album -artist -by -csv -format -genre -library -limit -m3udir -name -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where'
 # Each case: the command line up to the cursor, a tab, the expected matches.
 cases=(
   "trelmix -	$all"
-  "trelmix --	--all --duplicates --help --json --list --m3u --missing --playlists --stats --version"
-  "trelmix --p	--playlists"
+  "trelmix --	--all --duplicates --help --json --list --m3u --missing --playlists --plist --stats --version"
+  "trelmix --p	--playlists --plist"
   "trelmix -a	-album -artist"
-  "trelmix --list -	--all --duplicates --help --json --m3u --missing --version -album -artist -by -format -genre -library -limit -name -pathfrom -pathto -playlist -purchased -sort -tid -where"
+  "trelmix --list -	--all --duplicates --help --json --m3u --missing --plist --version -album -artist -by -csv -format -genre -library -limit -m3udir -name -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where"
   "trelmix --playlists --	--all --help --json --version"
-  "trelmix --list --json -	--all --duplicates --help --missing --version -album -artist -by -genre -library -limit -name -pathfrom -pathto -playlist -purchased -sort -tid -where"
+  "trelmix --list --json -	--all --duplicates --help --missing --version -album -artist -by -genre -library -limit -name -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where"
   "trelmix --list -format x --	--all --duplicates --help --missing --version"
   "trelmix --stats --	--all --help --json --version"
-  "trelmix --stats -	--all --help --json --version -album -artist -by -genre -library -limit -name -pathfrom -pathto -playlist -purchased -tid -where"
+  "trelmix --stats -	--all --help --json --version -album -artist -by -genre -library -limit -name -pathfrom -pathto -playlist -playlistid -purchased -tid -where"
   "trelmix -purchased 	n y"
   "trelmix -library 	library.xml other.txt"
   "trelmix -library o	other.txt"
+  "trelmix --list -csv x --	--all --duplicates --help --missing --version"
 )
 integer failures=0
 local entry expected got

@@ -1,0 +1,36 @@
+// The file each playlist of -m3udir is written to, under the folder given:
+// names that every common file system takes, and no two that a
+// case-insensitive or normalising one would merge.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/seeded_hash.h"
+
+// `name` as a file system takes it: an empty name, . or .. becomes _, and so
+// do / \ : * ? " < > |, the control characters and a trailing . or space.
+std::string safeFileName(std::string_view name);
+
+class PlaylistFileNames {
+ public:
+  // Before the first file: the folders that the playlist of `names` (its
+  // folders' names outermost first, then its own) sits in, so that no file
+  // takes the name of a folder made after it.
+  void reserveFolders(const std::vector<std::string_view>& names);
+  // The relative path of the playlist's file, <folders>/<name>.m3u8; where an
+  // earlier file or a folder has the same path in the folded form of the
+  // queries, <name> (2).m3u8, (3)...
+  std::string fileFor(const std::vector<std::string_view>& names);
+
+ private:
+  // Keyed afresh on every run: the names are the file's to choose.
+  struct SeededHash {
+    std::size_t operator()(const std::string& text) const { return static_cast<std::size_t>(plist::seededHash(text)); }
+  };
+  std::unordered_set<std::string, SeededHash> taken_;  // folded paths of the files and folders
+  std::unordered_map<std::string, std::size_t, SeededHash> lastCopy_;  // by folded <folders>/<name>
+};

@@ -1,0 +1,83 @@
+// Writes property-list values as an XML document laid out as the music player
+// writes its library file, so that any reader of such files reads it back.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/plist_json.h"  // TextSink
+#include "platform/plist_value.h"
+
+namespace plist {
+
+class XmlWriter {
+ public:
+  // Everything goes to `out`, which hands it on whenever its block fills.
+  explicit XmlWriter(TextSink& out) : out_(out) {}
+
+  // The prolog, the DOCTYPE and <plist version="1.0">; endDocument() closes
+  // the plist element.
+  void beginDocument();
+  void endDocument();
+
+  // The key of the next value of the open dictionary. `key` must stay valid
+  // until that value is written: the key is written with it, or dropped with
+  // a value that has no XML form. `keyId`, the key's id in its document when
+  // known, lets a key that entries repeat be escaped once.
+  void key(std::string_view key, std::uint32_t keyId = 0);
+  // A value whole, containers with everything in them.
+  void value(Value value);
+  // A text value given as its bytes.
+  void text(std::string_view text);
+  // Containers whose contents the caller writes one by one.
+  void beginDictionary();
+  void beginArray();
+  void end();
+
+  // Whether a text or key written since the last call held a character that
+  // XML 1.0 cannot carry (a control character other than tab, LF and CR, a
+  // surrogate, U+FFFE, U+FFFF, or bytes that are not UTF-8), written as
+  // U+FFFD; and whether a date that has no XML form (not finite, or outside
+  // the years 1 to 9999) was left out with its key. Both are cleared by the
+  // call, so that a caller can say so once per entry.
+  bool replacedCharacters();
+  bool droppedDates();
+
+ private:
+  void indent();
+  void openValue(bool ownLine);
+  void scalar(Value value);
+  template <typename Out>
+  void escape(Out& out, std::string_view text);
+  void writeKey();
+  void data(std::string_view bytes);
+  void beginContainer(bool dictionary);
+
+  TextSink& out_;
+  std::string scalar_;  // reused: the text of one number, date or line of data
+  std::vector<bool> open_;  // true for a dictionary, one per open container
+  std::string_view pendingKey_;
+  std::uint32_t pendingKeyId_ = 0;
+  // A key's markup by key id: the entries of a library repeat their keys.
+  struct WrittenKey {
+    std::string text;
+    std::string xml;  // <key>...</key>
+    bool replaced = false;
+  };
+  std::vector<WrittenKey> keys_;
+  bool keyPending_ = false;
+  bool replaced_ = false;
+  bool dropped_ = false;
+  // The walk of value() keeps its own stack: nesting can be deeper than the
+  // call stack.
+  struct Level {
+    Value::EntryIterator next, end;
+    bool dictionary;
+  };
+  std::vector<Level> walk_;
+};
+
+}  // namespace plist

@@ -1,0 +1,228 @@
+// --plist's document: the player's own files written back byte for byte when
+// everything is chosen, every library read back the same, and what a
+// listing leaves out, moves or cannot carry.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "library_files.h"
+#include "output/location_path.h"
+#include "output/file_url.h"
+#include "output/library_plist.h"
+#include "plist_compare.h"
+#include "plist_fixture.h"
+#include "platform/plist_reader.h"
+#include "test_files.h"
+#include "text_sinks.h"
+
+namespace {
+
+struct Warned {
+  LibraryPlist::EntryKind kind;
+  std::string name;
+  LibraryPlist::Loss loss;
+  bool operator==(const Warned&) const = default;
+};
+
+// The document of `root` with its tracks listed as `listed` (keys under
+// "Tracks"; every track in its order when empty) and the playlists chosen.
+struct Written {
+  std::string bytes;
+  std::vector<Warned> warned;
+};
+Written writeLibrary(plist::Value root, std::vector<std::string_view> listed, const std::vector<bool>& playlists,
+                     const LibraryPlist::Relocation& relocation = [](std::string_view, LibraryPlist::EntryKind) {
+                       return std::nullopt;
+                     }) {
+  Written written;
+  CollectingSink sink;
+  plist::XmlWriter writer(sink);
+  LibraryPlist library(root, writer, relocation,
+                       [&](LibraryPlist::EntryKind kind, plist::Value entry, LibraryPlist::Loss loss) {
+                         written.warned.push_back(
+                             Warned{kind, std::string(entry.objectForKey("Name").text().value_or("")), loss});
+                       });
+  plist::Value tracks = root.objectForKey("Tracks");
+  if (listed.empty()) {
+    for (const plist::Value::Entry& entry : tracks) library.addTrack(entry.value);
+  } else {
+    for (std::string_view key : listed) library.addTrack(tracks.objectForKey(key));
+  }
+  library.write(playlists);
+  written.bytes = sink.text();
+  return written;
+}
+
+// Where `written` differs from `original` written whole: every value the
+// same, but the playlist items whose track is not in the file are gone.
+std::string differenceFromWhole(plist::Value original, plist::Value written) {
+  std::vector<std::int64_t> ids;
+  for (const plist::Value::Entry& track : original.objectForKey("Tracks")) {
+    ids.push_back(track.value.objectForKey("Track ID").integer());
+  }
+  auto isTrack = [&](plist::Value item) {
+    return std::find(ids.begin(), ids.end(), item.objectForKey("Track ID").integer()) != ids.end();
+  };
+  if (original.count() != written.count()) return "another count of top-level keys";
+  for (auto a = original.begin(), b = written.begin(); a != original.end(); ++a, ++b) {
+    if ((*a).key != (*b).key) return "another top-level key";
+    if ((*a).key != "Playlists") {
+      std::string where = "/";
+      where.append((*a).key).append("/");
+      std::string difference = firstDifference((*a).value, (*b).value, where);
+      if (!difference.empty()) return difference;
+      continue;
+    }
+    if ((*a).value.count() != (*b).value.count()) return "another count of playlists";
+    for (std::size_t i = 0; i < (*a).value.count(); ++i) {
+      plist::Value playlist = (*a).value.objectAtIndex(i);
+      plist::Value writtenPlaylist = (*b).value.objectAtIndex(i);
+      std::string where = "/Playlists/" + std::to_string(i) + "/";
+      if (playlist.count() != writtenPlaylist.count()) return where + ": another count";
+      for (auto x = playlist.begin(), y = writtenPlaylist.begin(); x != playlist.end(); ++x, ++y) {
+        if ((*x).key != (*y).key) return where + ": another key";
+        if ((*x).key != "Playlist Items") {
+          std::string inner = where;
+          inner.append((*x).key).append("/");
+          std::string difference = firstDifference((*x).value, (*y).value, inner);
+          if (!difference.empty()) return difference;
+          continue;
+        }
+        std::size_t next = 0;
+        for (const plist::Value::Entry& item : (*x).value) {
+          if (!isTrack(item.value)) continue;
+          std::string difference = firstDifference(item.value, (*y).value.objectAtIndex(next++), where + "items/");
+          if (!difference.empty()) return difference;
+        }
+        if (next != (*y).value.count()) return where + "items: another count";
+      }
+    }
+  }
+  return {};
+}
+
+TEST(LibraryPlist, WritesEveryLibraryBackWholeWhenEverythingIsChosen) {
+  for (const std::string& file : everyLibraryFile()) {
+    plist::ReadResult read = plist::readFile(file.c_str());
+    ASSERT_TRUE(read) << file << ": " << read.describe();
+    plist::Value root = read.document->root();
+    Written written = writeLibrary(root, {}, std::vector<bool>(root.objectForKey("Playlists").count(), true));
+    EXPECT_TRUE(written.warned.empty()) << file;
+    plist::ReadResult again = plist::readBytes(written.bytes);
+    ASSERT_TRUE(again) << file << ": " << again.describe();
+    EXPECT_EQ(differenceFromWhole(root, again.document->root()), "") << file;
+    // The player's own layout, where the player wrote the file and every
+    // playlist item names a track of it.
+    if (file.ends_with(".xml") && file.find("libpytunes") == std::string::npos && file.find("tracklist") == std::string::npos) {
+      EXPECT_TRUE(written.bytes == fileBytes(file)) << file;
+    }
+  }
+}
+
+TEST(LibraryPlist, WritesTheListedTracksAndTheChosenPlaylistsItems) {
+  plist::SharedValue root = readValue(
+      "<dict><key>Major Version</key><integer>1</integer>"
+      "<key>Music Folder</key><string>file:///Users/a/Music/</string>"
+      "<key>Tracks</key><dict>"
+      "<key>1</key><dict><key>Track ID</key><integer>1</integer><key>Name</key><string>One</string>"
+      "<key>Location</key><string>file:///Users/a/Music/One.mp3</string></dict>"
+      "<key>2</key><dict><key>Track ID</key><integer>2</integer><key>Name</key><string>Two</string></dict>"
+      "<key>x</key><string>no dictionary</string>"
+      "<key>3</key><dict><key>Track ID</key><integer>3</integer><key>Name</key><string>Three</string>"
+      "<key>Location</key><string>http://radio.example/stream</string></dict>"
+      "</dict>"
+      "<key>Playlists</key><array>"
+      "<dict><key>Name</key><string>Folder</string><key>Folder</key><true/></dict>"
+      "<dict><key>Name</key><string>Mix</string><key>Playlist Items</key><array>"
+      "<dict><key>Track ID</key><integer>1</integer></dict><dict><key>Track ID</key><integer>2</integer></dict>"
+      "<string>no item</string><dict><key>Track ID</key><integer>3</integer></dict>"
+      "<dict><key>Track ID</key><integer>1</integer></dict></array></dict>"
+      "<string>no playlist</string>"
+      "<dict><key>Name</key><string>Not chosen</string></dict>"
+      "</array>"
+      "<key>Library Persistent ID</key><string>ABC</string></dict>");
+  auto relocation = [](std::string_view location, LibraryPlist::EntryKind) -> std::optional<std::string> {
+    std::string path = locationPath(location);
+    if (!location.starts_with("file:") || !path.starts_with("/Users/a/Music")) return std::nullopt;
+    return fileUrl("/media/Müsic" + path.substr(14), location);
+  };
+  Written written = writeLibrary(root.value, {"3", "1", "3"}, {true, true, true, false}, relocation);
+  EXPECT_TRUE(written.warned.empty());
+  EXPECT_EQ(written.bytes,
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
+            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+            "<plist version=\"1.0\">\n"
+            "<dict>\n"
+            "\t<key>Major Version</key><integer>1</integer>\n"
+            "\t<key>Music Folder</key><string>file:///media/M%C3%BCsic/</string>\n"
+            "\t<key>Tracks</key>\n"
+            "\t<dict>\n"
+            "\t\t<key>3</key>\n"
+            "\t\t<dict>\n"
+            "\t\t\t<key>Track ID</key><integer>3</integer>\n"
+            "\t\t\t<key>Name</key><string>Three</string>\n"
+            "\t\t\t<key>Location</key><string>http://radio.example/stream</string>\n"
+            "\t\t</dict>\n"
+            "\t\t<key>1</key>\n"
+            "\t\t<dict>\n"
+            "\t\t\t<key>Track ID</key><integer>1</integer>\n"
+            "\t\t\t<key>Name</key><string>One</string>\n"
+            "\t\t\t<key>Location</key><string>file:///media/M%C3%BCsic/One.mp3</string>\n"
+            "\t\t</dict>\n"
+            "\t</dict>\n"
+            "\t<key>Playlists</key>\n"
+            "\t<array>\n"
+            "\t\t<dict>\n"
+            "\t\t\t<key>Name</key><string>Folder</string>\n"
+            "\t\t\t<key>Folder</key><true/>\n"
+            "\t\t</dict>\n"
+            "\t\t<dict>\n"
+            "\t\t\t<key>Name</key><string>Mix</string>\n"
+            "\t\t\t<key>Playlist Items</key>\n"
+            "\t\t\t<array>\n"
+            "\t\t\t\t<dict>\n"
+            "\t\t\t\t\t<key>Track ID</key><integer>1</integer>\n"
+            "\t\t\t\t</dict>\n"
+            "\t\t\t\t<dict>\n"
+            "\t\t\t\t\t<key>Track ID</key><integer>3</integer>\n"
+            "\t\t\t\t</dict>\n"
+            "\t\t\t\t<dict>\n"
+            "\t\t\t\t\t<key>Track ID</key><integer>1</integer>\n"
+            "\t\t\t\t</dict>\n"
+            "\t\t\t</array>\n"
+            "\t\t</dict>\n"
+            "\t</array>\n"
+            "\t<key>Library Persistent ID</key><string>ABC</string>\n"
+            "</dict>\n"
+            "</plist>\n");
+}
+
+TEST(LibraryPlist, SaysOncePerEntryWhatItCouldNotCarry) {
+  // References to control characters, which the reader takes as binary
+  // files hold them.
+  plist::SharedValue root = readValue(
+      "<dict><key>Application Version</key><string>1&#x1;</string><key>Tracks</key><dict>"
+      "<key>1</key><dict><key>Track ID</key><integer>1</integer><key>Name</key><string>Ring</string>"
+      "<key>Artist</key><string>b&#x7;</string><key>Album</key><string>c&#x7;</string></dict>"
+      "<key>2</key><dict><key>Track ID</key><integer>2</integer><key>Name</key><string>Fine</string></dict>"
+      "</dict><key>Playlists</key><array>"
+      "<dict><key>Name</key><string>Tab&#x9;is fine</string></dict>"
+      "<dict><key>Name</key><string>Esc&#x1B;</string></dict>"
+      "</array></dict>");
+  Written written = writeLibrary(root.value, {}, {true, true});
+  using Kind = LibraryPlist::EntryKind;
+  using Loss = LibraryPlist::Loss;
+  EXPECT_EQ(written.warned, (std::vector<Warned>{{Kind::Library, "", Loss::Character},
+                                                 {Kind::Track, "Ring", Loss::Character},
+                                                 {Kind::Playlist, "Esc\x1B", Loss::Character}}));
+  plist::ReadResult again = plist::readBytes(written.bytes);
+  ASSERT_TRUE(again) << again.describe();
+  EXPECT_EQ(again.document->root().objectForKey("Tracks").objectForKey("1").objectForKey("Artist").text(),
+            "b\xEF\xBF\xBD");
+}
+
+}  // namespace
