@@ -100,7 +100,7 @@ constexpr bool rowsInOptionOrder() {
 }
 static_assert(rowsInOptionOrder());
 
-constexpr const OptionSpec& spec(Option option) { return kOptions[static_cast<std::size_t>(option)]; }
+constexpr const OptionSpec& row(Option option) { return kOptions[static_cast<std::size_t>(option)]; }
 
 // --stats reads what --list reads.
 enum class Command { List, Playlists, Stats };
@@ -155,7 +155,7 @@ class CommandLine {
 
  private:
   const OptionValue* find(Option option) const {
-    auto it = options_.find(spec(option).word);
+    auto it = options_.find(row(option).word);
     return it == options_.end() ? nullptr : &it->second;
   }
 
