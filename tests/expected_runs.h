@@ -19,15 +19,21 @@ struct Run {
   int status = 0;
 };
 
+// Runs trelmix with `arguments` and HOME at `home`, standard input holding
+// `input`.
+inline ProgramRun runWithLibrary(const TempDirectory& home, std::vector<std::string> arguments,
+                                 const std::string& input = "") {
+  arguments.insert(arguments.begin(), "trelmix");
+  return runProgram(TRELMIX_PATH, ProgramSetup{arguments, {"HOME=" + home.path().string()}}, input);
+}
+
 // Runs each of `runs` with HOME at `home`.
 inline void expectRunsIn(const TempDirectory& home, const std::vector<Run>& runs) {
   for (const Run& expected : runs) {
     std::string command;
     for (const std::string& word : expected.arguments) command += " '" + word + "'";
     SCOPED_TRACE(command);
-    std::vector<std::string> argv = expected.arguments;
-    argv.insert(argv.begin(), "trelmix");
-    ProgramRun result = runProgram(TRELMIX_PATH, ProgramSetup{argv, {"HOME=" + home.path().string()}});
+    ProgramRun result = runWithLibrary(home, expected.arguments);
     EXPECT_EQ(result.out, expected.out);
     EXPECT_EQ(result.err, expected.err);
     EXPECT_EQ(result.status, expected.status);

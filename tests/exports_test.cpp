@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "library_files.h"
-#include "program_runs.h"
+#include "expected_runs.h"
 #include "temp_directory.h"
 
 namespace {

@@ -4,14 +4,12 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "program_run.h"
-#include "temp_directory.h"
+#include "expected_runs.h"
 
 namespace {
-
-const std::string kLibraryInHome = "Music/iTunes/iTunes Music Library.xml";
 
 // A track of every value kind, one without a length whose name and artist
 // hold line breaks, and a podcast; the entry without a Location is no track.
@@ -55,30 +53,10 @@ const std::string kLibrary = R"(<?xml version="1.0" encoding="UTF-8"?>
 </array></dict></plist>
 )";
 
-struct Run {
-  std::vector<std::string> arguments;  // after the program name
-  std::string out;
-  std::string err = "";
-  int status = 0;
-};
-
 ProgramRun run(const std::string& library, std::vector<std::string> arguments) {
   TempDirectory home;
   home.write(kLibraryInHome, library);
-  arguments.insert(arguments.begin(), "trelmix");
-  return runProgram(TRELMIX_PATH, ProgramSetup{arguments, {"HOME=" + home.path().string()}});
-}
-
-void expectRuns(const std::string& library, const std::vector<Run>& runs) {
-  for (const Run& expected : runs) {
-    std::string command;
-    for (const std::string& word : expected.arguments) command += " '" + word + "'";
-    SCOPED_TRACE(command);
-    ProgramRun result = run(library, expected.arguments);
-    EXPECT_EQ(result.out, expected.out);
-    EXPECT_EQ(result.err, expected.err);
-    EXPECT_EQ(result.status, expected.status);
-  }
+  return runWithLibrary(home, std::move(arguments));
 }
 
 std::vector<std::string> format(const std::string& text, std::vector<std::string> more = {}) {
