@@ -229,17 +229,25 @@ EntryGroups::EntryGroups(const std::vector<KeyName>& keys, const std::vector<std
     out.clear();
     for (const EntryValue& value : values) appendGrouping(out, value, scratch, folds, json);
   };
+  // The previous entry's spelling and group: a library lists an album's
+  // tracks one after another, and an entry spelt as the one before joins its
+  // group without folding, hashing, or reading a first entry far off in
+  // memory (see docs/performance.md).
+  std::string previousSpelling;
+  std::optional<std::uint32_t> previousGroup;
   groupOf_.reserve(places.size());
   for (std::size_t place : places) {
     const std::vector<EntryValue>& values = current.of(found, entries, place);
+    spell(spelling, values);
+    if (previousGroup && spelling == previousSpelling) {
+      groupOf_.push_back(*previousGroup);
+      continue;
+    }
     fold(grouping, values);
     const std::size_t hash = plist::seededHash(grouping);
-    bool spelt = false;
     // The same as a group's first entry: most often spelt alike, which
     // spares folding that entry's texts again.
     auto sameAs = [&](std::uint32_t candidate) {
-      if (!spelt) spell(spelling, values);
-      spelt = true;
       const std::vector<EntryValue>& first = other.of(found, entries, firstPlaces_[candidate]);
       spell(otherSpelling, first);
       if (otherSpelling == spelling) return true;
@@ -253,6 +261,8 @@ EntryGroups::EntryGroups(const std::vector<KeyName>& keys, const std::vector<std
       firstPlaces_.push_back(place);
     }
     groupOf_.push_back(*group);
+    previousGroup = group;
+    previousSpelling.swap(spelling);
   }
 }
 

@@ -114,6 +114,21 @@ TEST(EntryGroups, NumbersAreEqualByValueWhateverTheirKind) {
             " |-9223372036854775808| |0.5| |9223372036854775807|");
 }
 
+// Runs of entries alike, as a library lists an album's tracks: an entry
+// joins the previous one's group only when every key agrees, and a run that
+// comes back, however spelt, finds its earlier group.
+TEST(EntryGroups, RunsOfEntriesAlikeUnderEveryKey) {
+  auto entry = [](const char* artist, const char* album) {
+    std::string keys = std::string("<key>Artist</key><string>") + artist + "</string>";
+    return track(*album ? keys + "<key>Album</key><string>" + album + "</string>" : keys);
+  };
+  ArrayEntries entries(entry("X", "Boy") + entry("X", "Boy") + entry("X", "") + entry("X", "") +
+                       entry("X", "boy") + entry("Y", "Boy") + entry("Y", "Boy") + entry("XBoy", "") +
+                       entry("X", "Boy"));
+  EXPECT_EQ(groupsOf(entries, "Artist, Album"),
+            "0,0,1,1,0,2,2,3,0, |X|Boy| |X|(absent)| |Y|Boy| |XBoy|(absent)|");
+}
+
 TEST(EntryGroups, APathIsKeptForItsGroupThoughTheNextReplacesIt) {
   ArrayEntries entries(track("<key>Name</key><string>a</string>") + track("<key>Name</key><string>b</string>") +
                            track("<key>Name</key><string>c</string>") + track("<key>Name</key><string>d</string>"),
