@@ -53,6 +53,10 @@ ROWS = [
      "{trelmix} --list -csv 'Name, Artist, Album, Play Count, path'"),
     ("trelmix --list --plist", "peer", "{trelmix} --list --plist"),
     ("trelmix --list -m3udir DIR", "peer", "{trelmix} --list -m3udir {scratch}/playlists"),
+    # {sampled}: the peer's tracks in 50 playlists of 2,000 drawn from all of
+    # them, so each file's tracks are read out of file order.
+    ("trelmix --list -m3udir DIR, 50 playlists of 2,000 tracks", "peer",
+     "{trelmix} --list -library {sampled} -m3udir {scratch}/sampled-playlists"),
     ("wc -l", "peer", "wc -l {file}"),
 ]
 SUBJECTS = {
@@ -183,6 +187,14 @@ def time_in_turns(commands, rounds, runs, scratch, peak_rss, may_fail=False):
             command.failure = diagnostic[-1] if measured.returncode != 0 and diagnostic else None
 
 
+def made_by(path, argv, after=()):
+    """Writes `path` with the generator argv[0], given argv[1:], the path and
+    `after`, unless it was written since the generator was built."""
+    if not os.path.exists(path) or os.path.getmtime(path) < os.path.getmtime(argv[0]):
+        subprocess.run([*argv, path + ".part", *after], check=True)
+        os.replace(path + ".part", path)
+
+
 def compiler(build):
     found = {}
     for root, _, files in os.walk(f"{build}/CMakeFiles"):
@@ -245,14 +257,14 @@ def main():
         if shape not in SHAPES or not count.isdigit() or means not in ("", "pipe"):
             parser.error(f"{shape_arg}: not SHAPE:N or SHAPE:N:pipe with a SHAPE of {', '.join(SHAPES)}")
         name = f"shape-{shape}-{count}.{SHAPES[shape][1]}"
-        path = f"{bench_dir}/{name}"
-        if not os.path.exists(path) or os.path.getmtime(path) < os.path.getmtime(make_shape):
-            subprocess.run([make_shape, shape, count, path + ".part"], check=True)
-            os.replace(path + ".part", path)
+        made_by(f"{bench_dir}/{name}", [make_shape, shape, count])
         shapes.append((shape, Library(bench_dir, int(count), name), means == "pipe"))
     peer = next((lib for lib in libraries if lib.tracks == 100000), max(libraries, key=lambda lib: lib.tracks))
+    sampled = f"{bench_dir}/library-{peer.tracks}-sampled-playlists.xml"
+    made_by(sampled, [f"{bench_dir}/make_library", str(peer.tracks), "1"], ["50", "2000"])
     fill = {"trelmix": f"{build}/trelmix", "plistdump": f"{build}/plistdump", "python": sys.executable,
-            "files": shlex.quote(present_files(bench_dir, peer)), "scratch": shlex.quote(bench_dir)}
+            "files": shlex.quote(present_files(bench_dir, peer)), "scratch": shlex.quote(bench_dir),
+            "sampled": shlex.quote(sampled)}
 
     def commands_of(rows):
         made = []

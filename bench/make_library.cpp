@@ -1,8 +1,9 @@
-// make_library N SEED OUT.xml: writes a synthetic library of N tracks, laid
+// make_library N SEED OUT.xml [PLAYLISTS SIZE]: writes a synthetic library of N tracks, laid
 // out like a desktop player's XML export, for the benchmark. The same N and
 // SEED give the same bytes on every platform: the generator uses its own
 // random numbers and date arithmetic, nothing from the standard library whose
-// results may differ between implementations.
+// results may differ between implementations. With PLAYLISTS and SIZE its
+// playlists are that many of SIZE tracks each, drawn from the whole library.
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
@@ -496,7 +497,24 @@ void writePlaylists(Writer& out, Random& random, const Playlists& lists) {
   out << "\t</array>\n";
 }
 
-void writeLibrary(Writer& out, std::int64_t trackCount, std::uint64_t seed) {
+// The playlists of a library made with PLAYLISTS and SIZE: that many user
+// playlists, each of SIZE tracks drawn from the whole library, so a listing
+// by playlist reads the tracks out of file order.
+void writeSampledPlaylists(Writer& out, Random& random, const Playlists& lists, std::size_t count, std::size_t size) {
+  std::int64_t playlistId = lists.all.empty() ? 100 : lists.all.back() + 100;
+  out << "\t<key>Playlists</key>\n\t<array>\n";
+  for (std::size_t i = 0; i < count; ++i) {
+    writePlaylist(out, random, playlistId, "Sample " + std::to_string(i + 1), "", false,
+                  sample(random, lists.all, size));
+  }
+  out << "\t</array>\n";
+}
+
+struct SampledPlaylists {
+  std::size_t count = 0, size = 0;
+};
+
+void writeLibrary(Writer& out, std::int64_t trackCount, std::uint64_t seed, const SampledPlaylists& sampled) {
   Random random(seed);
   const std::string mediaFolder = "/Users/listener/Music/iTunes/iTunes Media/";
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -531,7 +549,8 @@ void writeLibrary(Writer& out, std::int64_t trackCount, std::uint64_t seed) {
     }
   }
   out << "\t</dict>\n";
-  writePlaylists(out, random, lists);
+  if (sampled.count > 0) writeSampledPlaylists(out, random, lists, sampled.count, sampled.size);
+  else writePlaylists(out, random, lists);
   out << "</dict>\n</plist>\n";
 }
 
@@ -546,18 +565,23 @@ bool parseNumber(const char* text, std::uint64_t& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::uint64_t tracks = 0, seed = 0;
-  if (argc != 4 || !parseNumber(argv[1], tracks) || !parseNumber(argv[2], seed) || tracks > 100000000) {
-    std::fprintf(stderr, "usage: make_library TRACKS SEED OUT.xml\n");
+  std::uint64_t tracks = 0, seed = 0, playlists = 0, size = 0;
+  const bool sampling = argc == 6;
+  if ((argc != 4 && !sampling) || !parseNumber(argv[1], tracks) || !parseNumber(argv[2], seed) ||
+      tracks > 100000000 ||
+      (sampling && (!parseNumber(argv[4], playlists) || !parseNumber(argv[5], size) || playlists == 0 ||
+                    playlists > 100000 || size > 100000000))) {
+    std::fprintf(stderr, "usage: make_library TRACKS SEED OUT.xml [PLAYLISTS SIZE]\n");
     return 2;
   }
+  const SampledPlaylists sampled{static_cast<std::size_t>(playlists), static_cast<std::size_t>(size)};
   std::FILE* file = std::fopen(argv[3], "wb");
   if (file == nullptr) {
     std::fprintf(stderr, "make_library: %s: %s\n", argv[3], std::strerror(errno));
     return 1;
   }
   Writer out(file);
-  writeLibrary(out, static_cast<std::int64_t>(tracks), seed);
+  writeLibrary(out, static_cast<std::int64_t>(tracks), seed, sampled);
   out.flush();
   const bool failed = out.failed() || std::ferror(file) != 0;
   const int error = errno;
