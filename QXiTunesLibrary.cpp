@@ -46,8 +46,14 @@ auto failingForMemory(Resolve resolve, Operation operation) -> decltype(operatio
     source = resolve();
     return operation(*source);
   } catch (const std::bad_alloc&) {
-    if (!source) source = resolve();
-    return source->failure(std::strerror(ENOMEM), ENOMEM);
+    try {
+      if (!source) source = resolve();
+      return source->failure(std::strerror(ENOMEM), ENOMEM);
+    } catch (const std::bad_alloc&) {
+      // Memory is still short: a failure that names no file and holds no
+      // text needs none.
+      return QXiTunesLoadFailure{{}, {}, ENOMEM};
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <ctime>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -393,7 +394,11 @@ int finishRun(StandardOutput& out, const std::optional<QXiTunesLoadFailure>& fai
   // streams share one file.
   bool written = out.finish();
   if (failure) {
-    std::fprintf(stderr, "trelmix: %s: %s\n", failure->file.c_str(), failure->reason.c_str());
+    if (failure->file.empty()) {
+      std::fprintf(stderr, "trelmix: %s\n", std::strerror(failure->systemError));
+    } else {
+      std::fprintf(stderr, "trelmix: %s: %s\n", failure->file.c_str(), failure->reason.c_str());
+    }
     // The file is missing from its default place on a first run: iTunes
     // writes it only when asked to.
     if (failure->systemError == ENOENT && failure->userFile) std::fputs(kMissingLibraryHint, stderr);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "QXiTunesLibrary.h"
@@ -94,6 +95,33 @@ TEST(AllocationFailure, EveryAllocationOfALoad) {
         });
     EXPECT_GT(refused, 10u) << "of " << runs << " runs";
   }
+}
+
+// Memory that stays short from some allocation on, even while a query
+// resolves where its library is: it gives its result or says memory ran out,
+// and no exception leaves it.
+TEST(AllocationFailure, MemoryThatStaysShort) {
+  TempDirectory dir;
+  const std::string path = dir.write("a library whose path is longer than a short text.xml",
+                                     fileBytes(dataPath("real-libraries/tracklist-music-1.0.6.xml")));
+  QXiTunesListingParameters params;
+  params.library = path;
+  std::size_t refused = 0;
+  for (std::size_t n = 0;; ++n) {
+    failing_allocation::failFrom(n);
+    auto results = QXiTunesLibrary::resultsWithParameters(params);
+    const bool failed = failing_allocation::disarm();
+    if (!failed) {
+      ASSERT_TRUE(std::holds_alternative<QXiTunesLibrary::TrackArray>(results));
+      break;
+    }
+    const auto* failure = std::get_if<QXiTunesLoadFailure>(&results);
+    ASSERT_NE(failure, nullptr) << "allocation " << n;
+    EXPECT_EQ(failure->systemError, ENOMEM);
+    EXPECT_TRUE(failure->file.empty() || failure->file == path) << failure->file;
+    ++refused;
+  }
+  EXPECT_GT(refused, 10u);
 }
 
 // A failed load leaves the library's records as they were, not half replaced.

@@ -11,6 +11,10 @@ namespace failing_allocation {
 // succeed again.
 void failAfter(std::size_t allocations);
 
+// The same, and every allocation after the failing one fails too, until
+// disarm(): memory that stays short.
+void failFrom(std::size_t allocations);
+
 // Stops the countdown; true when the failing allocation came.
 bool disarm();
 
