@@ -394,7 +394,7 @@ int finishRun(StandardOutput& out, const std::optional<QXiTunesLoadFailure>& fai
   // streams share one file.
   bool written = out.finish();
   if (failure) {
-    if (failure->file.empty()) {
+    if (failure->reason.empty()) {  // memory ran out before the failure could be named
       std::fprintf(stderr, "trelmix: %s\n", std::strerror(failure->systemError));
     } else {
       std::fprintf(stderr, "trelmix: %s: %s\n", failure->file.c_str(), failure->reason.c_str());

@@ -127,6 +127,8 @@ TEST(AnalysisOptions, StatsSumTheListedTracks) {
        "trelmix: no entry has the key Nope\ntrelmix: no entry has the key Zap\ntrelmix: no entry has the key Zip\n"},
       {{"--stats", "-library", "/nonexistent/library.xml"}, "",
        "trelmix: /nonexistent/library.xml: No such file or directory\n", 1},
+      // an empty name is still the file the diagnostic names
+      {{"--list", "-library", ""}, "Listing contents...\n", "trelmix: : No such file or directory\n", 1},
   });
 }
 
