@@ -61,11 +61,21 @@ std::uint32_t KeyTable::find(std::string_view key) const {
   return idIn(slots_[slotFor(key, hashKey(key), probes)]);
 }
 
-std::uint32_t KeyTable::intern(std::string_view key, Arena& arena) {
-  if (std::uint32_t* numbered = numbered_.idOf(key)) {
+std::uint32_t KeyTable::intern(std::string_view key, Arena& arena) { return intern(key, numbered_.idOf(key), &arena); }
+
+std::uint32_t KeyTable::internStored(std::string_view key, std::size_t number) {
+  std::uint32_t* numbered = number != kNoNumber ? numbered_.idOf(number) : nullptr;
+  return intern(key, numbered != nullptr ? numbered : numbered_.idOf(key), nullptr);
+}
+
+std::uint32_t KeyTable::intern(std::string_view key, std::uint32_t* numbered, Arena* copyInto) {
+  if (numbered != nullptr) {
     if (*numbered == 0) {
-      std::uint32_t id = add(key, arena);
-      if (id <= maxId_) *numbered = id;
+      std::uint32_t id = add(key, copyInto);
+      if (id > maxId_) return id;
+      *numbered = id;
+      if (numbers_.size() <= id) numbers_.resize(keys_.capacity(), 0);
+      numbers_[id] = static_cast<std::uint32_t>(numbered_.numberAt(numbered) + 1);
       return id;
     }
     return *numbered;
@@ -73,19 +83,22 @@ std::uint32_t KeyTable::intern(std::string_view key, Arena& arena) {
   std::uint64_t hash = hashKey(key);
   std::size_t slot = slotFor(key, hash, probes_);
   if (slots_[slot] != 0) return idIn(slots_[slot]);
-  std::uint32_t id = add(key, arena);
+  std::uint32_t id = add(key, copyInto);
   if (id > maxId_) return id;
   slots_[slot] = slotOf(hash, id);
   if (++hashedKeys_ * 2 > slots_.size()) growSlots();
   return id;
 }
 
-std::uint32_t KeyTable::add(std::string_view key, Arena& arena) {
+std::uint32_t KeyTable::add(std::string_view key, Arena* copyInto) {
   if (keys_.size() > maxId_) return maxId_ + 1;
-  char* copy = arena.allocate(key.size() + 1, 1).bytes;
-  if (!key.empty()) std::memcpy(copy, key.data(), key.size());
-  copy[key.size()] = '\0';
-  keys_.emplace_back(copy, key.size());
+  if (copyInto != nullptr) {
+    char* copy = copyInto->allocate(key.size() + 1, 1).bytes;
+    if (!key.empty()) std::memcpy(copy, key.data(), key.size());
+    copy[key.size()] = '\0';
+    key = std::string_view(copy, key.size());
+  }
+  keys_.push_back(key);
   return static_cast<std::uint32_t>(keys_.size() - 1);
 }
 

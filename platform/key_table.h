@@ -23,6 +23,14 @@ class KeyTable {
   // The id of `key`, a new one when it is new, its text copied into `arena`;
   // maxId + 1 when the ids are used up.
   std::uint32_t intern(std::string_view key, Arena& arena);
+  // The same for a key whose text lives as long as this table's document,
+  // and is not copied; `number` is its numberOf() in the table it comes
+  // from. Its bytes then need not be read, which for the keys of a part read
+  // on another core would cost a cache miss each.
+  std::uint32_t internStored(std::string_view key, std::size_t number);
+  // The key of `id` as a decimal number when the table found it as one, else kNoNumber.
+  static constexpr std::size_t kNoNumber = ~std::size_t{0};
+  std::size_t numberOf(std::uint32_t id) const { return id < numbers_.size() && numbers_[id] != 0 ? numbers_[id] - 1 : kNoNumber; }
   std::string_view text(std::uint32_t id) const { return keys_[id]; }
   const std::string_view* texts() const { return keys_.data(); }
   // One more than the largest id.
@@ -43,6 +51,8 @@ class KeyTable {
     // The place of the id of `key`, 0 while the key is unknown; null when
     // the key is not written as such a number (no sign, no leading zero).
     std::uint32_t* idOf(std::string_view key) const;
+    std::uint32_t* idOf(std::size_t number) const { return number < limit_ ? &ids_[number] : nullptr; }
+    std::size_t numberAt(const std::uint32_t* place) const { return static_cast<std::size_t>(place - ids_.get()); }
 
    private:
     struct Free {
@@ -55,10 +65,13 @@ class KeyTable {
   // The slot that holds `key`, or the empty slot where it would go.
   // Adds the slots it looks at to `probes`.
   std::size_t slotFor(std::string_view key, std::uint64_t hash, std::size_t& probes) const;
-  std::uint32_t add(std::string_view key, Arena& arena);
+  std::uint32_t intern(std::string_view key, std::uint32_t* numbered, Arena* copyInto);
+  // A new id for `key`, copied into `copyInto` unless that is null.
+  std::uint32_t add(std::string_view key, Arena* copyInto);
   void growSlots();
 
   std::vector<std::string_view> keys_;  // by id
+  std::vector<std::uint32_t> numbers_;  // by id: 1 + the number of a numbered key, or 0
   // Open addressing over the keys not numbered. A slot holds the key's id
   // and the low half of its hash, which picks the slot: probes and growth
   // then rarely need the key's text, which in a large document is seldom in

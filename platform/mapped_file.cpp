@@ -63,6 +63,12 @@ void MappedFile::release(const char* upTo) {
   releasedTo_ = reinterpret_cast<char*>(end);
 }
 
+void MappedFile::releaseRange(const char* from, const char* upTo) const {
+  auto start = (reinterpret_cast<std::uintptr_t>(from) + pageSize() - 1) & ~(pageSize() - 1);
+  auto end = reinterpret_cast<std::uintptr_t>(upTo) & ~(pageSize() - 1);
+  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+}
+
 FaultGuard::FaultGuard(const MappedFile& file) {
   std::string_view bytes = file.bytes();
   guardedBegin = reinterpret_cast<std::uintptr_t>(bytes.data());
@@ -82,5 +88,19 @@ FaultGuard::~FaultGuard() {
 }
 
 bool FaultGuard::faulted() const { return guardedFaults != 0; }
+
+GuardedRange guardedRange() { return GuardedRange{guardedBegin, guardedEnd}; }
+
+SharedGuard::SharedGuard(GuardedRange range) {
+  guardedBegin = range.begin;
+  guardedEnd = range.end;
+  guardedFaults = 0;
+}
+
+SharedGuard::~SharedGuard() { guardedBegin = guardedEnd = 0; }
+
+unsigned SharedGuard::faults() const { return static_cast<unsigned>(guardedFaults); }
+
+void countFaults(unsigned faults) { guardedFaults = guardedFaults + static_cast<sig_atomic_t>(faults); }
 
 }  // namespace plist

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace plist {
@@ -24,6 +25,9 @@ class MappedFile {
   // file's bytes need not all be resident at once. A point before the last
   // one begins another walk over the bytes.
   void release(const char* upTo);
+  // Lets the whole pages of [from, upTo) go, as release() does, from any
+  // thread: a reader of one part of the file is done with them.
+  void releaseRange(const char* from, const char* upTo) const;
 
  private:
   // The mapping starts at the page that holds the offset; `skipped_` bytes
@@ -52,5 +56,29 @@ class FaultGuard {
   struct sigaction previous_ {};
   bool installed_ = false;
 };
+
+// What a thread that reads for a guarded one needs to be guarded too.
+struct GuardedRange {
+  std::uintptr_t begin = 0;
+  std::uintptr_t end = 0;
+};
+// The range the calling thread's guard covers; empty without a guard.
+GuardedRange guardedRange();
+
+// While it lives, the calling thread, reading for a thread whose guard
+// covers `range` and outlives it, finds blank pages where that guard would,
+// and counts them in faults().
+class SharedGuard {
+ public:
+  explicit SharedGuard(GuardedRange range);
+  ~SharedGuard();
+  SharedGuard(const SharedGuard&) = delete;
+  SharedGuard& operator=(const SharedGuard&) = delete;
+
+  unsigned faults() const;
+};
+
+// Adds faults that threads reading for the calling one met to its guard's.
+void countFaults(unsigned faults);
 
 }  // namespace plist

@@ -39,7 +39,8 @@ void moveTail(char* to, const char* from, std::size_t bytes) {
 }
 }  // namespace
 
-DocumentBuilder::DocumentBuilder(std::size_t inputBytes) : document_(new detail::StoredDocument(inputBytes)) {
+DocumentBuilder::DocumentBuilder(std::size_t inputBytes, std::shared_ptr<SpanTable> spans)
+    : document_(new detail::StoredDocument(inputBytes, std::move(spans))) {
   spelledAsStored_.reserve(inputBytes / 1024 + 1);
   spelledAsStored_.push_back(0);
   followingKey_.assign(512, 0);
@@ -138,18 +139,67 @@ void DocumentBuilder::dropRepeatedKeys(std::size_t first) {
   pending_.resize(kept);
 }
 
-bool DocumentBuilder::unforeseenKey(std::string_view text) {
+std::uint32_t DocumentBuilder::internKey(std::string_view text) {
   std::uint32_t id = document_->keys.intern(text, document_->arena);
-  if (id > detail::kMaxKeyId) return false;
-  if (id == spelledAsStored_.size()) {
-    // A plain loop: find_first_of() calls memchr() once per byte of the key.
-    auto notAsStored = [](char c) { return c == '<' || c == '&' || c == '\r' || c == '\0'; };
-    spelledAsStored_.push_back(std::none_of(text.begin(), text.end(), notAsStored) ? 1 : 0);
+  // A plain loop: find_first_of() calls memchr() once per byte of the key.
+  auto notAsStored = [](char c) { return c == '<' || c == '&' || c == '\r' || c == '\0'; };
+  if (id == spelledAsStored_.size()) spelledAsStored_.push_back(std::none_of(text.begin(), text.end(), notAsStored) ? 1 : 0);
+  return keyFiled(id);
+}
+
+std::uint32_t DocumentBuilder::keyFiled(std::uint32_t id) {
+  if (id <= detail::kMaxKeyId && followingKey_.size() < document_->keys.idCount()) {
+    followingKey_.resize(document_->keys.idCount() * 2, 0);
   }
-  if (followingKey_.size() < document_->keys.idCount()) followingKey_.resize(document_->keys.idCount() * 2, 0);
+  return id;
+}
+
+bool DocumentBuilder::unforeseenKey(std::string_view text) {
+  std::uint32_t id = internKey(text);
+  if (id > detail::kMaxKeyId) return false;
   followingKey_[frames_.back().lastKey] = id;
   fileKey(id);
   return true;
+}
+
+bool DocumentBuilder::takePart(DocumentBuilder& part, std::vector<std::uint32_t>& renamed) {
+  const detail::KeyTable& keys = part.document_->keys;
+  renamed.assign(keys.idCount(), 0);
+  for (std::uint32_t id = 1; id < keys.idCount(); ++id) {
+    std::uint32_t here = document_->keys.internStored(keys.text(id), keys.numberOf(id));
+    if (here == spelledAsStored_.size()) spelledAsStored_.push_back(part.spelledAsStored_[id]);
+    renamed[id] = keyFiled(here);
+    if (here > detail::kMaxKeyId) return false;
+  }
+  pending_.reserve(pending_.size() + part.pending_.size());
+  constexpr std::uint32_t kUnkeyed = (1u << Node::kKeyShift) - 1;
+  const bool dictionary = frames_.back().dictionary;
+  for (Node node : part.pending_) {
+    if (dictionary) fileKey(renamed[node.key()]);
+    node.tag &= kUnkeyed;
+    push(node);
+  }
+  document_->arena.adopt(part.document_->arena);
+  return true;
+}
+
+void DocumentBuilder::renamePartKeys(const std::vector<std::uint32_t>& renamed) {
+  constexpr std::uint32_t kUnkeyed = (1u << Node::kKeyShift) - 1;
+  // The containers yet to walk, by their blocks: nesting may run deep.
+  std::vector<const Node*> containers;
+  auto walk = [&](const Node& node) {
+    if (node.kind() == Kind::Dictionary || node.kind() == Kind::Array) containers.push_back(&node);
+  };
+  for (const Node& node : pending_) walk(node);
+  while (!containers.empty()) {
+    const Node* container = containers.back();
+    containers.pop_back();
+    auto* children = const_cast<Node*>(document_->childrenOf(container));
+    for (std::uint32_t i = 0, count = document_->countOf(container); i < count; ++i) {
+      children[i].tag = (children[i].tag & kUnkeyed) | renamed[children[i].key()] << Node::kKeyShift;
+      walk(children[i]);
+    }
+  }
 }
 
 namespace {

@@ -18,12 +18,14 @@ namespace plist {
 class DocumentBuilder {
  public:
   // `inputBytes`, the size of the input when known, sizes the key table.
-  explicit DocumentBuilder(std::size_t inputBytes = 0);
+  // Builders of the parts of one document share the table of `spans`.
+  explicit DocumentBuilder(std::size_t inputBytes = 0, std::shared_ptr<SpanTable> spans = nullptr);
 
   void beginDictionary();
   void beginArray();
   void endContainer();
   bool containerOpen() const { return !frames_.empty(); }
+  std::size_t depth() const { return frames_.size(); }
   bool inDictionary() const { return !frames_.empty() && frames_.back().dictionary; }
   // Whether the innermost dictionary has a key that waits for its value.
   bool keyPending() const { return nextKey_ != 0; }
@@ -87,6 +89,20 @@ class DocumentBuilder {
   void sharedText(Stored stored) { fileBytes(Kind::Text, stored); }
   void sharedData(Stored stored) { fileBytes(Kind::Data, stored); }
 
+  // A part of the document read by another builder that shares this one's
+  // spans, from where this one stands: `part` began with the container
+  // innermost here, and holds it still, with no key pending. Its values go
+  // into that container as if read here, and its keys join this document's
+  // in the order they were met; `renamed` gets the id each of them has here,
+  // for renamePartKeys(). False when the ids are used up. `part` then holds
+  // no arena of its own.
+  bool takePart(DocumentBuilder& part, std::vector<std::uint32_t>& renamed);
+  // Gives the values inside the containers of a part that takePart() took
+  // the ids their keys have in the whole document: work of the part's own
+  // thread, while the whole goes on.
+  void renamePartKeys(const std::vector<std::uint32_t>& renamed);
+  const std::shared_ptr<SpanTable>& spans() const { return document_->arena.spans(); }
+
   // The finished document; the builder is spent afterwards.
   std::shared_ptr<const Document> finish();
 
@@ -142,6 +158,11 @@ class DocumentBuilder {
   static constexpr std::size_t kRecentTexts = 64;
   RecentText& recentText() { return recentTexts_[nextKey_ % kRecentTexts]; }
   bool unforeseenKey(std::string_view text);
+  // The id of `text`, a new one when it is new; above detail::kMaxKeyId when
+  // the ids are used up.
+  std::uint32_t internKey(std::string_view text);
+  // Makes room for the key `id` a new key may have; gives `id` back.
+  std::uint32_t keyFiled(std::uint32_t id);
   void dropRepeatedKeys(std::size_t first);
 
   std::unique_ptr<detail::StoredDocument> document_;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include "platform/arena.h"
@@ -41,7 +42,10 @@ inline std::string_view storedBytes(const char* stored) {
 // The document the reader builds.
 class StoredDocument final : public Document {
  public:
-  explicit StoredDocument(std::size_t inputBytes) : keys(inputBytes, kMaxKeyId) {}
+  StoredDocument(std::size_t inputBytes, std::shared_ptr<SpanTable> spans)
+      : arena(spans ? std::move(spans) : std::make_shared<SpanTable>(), inputBytes >= kLargeInput), keys(inputBytes, kMaxKeyId) {}
+  // Input of this size fills the small first chunks of an arena at once.
+  static constexpr std::size_t kLargeInput = std::size_t{4} << 20;
   // Called once the last key is in: the texts by id stay where they are.
   void sealKeys() { keyTexts_ = keys.texts(); }
 

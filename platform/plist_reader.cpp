@@ -91,6 +91,10 @@ struct Input {
   // Set when the bytes are the buffer's own: those it gave back were counted
   // as they went, and cannot be walked again.
   const MemoryBuffer* buffer = nullptr;
+  // Set where the bytes given back can be read again, as a mapped file's
+  // can: the document may then be read in parts at once.
+  bool inParts = false;
+  PartConsumedHook partConsumed;  // may be empty
 };
 
 // Line and column (in characters, for UTF-8 text) of a byte offset. The bytes
@@ -149,12 +153,13 @@ ReadResult utf16Result(const Input& in, bool bigEndian) {
   // text as it is read.
   MemoryBuffer text;
   utf16ToUtf8(in.bytes, bigEndian, text, in.consumed);
-  const Input converted{text.bytes(), [&text](const char* upTo) { text.release(upTo); }, &text};
-  if (in.bytes.size() % 2 == 0) return textResult(converted, readXml(converted.bytes, true, converted.consumed));
+  const Input converted{text.bytes(), [&text](const char* upTo) { text.release(upTo); }, &text, false, nullptr};
+  const XmlReading reading{true, converted.consumed, false, nullptr};
+  if (in.bytes.size() % 2 == 0) return textResult(converted, readXml(converted.bytes, reading));
   // The last unit is cut in half; it stands as U+FFFD at the end of the text,
   // and is read as the document's end.
   std::string_view whole = converted.bytes.substr(0, converted.bytes.size() - 3);
-  ParseOutcome outcome = readXml(whole, true, converted.consumed);
+  ParseOutcome outcome = readXml(whole, reading);
   bool cut = outcome.error == ReadError::UnexpectedEnd || outcome.error == ReadError::EmptyDocument ||
              (outcome.error == ReadError::None && halfUnitMayFollow(in.bytes.back(), bigEndian));
   if (cut) outcome = ParseOutcome{nullptr, ReadError::UnexpectedEnd, converted.bytes.size()};
@@ -164,7 +169,7 @@ ReadResult utf16Result(const Input& in, bool bigEndian) {
 
 ReadResult parseEncoding(const Input& in) {
   const Encoding encoding = encodingOf(in.bytes);
-  if (encoding == Encoding::Utf8) return textResult(in, readXml(in.bytes, false, in.consumed));
+  if (encoding == Encoding::Utf8) return textResult(in, readXml(in.bytes, XmlReading{false, in.consumed, in.inParts, in.partConsumed}));
   if (encoding != Encoding::Binary) return utf16Result(in, encoding == Encoding::Utf16BigEndian);
   ParseOutcome outcome = readBinary(in.bytes);
   ReadResult result;
@@ -226,11 +231,11 @@ bool mayStartPropertyList(std::string_view start) {
 // in XML of UTF-8, which a text may not hold. The reason is the reader's own
 // for what was read up to the fault.
 ReadResult refusedStream(std::string_view read, std::size_t fault, ReadError error) {
-  ReadResult result = parse(Input{read.substr(0, fault + 1), nullptr});
+  ReadResult result = parse(Input{read.substr(0, fault + 1), nullptr, nullptr, false, nullptr});
   if (result.error != ReadError::None && result.error != ReadError::UnexpectedEnd) return result;
   result = ReadResult{};
   result.error = error;
-  locate(Input{read, nullptr}, fault, result);
+  locate(Input{read, nullptr, nullptr, false, nullptr}, fault, result);
   return result;
 }
 
@@ -275,12 +280,12 @@ ReadResult readStream(int fd) {
       }
     }
   }
-  return parse(Input{bytes.bytes(), [&bytes](const char* upTo) { bytes.release(upTo); }, &bytes});
+  return parse(Input{bytes.bytes(), [&bytes](const char* upTo) { bytes.release(upTo); }, &bytes, false, nullptr});
 }
 
 }  // namespace
 
-ReadResult readBytes(std::string_view bytes) { return parse(Input{bytes, nullptr}); }
+ReadResult readBytes(std::string_view bytes) { return parse(Input{bytes, nullptr, nullptr, true, nullptr}); }
 
 ReadResult readFile(const char* path, const ReadProgress& progress) {
   FileDescriptor file{::open(path, O_RDONLY | O_CLOEXEC)};
@@ -306,7 +311,8 @@ ReadResult readDescriptor(int fd, const ReadProgress& progress) {
       file.release(upTo);
       if (progress) progress();
     };
-    result = parse(Input{file.bytes(), release});
+    auto releaseRange = [&file](const char* from, const char* upTo) { file.releaseRange(from, upTo); };
+    result = parse(Input{file.bytes(), release, nullptr, true, releaseRange});
     faulted = guard.faulted();
   }
   struct stat after;

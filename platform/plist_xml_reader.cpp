@@ -7,21 +7,27 @@
 #include "platform/plist_xml_reader.h"
 
 #include <array>
+#include <atomic>
 #include <bit>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "platform/mapped_file.h"
 #include "platform/plist_builder.h"
 #include "platform/plist_scalar_text.h"
 #include "platform/utf16.h"
+#include "platform/xml_part_plan.h"
 
 namespace plist {
 
@@ -225,17 +231,35 @@ const char* find(const char* p, const char* end, std::string_view needle) {
   return found == std::string_view::npos ? end : p + found;
 }
 
+class PartsReading;
+struct Part;
+
 class XmlReader {
  public:
-  XmlReader(std::string_view bytes, bool transcoded, const ConsumedHook& consumed)
-      : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), transcoded_(transcoded), consumed_(consumed), builder_(bytes.size()) {
+  // The whole document; `parts`, when given, are read at once by other
+  // threads, and taken in where the reading reaches them.
+  XmlReader(std::string_view bytes, bool transcoded, const ConsumedHook& consumed, PartsReading* parts = nullptr,
+            std::shared_ptr<SpanTable> spans = nullptr)
+      : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), transcoded_(transcoded), consumed_(consumed),
+        builder_(bytes.size(), std::move(spans)), parts_(parts) {
     scheduleRelease();
+    scheduleCheckpoint();
   }
+
+  // A part: read from its start, inside the container it guesses, to where
+  // the next part starts or that container ends.
+  XmlReader(std::string_view bytes, Part& part, const XmlReading& how, std::shared_ptr<SpanTable> spans);
 
   ParseOutcome run() {
     if (document()) return ParseOutcome{builder_.finish(), ReadError::None, 0};
     return ParseOutcome{nullptr, error_, static_cast<std::size_t>(errorAt_ - begin_)};
   }
+  // Whether the parts came to nothing that holds: the document must be read
+  // again in one part.
+  bool restarted() const { return restart_; }
+
+  void readPart();
+  DocumentBuilder& builder() { return builder_; }
 
  private:
   static constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
@@ -679,9 +703,15 @@ class XmlReader {
     for (;;) {
       if (!skipBetweenElements(ReadError::UnexpectedText)) return false;
       if (p_ == end_) return fail(ReadError::UnexpectedEnd, p_);
-      if (p_ >= nextRelease_) release();
+      if (p_ >= nextCheckpoint_) {
+        Turn turn = checkpoint();
+        if (turn == Turn::Failed) return false;
+        if (turn == Turn::Stopped) return true;
+        if (turn == Turn::Moved) continue;
+      }
       const char* tagStart = p_;
       if (p_ + 1 < end_ && p_[1] == '/') {
+        if (part_ != nullptr && builder_.depth() == 1) return stopPart(!builder_.keyPending()), true;
         if (!closeContainer(tagStart)) return false;
         if (rootComplete()) return true;
         continue;
@@ -727,8 +757,7 @@ class XmlReader {
       p_ += tag.length;
       if (!leaf(tag.element, tagStart, tag.selfClosing)) return false;
       skipSpace();
-      if (static_cast<std::size_t>(end_ - p_) < kPlainTagRoom || !holds(p_, "<key>")) return true;
-      if (p_ >= nextRelease_) release();
+      if (static_cast<std::size_t>(end_ - p_) < kPlainTagRoom || !holds(p_, "<key>") || p_ >= nextCheckpoint_) return true;
       tagStart = p_;
       p_ += 5;
       if (!key(tagStart, false)) return false;
@@ -838,22 +867,47 @@ class XmlReader {
     return true;
   }
 
-  // Hands the bytes before p_ to the caller's hook, and sets when to do so next.
+  // What happens at an element's start once p_ reaches nextCheckpoint_.
+  enum class Turn { Read, Moved, Stopped, Failed };
+  Turn checkpoint() {
+    Turn turn = Turn::Read;
+    if (part_ != nullptr) {
+      if (p_ >= stop_ || partDropped()) return stopPart(p_ == stop_ && builder_.depth() == 1 && !builder_.keyPending()), Turn::Stopped;
+    } else if (parts_ != nullptr) {
+      turn = takeParts();
+      if (turn == Turn::Failed) return turn;
+    }
+    if (p_ >= nextRelease_) release();
+    scheduleCheckpoint();
+    return turn;
+  }
+
+  Turn takeParts();
+  bool partDropped() const;
+  void stopPart(bool whole);
+
+  // Hands the bytes behind p_ to the caller's hook, and sets when to do so next.
   void release() {
-    consumed_(p_);
+    if (part_ != nullptr) partConsumed_(partFrom_, p_);
+    else consumed_(p_);
     scheduleRelease();
   }
 
   void scheduleRelease() {
-    nextRelease_ = consumed_ && static_cast<std::size_t>(end_ - p_) > kReleaseStep ? p_ + kReleaseStep : end_;
+    const bool hook = part_ != nullptr ? static_cast<bool>(partConsumed_) : static_cast<bool>(consumed_);
+    nextRelease_ = hook && static_cast<std::size_t>(end_ - p_) > kReleaseStep ? p_ + kReleaseStep : end_;
   }
+
+  void scheduleCheckpoint() { nextCheckpoint_ = std::min(nextRelease_, part_ != nullptr ? stop_ : nextPartStart()); }
+  const char* nextPartStart() const;
 
   const char* begin_;
   const char* p_;
   const char* end_;
-  // Without a hook this stays at end_, which the loop never reaches with
-  // an element to read.
+  // Without a hook or parts these stay at end_, which the loop never reaches
+  // with an element to read.
   const char* nextRelease_ = end_;
+  const char* nextCheckpoint_ = end_;
   bool transcoded_;
   bool rootSeen_ = false;
   PlistElement plist_ = PlistElement::Absent;
@@ -863,12 +917,282 @@ class XmlReader {
   std::string number_;
   ReadError error_ = ReadError::None;
   const char* errorAt_ = nullptr;
+  // Reading the whole: the parts, and the next one to reach.
+  PartsReading* parts_ = nullptr;
+  std::size_t nextPart_ = 0;
+  bool restart_ = false;
+  // Reading a part: it, where it began, and where the next one starts.
+  Part* part_ = nullptr;
+  const char* partFrom_ = nullptr;
+  const char* stop_ = nullptr;
+  PartConsumedHook partConsumed_;
 };
+
+// A part of the document, read by a thread of its own while the reading of
+// the whole goes on, and taken in where that reading reaches its start in
+// the state it guessed.
+struct Part {
+  enum class Outcome : std::uint8_t { Whole, Unusable, Error, Restart };
+  enum class Decision : std::uint8_t { Open, Taken, Dropped };
+
+  const char* start = nullptr;
+  const char* stop = nullptr;  // the next part's start, or the document's end
+  bool dictionary = false;
+  // The part's thread's, until it sets `read`:
+  std::unique_ptr<XmlReader> reader;
+  Outcome outcome = Outcome::Unusable;
+  const char* end = nullptr;  // where a whole part's reading stopped
+  ReadError error = ReadError::None;
+  const char* errorAt = nullptr;
+  bool read = false;
+  // The whole's thread's:
+  std::atomic<Decision> decision{Decision::Open};
+  std::vector<std::uint32_t> renamed;
+};
+
+// The threads that read the parts, each the next part not yet begun; once
+// the whole has taken a part in, a thread gives the keys inside it their ids
+// in the whole document, between parts or after them.
+class PartsReading {
+ public:
+  PartsReading(std::string_view bytes, const PartPlan& plan, const XmlReading& how)
+      : bytes_(bytes), how_(how), spans_(std::make_shared<SpanTable>()), parts_(plan.starts.size()) {
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+      parts_[i].start = bytes.data() + plan.starts[i].offset;
+      parts_[i].stop = i + 1 < parts_.size() ? bytes.data() + plan.starts[i + 1].offset : bytes.data() + bytes.size();
+      parts_[i].dictionary = plan.starts[i].dictionary;
+    }
+    renames_.reserve(parts_.size());
+    const GuardedRange guarded = guardedRange();
+    try {
+      for (unsigned i = 1; i < plan.threads; ++i) threads_.emplace_back([this, guarded] { work(guarded); });
+    } catch (const std::exception&) {
+      // Fewer threads: those there are read every part.
+    }
+  }
+  ~PartsReading() { finish(); }
+  PartsReading(const PartsReading&) = delete;
+  PartsReading& operator=(const PartsReading&) = delete;
+
+  bool started() const { return !threads_.empty(); }
+  const std::shared_ptr<SpanTable>& spans() const { return spans_; }
+  std::size_t count() const { return parts_.size(); }
+  const char* startOf(std::size_t index) const { return parts_[index].start; }
+  Part& at(std::size_t index) { return parts_[index]; }
+
+  // The part, once read; null when no thread had begun it, as the whole
+  // then reads on through it sooner than a thread could.
+  Part* awaitRead(std::size_t index) {
+    std::unique_lock lock(mutex_);
+    Part& part = parts_[index];
+    if (index >= nextToRead_) {
+      part.decision = Part::Decision::Dropped;
+      return nullptr;
+    }
+    changed_.wait(lock, [&] { return part.read; });
+    return &part;
+  }
+
+  // A part the whole took in, whose keys are to be renamed, or one it
+  // passed or refused, whose reader goes: here when it was read, else by
+  // its thread once it is.
+  void take(Part& part) {
+    {
+      std::lock_guard lock(mutex_);
+      part.decision = Part::Decision::Taken;
+      renames_.push_back(&part);
+    }
+    changed_.notify_all();
+  }
+  void drop(Part& part) {
+    bool read;
+    {
+      std::lock_guard lock(mutex_);
+      part.decision = Part::Decision::Dropped;
+      read = part.read;
+    }
+    if (read) part.reader.reset();
+  }
+
+  // Drops the parts not taken, waits for the threads and counts the pages
+  // they found missing as the caller's. Whether memory ran short in a thread
+  // after its part was taken: the document is then not whole.
+  bool finish() {
+    std::vector<Part*> read;
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+      for (Part& part : parts_) {
+        if (part.decision != Part::Decision::Open) continue;
+        part.decision = Part::Decision::Dropped;
+        if (part.read) read.push_back(&part);
+      }
+    }
+    changed_.notify_all();
+    for (Part* part : read) part->reader.reset();
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+    countFaults(faults_.exchange(0));
+    return memoryShort_;
+  }
+
+ private:
+  void work(GuardedRange guarded) {
+    SharedGuard guard(guarded);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return nextToRead_ < parts_.size() || nextRename_ < renames_.size() || done_; });
+      if (nextToRead_ < parts_.size()) {
+        Part& part = parts_[nextToRead_++];
+        const bool wanted = part.decision != Part::Decision::Dropped;
+        lock.unlock();
+        if (wanted) readPart(part);
+        lock.lock();
+        part.read = true;
+        if (part.decision == Part::Decision::Dropped) {
+          lock.unlock();
+          part.reader.reset();
+          lock.lock();
+        }
+        changed_.notify_all();
+      } else if (nextRename_ < renames_.size()) {
+        Part& part = *renames_[nextRename_++];
+        lock.unlock();
+        try {
+          part.reader->builder().renamePartKeys(part.renamed);
+        } catch (const std::bad_alloc&) {
+          memoryShort_ = true;
+        }
+        part.reader.reset();
+        lock.lock();
+      } else {
+        break;
+      }
+    }
+    faults_ += guard.faults();
+  }
+
+  void readPart(Part& part) {
+    try {
+      part.reader = std::make_unique<XmlReader>(bytes_, part, how_, spans_);
+      part.reader->readPart();
+    } catch (const std::bad_alloc&) {
+      part.outcome = Part::Outcome::Restart;
+    }
+  }
+
+  std::string_view bytes_;
+  const XmlReading& how_;
+  std::shared_ptr<SpanTable> spans_;
+  std::vector<Part> parts_;
+  std::vector<Part*> renames_;  // in the order they were taken
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t nextToRead_ = 0;
+  std::size_t nextRename_ = 0;
+  bool done_ = false;
+  std::atomic<unsigned> faults_{0};
+  std::atomic<bool> memoryShort_{false};
+  std::vector<std::thread> threads_;
+};
+
+const ConsumedHook kNoHook;
+
+XmlReader::XmlReader(std::string_view bytes, Part& part, const XmlReading& how, std::shared_ptr<SpanTable> spans)
+    : begin_(bytes.data()), p_(part.start), end_(bytes.data() + bytes.size()), transcoded_(how.transcoded), consumed_(kNoHook),
+      builder_(static_cast<std::size_t>(part.stop - part.start), std::move(spans)), part_(&part), partFrom_(part.start),
+      stop_(part.stop), partConsumed_(how.partConsumed) {
+  // The part stands inside the root, in the container it guessed.
+  rootSeen_ = true;
+  plist_ = PlistElement::Open;
+  part.dictionary ? builder_.beginDictionary() : builder_.beginArray();
+  scheduleRelease();
+  scheduleCheckpoint();
+}
+
+void XmlReader::readPart() {
+  if (values()) return;
+  part_->outcome = error_ == ReadError::TooManyKeys ? Part::Outcome::Restart : Part::Outcome::Error;
+  part_->error = error_;
+  part_->errorAt = errorAt_;
+}
+
+void XmlReader::stopPart(bool whole) {
+  part_->outcome = whole ? Part::Outcome::Whole : Part::Outcome::Unusable;
+  part_->end = p_;
+}
+
+bool XmlReader::partDropped() const { return part_->decision.load(std::memory_order_relaxed) == Part::Decision::Dropped; }
+
+const char* XmlReader::nextPartStart() const {
+  return parts_ != nullptr && nextPart_ < parts_->count() ? parts_->startOf(nextPart_) : end_;
+}
+
+// Takes in the parts that start at p_, where the reading stands as each
+// guessed, and drops those it passed: their bytes are read here.
+XmlReader::Turn XmlReader::takeParts() {
+  Turn turn = Turn::Read;
+  while (nextPart_ < parts_->count() && parts_->startOf(nextPart_) <= p_) {
+    if (parts_->startOf(nextPart_) < p_) {
+      parts_->drop(parts_->at(nextPart_++));
+      continue;
+    }
+    Part* read = parts_->awaitRead(nextPart_++);
+    if (read == nullptr) return turn;
+    Part& part = *read;
+    const bool fits = builder_.containerOpen() && builder_.inDictionary() == part.dictionary && !builder_.keyPending();
+    if (!fits || part.outcome == Part::Outcome::Unusable) {
+      parts_->drop(part);
+      return turn;
+    }
+    if (part.outcome == Part::Outcome::Error) {
+      error_ = part.error;
+      errorAt_ = part.errorAt;
+      return Turn::Failed;
+    }
+    if (part.outcome == Part::Outcome::Restart || !builder_.takePart(part.reader->builder(), part.renamed)) {
+      restart_ = true;
+      return Turn::Failed;
+    }
+    parts_->take(part);
+    p_ = part.end;
+    turn = Turn::Moved;
+  }
+  return turn;
+}
+
+// The parts, then the whole, which takes them in; the whole alone when the
+// parts come to nothing that holds.
+ParseOutcome readInParts(std::string_view bytes, const XmlReading& how, const PartPlan& plan, bool& restart) {
+  // Declared before the parts, so that their threads are done with the
+  // document when it goes.
+  std::unique_ptr<XmlReader> whole;
+  ParseOutcome outcome;
+  PartsReading parts(bytes, plan, how);
+  restart = true;
+  if (!parts.started()) return outcome;
+  try {
+    whole = std::make_unique<XmlReader>(bytes, how.transcoded, how.consumed, &parts, parts.spans());
+    outcome = whole->run();
+    restart = whole->restarted();
+  } catch (const std::bad_alloc&) {
+  }
+  if (parts.finish()) restart = true;
+  return outcome;
+}
 
 }  // namespace
 
-ParseOutcome readXml(std::string_view bytes, bool transcoded, const ConsumedHook& consumed) {
-  return XmlReader(bytes, transcoded, consumed).run();
+ParseOutcome readXml(std::string_view bytes, const XmlReading& how) {
+  if (how.inParts) {
+    const PartPlan plan = planParts(bytes);
+    bool restart = false;
+    if (!plan.starts.empty()) {
+      ParseOutcome outcome = readInParts(bytes, how, plan, restart);
+      if (!restart) return outcome;
+    }
+  }
+  return XmlReader(bytes, how.transcoded, how.consumed).run();
 }
 
 }  // namespace plist

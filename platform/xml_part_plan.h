@@ -1,0 +1,31 @@
+// Where an XML property list is cut into parts that threads read at once.
+// A start is a guess: the reader of the part before it confirms it, by
+// ending there in the state the guess assumed, or reads on through it.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace plist {
+
+struct PartStart {
+  std::size_t offset;  // of the '<' of the part's first element
+  bool dictionary;  // the container the part stands in: a dictionary, or an array
+};
+
+struct PartPlan {
+  std::vector<PartStart> starts;  // of the parts after the first, rising; none for one part
+  unsigned threads = 1;  // the calling one among them
+};
+
+// A document is cut in as many parts as the cores this process may run on,
+// at most eight, where that leaves each part at least kMinPartBytes.
+PartPlan planParts(std::string_view bytes);
+
+// For tests: from now on every document is cut every `partBytes` bytes and
+// read on `threads` threads; a part starts at the first '<' from there when
+// `anyTag`, else where planParts() would look. 0 restores the plan above.
+void cutForTesting(std::size_t partBytes, unsigned threads = 4, bool anyTag = false);
+
+}  // namespace plist
