@@ -9,12 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "QXiTunesLibrary.h"
+#include "cut_in_parts.h"
 #include "failing_allocation.h"
 #include "temp_directory.h"
 #include "test_files.h"
@@ -42,16 +44,17 @@ Loaded loaded(const QXiTunesLibrary& lib) {
 }
 
 // Fails the first, the second, ... allocation of `operation` in turn, until
-// one run makes fewer allocations than the countdown; `check` sees each run
+// one run makes fewer allocations than the countdown, and at least
+// `atLeast` runs: threads make a varying number; `check` sees each run
 // and whether an allocation failed in it. Gives the number of runs.
 template <class Operation, class Check>
-std::size_t walkFailures(Operation operation, Check check) {
+std::size_t walkFailures(Operation operation, Check check, std::size_t atLeast = 0) {
   for (std::size_t n = 0;; ++n) {
     failing_allocation::failAfter(n);
     auto outcome = operation();
     const bool failed = failing_allocation::disarm();
     check(outcome, failed);
-    if (!failed || testing::Test::HasFatalFailure()) return n + 1;
+    if ((!failed && n >= atLeast) || testing::Test::HasFatalFailure()) return n + 1;
   }
 }
 
@@ -61,13 +64,19 @@ TEST(AllocationFailure, EveryAllocationOfALoad) {
   const struct {
     const char* form;
     std::string path;
+    std::size_t cut;  // read in parts of this many bytes, when not 0
   } forms[] = {
-      {"XML", dir.write("library.xml", xml)},
-      {"UTF-16", dir.write("library-utf16.xml", "\xFF\xFE" + toUtf16(xml, false))},
-      {"binary", dataPath("libraries/tracklist-music-1.0.6.bplist")},
+      {"XML", dir.write("library.xml", xml), 0},
+      {"XML in parts", dir.write("library.xml", xml), 1024},
+      {"UTF-16", dir.write("library-utf16.xml", "\xFF\xFE" + toUtf16(xml, false)), 0},
+      {"binary", dataPath("libraries/tracklist-music-1.0.6.bplist"), 0},
   };
+  // Read in parts, a failure may be one the reading recovers from by
+  // reading again in one pass: at least the runs of that pass are walked.
+  std::size_t onePass = 0;
   for (const auto& form : forms) {
     SCOPED_TRACE(form.form);
+    std::unique_ptr<CutInParts> parts(form.cut != 0 ? new CutInParts(form.cut) : nullptr);
     QXiTunesLibrary whole;
     ASSERT_FALSE(whole.loadEverythingFromFile(form.path));
     const Loaded expected = loaded(whole);
@@ -92,7 +101,9 @@ TEST(AllocationFailure, EveryAllocationOfALoad) {
           } else {
             ASSERT_EQ(loaded(lib), expected);
           }
-        });
+        },
+        form.cut != 0 ? 2 * onePass : 0);
+    if (onePass == 0) onePass = runs;
     EXPECT_GT(refused, 10u) << "of " << runs << " runs";
   }
 }

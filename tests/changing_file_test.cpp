@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/plist_reader.h"
+#include "tests/cut_in_parts.h"
 #include "tests/temp_directory.h"
 
 namespace {
@@ -47,6 +48,29 @@ TEST(ChangingFile, ShrunkUnderTheReader) {
     home.write("library.xml", library);
     expectChanged(readChanging(path, [&] { ASSERT_EQ(::truncate(path.c_str(), size), 0); }), "truncated");
   }
+}
+
+// The threads that read the parts of a file find the same blank pages, and
+// their reader is told. Parts of a megabyte, each read in about the time the
+// whole takes to its first report, go on after the file shrank.
+TEST(ChangingFile, ShrunkUnderThePartsOfTheReader) {
+  TempDirectory home;
+  std::string library = "<plist><dict>\n\t<key>Tracks</key>\n\t<dict>\n";
+  for (int id = 0; id < 80000; ++id) {
+    library += "\t\t<key>" + std::to_string(id) + "</key>\n\t\t<dict>\n\t\t\t<key>Name</key><string>track " +
+               std::to_string(id) + " padding the file out</string>\n\t\t</dict>\n";
+  }
+  library += "\t</dict>\n</dict></plist>\n";
+  const std::string path = home.write("library.xml", library);
+  CutInParts parts(std::size_t{1} << 20, false, 2);
+  for (off_t size : {off_t{2} << 20, off_t{0}}) {
+    home.write("library.xml", library);
+    expectChanged(readChanging(path, [&] { ASSERT_EQ(::truncate(path.c_str(), size), 0); }), "truncated");
+  }
+  home.write("library.xml", library);
+  plist::ReadResult whole = plist::readFile(path.c_str());
+  ASSERT_TRUE(whole) << whole.describe();
+  EXPECT_EQ(whole.document->root().objectForKey("Tracks").count(), 80000u);
 }
 
 TEST(ChangingFile, GrownOrRewrittenInPlace) {

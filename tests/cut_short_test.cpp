@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/plist_reader.h"
+#include "tests/cut_in_parts.h"
 #include "tests/test_files.h"
 #include "tests/utf16_encode.h"
 
@@ -97,6 +98,9 @@ TEST(CutShort, EveryPrefixOfAnExport) {
       {"UTF-16BE without one", toUtf16(declared16, true), true, true},
   };
   for (const Form& form : forms) expectEveryPrefixCutShort(form);
+  // Read in parts, a prefix is cut short in the part that holds its end.
+  CutInParts parts(4096);
+  expectEveryPrefixCutShort(forms[0]);
 }
 
 // Constructs an export seldom holds, cut anywhere.
@@ -109,6 +113,10 @@ TEST(CutShort, EveryPrefixOfRarerMarkup) {
       "<key>\xC3\xA9</key><array><true /><false/><data>AA==</data><real>1.5</real></array>"
       "<key>k</key><integer>12</integer></dict>\n</plist>";
   expectEveryPrefixCutShort({"rarer markup", document, false, false});
+  {
+    CutInParts parts(7);
+    expectEveryPrefixCutShort({"rarer markup in parts", document, false, false});
+  }
   std::string utf16 = document.substr(3);
   utf16.replace(utf16.find("UTF-8"), 5, "UTF-16");
   expectEveryPrefixCutShort({"rarer markup in UTF-16", withBom(toUtf16(utf16, false), false), true, false});
