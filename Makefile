@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all configure program test check-asan fuzz demo install package clean bench bench-tools bench-reader
+.PHONY: all configure program test check-asan check-tsan fuzz demo install package clean bench bench-tools bench-reader
 
 # What the user chose for a build: the compiler when CXX is given (make's own
 # default is no choice), then CMAKE_FLAGS.
@@ -44,6 +44,21 @@ check-asan:
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# The reader's tests under ThreadSanitizer, in a build directory of their
+# own: a large document is read on several threads, and those tests cut
+# every document into many parts.
+TSAN_BUILD ?= build-tsan
+# A file shrinking under the threads: the blank page one of them maps where a
+# page vanished counts as a write the others race with, though what they read
+# there is thrown away. The other builds run it.
+TSAN_UNPLACEABLE = ChangingFile.ShrunkUnderThePartsOfTheReader
+
+check-tsan:
+	@$(call configure_in,$(TSAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS=-fsanitize=thread -fno-omit-frame-pointer",$(CHOSEN))
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target platform_tests reader_fuzzer
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/platform_tests --gtest_filter=-$(TSAN_UNPLACEABLE)
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/fuzz/reader_fuzzer tests/data/fuzz-regressions/reader
 
 # Builds the fuzz targets with clang and libFuzzer, and runs each for
 # FUZZ_SECONDS with FUZZ_JOBS processes (see fuzz/run.sh).
