@@ -17,6 +17,7 @@ import os
 import platform
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -59,6 +60,12 @@ ROWS = [
      "{trelmix} --list -library {sampled} -m3udir {scratch}/sampled-playlists"),
     ("wc -l", "peer", "wc -l {file}"),
 ]
+# The reading of a large library on 1, 2, 4 and 8 of the machine's cores,
+# where taskset can bind it to them.
+if shutil.which("taskset"):
+    ROWS[1:1] = [(f"trelmix --list on {n} core{'s' if n > 1 else ''} (taskset -c {cores})", "peer",
+                  f"taskset -c {cores} {{trelmix}} --list")
+                 for n, cores in ((1, "0"), (2, "0-1"), (4, "0-3"), (8, "0-7")) if n <= (os.cpu_count() or 1)]
 SUBJECTS = {
     "trelmix": ROWS[0],
     "plistdump": ("plistdump", "sizes", "{plistdump} {file}"),
