@@ -965,7 +965,7 @@ class PartsReading {
     renames_.reserve(parts_.size());
     const GuardedRange guarded = guardedRange();
     try {
-      for (unsigned i = 1; i < plan.threads; ++i) threads_.emplace_back([this, guarded] { work(guarded); });
+      for (unsigned i = 0; i < plan.threads; ++i) threads_.emplace_back([this, guarded] { work(guarded); });
     } catch (const std::exception&) {
       // Fewer threads: those there are read every part.
     }

@@ -16,7 +16,9 @@ struct PartStart {
 
 struct PartPlan {
   std::vector<PartStart> starts;  // of the parts after the first, rising; none for one part
-  unsigned threads = 1;  // the calling one among them
+  // The threads that read the parts. The calling one reads the whole beside
+  // them, and mostly waits for the parts to take them in.
+  unsigned threads = 1;
 };
 
 // A document is cut in as many parts as the cores this process may run on,
