@@ -47,7 +47,8 @@ check-asan:
 
 # The reader's tests under ThreadSanitizer, in a build directory of their
 # own: a large document is read on several threads, and those tests cut
-# every document into many parts.
+# every document into many parts; and the loads of the records, which a
+# large library makes on several threads too.
 TSAN_BUILD ?= build-tsan
 # A file shrinking under the threads: the blank page one of them maps where a
 # page vanished counts as a write the others race with, though what they read
@@ -56,8 +57,9 @@ TSAN_UNPLACEABLE = ChangingFile.ShrunkUnderThePartsOfTheReader
 
 check-tsan:
 	@$(call configure_in,$(TSAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS=-fsanitize=thread -fno-omit-frame-pointer",$(CHOSEN))
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target platform_tests reader_fuzzer
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target platform_tests model_tests reader_fuzzer
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/platform_tests --gtest_filter=-$(TSAN_UNPLACEABLE)
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/model_tests --gtest_filter='LibraryLoad.*'
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/fuzz/reader_fuzzer tests/data/fuzz-regressions/reader
 
 # Builds the fuzz targets with clang and libFuzzer, and runs each for

@@ -15,12 +15,17 @@
 #include <cstring>
 #include <new>
 
+#include "parallel_slices.h"
 #include "platform/plist_reader.h"
+#include "platform/xml_part_plan.h"
 #include "playlist_resolution.h"
 
 namespace {
 
 constexpr const char* kLibraryFileInHome = "/Music/iTunes/iTunes Music Library.xml";
+
+// Below this many tracks a slice's thread costs more than it saves.
+constexpr std::size_t kTracksPerSlice = 8192;
 
 // $HOME, or the user's entry in the password database when HOME is unset or
 // empty; without a trailing separator.
@@ -260,21 +265,31 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::buildRecords(const plist::Re
   if (trackEntries.is(plist::Kind::Dictionary)) {
     // The records live in one block, with the document their texts are in,
     // that each of them shares: an allocation per record would cost about as
-    // much as reading it. Reserved whole, the block never moves.
+    // much as reading it. A large library's are made in slices at once, on
+    // the threads its document was read with; each slice reserved whole
+    // never moves.
     struct TrackBlock {
       std::shared_ptr<const plist::Document> document;
-      std::vector<QXiTunesTrack> records;
+      std::vector<std::vector<QXiTunesTrack>> slices;
     };
     auto block = std::make_shared<TrackBlock>();
     block->document = read.document;
-    block->records.reserve(trackEntries.count());
-    tracks->reserve(trackEntries.count());
+    const std::size_t count = trackEntries.count();
+    const unsigned slices = static_cast<unsigned>(std::clamp<std::size_t>(count / kTracksPerSlice, 1, plist::readingThreads()));
+    block->slices.resize(slices);
     const QXiTunesTrack::EntryKeys keys(*read.document);
-    for (const auto& entry : trackEntries) {
-      if (auto record = QXiTunesTrack::recordOf(entry.value, keys, entries)) {
-        block->records.push_back(std::move(*record));
-        tracks->push_back(std::shared_ptr<QXiTunesTrack>(block, &block->records.back()));
+    forEachSlice(count, slices, [&](unsigned slice, std::size_t first, std::size_t last) {
+      std::vector<QXiTunesTrack>& records = block->slices[slice];
+      records.reserve(last - first);
+      auto entry = trackEntries.begin();
+      for (std::size_t i = 0; i < first; ++i) ++entry;
+      for (std::size_t i = first; i < last; ++i, ++entry) {
+        if (auto record = QXiTunesTrack::recordOf((*entry).value, keys, entries)) records.push_back(std::move(*record));
       }
+    });
+    tracks->reserve(count);
+    for (std::vector<QXiTunesTrack>& records : block->slices) {
+      for (QXiTunesTrack& record : records) tracks->push_back(std::shared_ptr<QXiTunesTrack>(block, &record));
     }
   }
 

@@ -171,7 +171,6 @@ bool DocumentBuilder::takePart(DocumentBuilder& part, std::vector<std::uint32_t>
     renamed[id] = keyFiled(here);
     if (here > detail::kMaxKeyId) return false;
   }
-  pending_.reserve(pending_.size() + part.pending_.size());
   constexpr std::uint32_t kUnkeyed = (1u << Node::kKeyShift) - 1;
   const bool dictionary = frames_.back().dictionary;
   for (Node node : part.pending_) {

@@ -64,6 +64,8 @@ std::size_t anyTagStart(std::string_view bytes, std::size_t from, bool& dictiona
 
 }  // namespace
 
+unsigned readingThreads() { return std::min(usableCores(), kMaxThreads); }
+
 PartPlan planParts(std::string_view bytes) {
   PartPlan plan;
   std::size_t partBytes = testPartBytes.load();
@@ -72,7 +74,7 @@ PartPlan planParts(std::string_view bytes) {
   if (testing) {
     plan.threads = testThreads.load();
   } else {
-    plan.threads = std::min({usableCores(), kMaxThreads, static_cast<unsigned>(std::min<std::size_t>(bytes.size() / kMinPartBytes, kMaxThreads))});
+    plan.threads = std::min(readingThreads(), static_cast<unsigned>(std::min<std::size_t>(bytes.size() / kMinPartBytes, kMaxThreads)));
     if (plan.threads < 2) return PartPlan{};
     partBytes = std::max(kMinPartBytes, bytes.size() / (plan.threads * kPartsPerThread));
   }

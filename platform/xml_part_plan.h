@@ -21,9 +21,14 @@ struct PartPlan {
   unsigned threads = 1;
 };
 
-// A document is cut in as many parts as the cores this process may run on,
-// at most eight, where that leaves each part at least kMinPartBytes.
+// A large document is read on readingThreads() threads, fewer where that
+// would leave a thread less than a few megabytes, in a few parts each: parts
+// smaller than a thread's share even out the threads' speeds.
 PartPlan planParts(std::string_view bytes);
+
+// The cores this process may run on, at most eight: the threads a large
+// document is read with, and what is made of it after.
+unsigned readingThreads();
 
 // For tests: from now on every document is cut every `partBytes` bytes and
 // read on `threads` threads; a part starts at the first '<' from there when

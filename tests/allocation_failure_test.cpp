@@ -104,7 +104,8 @@ TEST(AllocationFailure, EveryAllocationOfALoad) {
         },
         form.cut != 0 ? 2 * onePass : 0);
     if (onePass == 0) onePass = runs;
-    EXPECT_GT(refused, 10u) << "of " << runs << " runs";
+    // In parts, most failures in the reading are mended by reading again.
+    EXPECT_GT(refused, form.cut != 0 ? 0u : 10u) << "of " << runs << " runs";
   }
 }
 

@@ -151,6 +151,25 @@ struct MatchCase {
 
 // The loader keeps its records in one block: a record still held must keep
 // the block and the document alive after the library and its array are gone.
+// A large library's records are made in slices at once: still every kept
+// record in document order, whichever slice it fell in, and the rejected
+// ones dropped.
+TEST(LibraryLoad, BuildsTheRecordsOfALargeLibrary) {
+  LoadCase large{"a large library", "<dict><key>Tracks</key><dict>", {}, {}, 0};
+  for (int id = 1; id <= 40000; ++id) {
+    const std::string key = std::to_string(id);
+    if (id % 7 == 0) {
+      large.document += "<key>" + key + "</key><dict><key>Track ID</key><integer>" + key + "</integer></dict>";
+      continue;
+    }
+    large.document += "<key>" + key + "</key>" + track(key, "t" + key);
+    large.trackNames.push_back("t" + key);
+    large.trackIDs.push_back(id);
+  }
+  large.document += "</dict></dict>";
+  expectLoad(large);
+}
+
 TEST(LibraryLoad, ARecordOutlivesItsLibrary) {
   TempDirectory dir;
   std::shared_ptr<QXiTunesTrack> kept;
