@@ -1,6 +1,7 @@
 #include "platform/arena.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <new>
 
@@ -57,7 +58,7 @@ Arena::Block Arena::newChunk(std::size_t size) {
 #ifdef MAP_POPULATE
   // The small first chunks fill before the next is made, so their pages are
   // all used: mapped at once, they spare a fault per page.
-  if (size < kChunkBytes && spansMapped_ < kSpansBeforeHugePages && !large_) flags |= MAP_POPULATE;
+  if (size < kChunkBytes && spansMapped_ < kSpansBeforeHugePages && !part_) flags |= MAP_POPULATE;
 #endif
   void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, flags, -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
@@ -71,7 +72,7 @@ Arena::Block Arena::newChunk(std::size_t size) {
 #ifdef MADV_HUGEPAGE
   // A huge page is cleared whole at its first touch: worth it only once the
   // document is large, where it spares many faults and TLB misses.
-  if (spansMapped_ >= kSpansBeforeHugePages || large_) ::madvise(bytes, size, MADV_HUGEPAGE);
+  if (spansMapped_ >= kSpansBeforeHugePages || part_) ::madvise(bytes, size, MADV_HUGEPAGE);
 #endif
   spansMapped_ += spans;
   chunks_.push_back(std::move(chunk));
@@ -85,6 +86,14 @@ Arena::Chunk::~Chunk() {
 
 void Arena::shrinkLast(char* block, std::size_t keep) {
   if (block == last_ && block + keep <= next_) next_ = block + keep;
+}
+
+void Arena::releaseUnused() {
+  if (next_ == nullptr) return;
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto from = (reinterpret_cast<std::uintptr_t>(next_) + page - 1) & ~(page - 1);
+  const auto to = reinterpret_cast<std::uintptr_t>(limit_);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 void Arena::adopt(Arena& other) {

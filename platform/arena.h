@@ -43,11 +43,12 @@ class Arena {
     Ref ref;
   };
 
-  // An arena with a table of its own, or one that shares `spans`. One that
-  // is `large` starts with chunks of a span, in huge pages.
+  // An arena with a table of its own, or one that shares `spans`. That of a
+  // `part` of a large document starts with chunks of a span in huge pages,
+  // as one of the whole document comes to.
   Arena() : Arena(std::make_shared<SpanTable>()) {}
-  explicit Arena(std::shared_ptr<SpanTable> spans, bool large = false)
-      : spans_(std::move(spans)), large_(large), nextChunkBytes_(large ? kChunkBytes : kFirstChunkBytes) {}
+  explicit Arena(std::shared_ptr<SpanTable> spans, bool part = false)
+      : spans_(std::move(spans)), part_(part), nextChunkBytes_(part ? kChunkBytes : kFirstChunkBytes) {}
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
 
@@ -75,6 +76,10 @@ class Arena {
   void shrinkLast(char* block, std::size_t keep);
 
   const std::shared_ptr<SpanTable>& spans() const { return spans_; }
+  // Gives back the pages of the current chunk past its last block, which a
+  // huge page may have brought in unused: the document keeps the arenas of
+  // all its parts, each ending in such a chunk.
+  void releaseUnused();
   // Takes over the chunks of `other`, which shares this arena's table: its
   // references stay good, and `other` is left empty. Both may allocate on.
   void adopt(Arena& other);
@@ -106,7 +111,7 @@ class Arena {
   // Declared first, so that the chunks give their spans back before it goes.
   std::shared_ptr<SpanTable> spans_;
   std::vector<std::unique_ptr<Chunk>> chunks_;
-  bool large_;
+  bool part_;
   std::size_t spansMapped_ = 0;  // by this arena itself, adopted ones aside
   char* next_ = nullptr;
   char* limit_ = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/key_table.h"
 
-#include <cstdlib>
+#include <sys/mman.h>
+
 #include <cstring>
 
 #include "platform/seeded_hash.h"
@@ -22,11 +23,18 @@ bool hashIn(std::uint64_t slot, std::uint64_t hash) { return (slot >> 32) == (ha
 
 }  // namespace
 
-KeyTable::NumberedIds::NumberedIds(std::size_t limit)
-    : ids_(limit > 0 ? static_cast<std::uint32_t*>(std::calloc(limit, sizeof(std::uint32_t))) : nullptr),
-      limit_(ids_ ? limit : 0) {}
+KeyTable::NumberedIds::NumberedIds(std::size_t limit) {
+  if (limit == 0) return;
+  void* ids = ::mmap(nullptr, limit * sizeof(std::uint32_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  // Without the table every number is hashed, as a small document's are.
+  if (ids == MAP_FAILED) return;
+  ids_ = static_cast<std::uint32_t*>(ids);
+  limit_ = limit;
+}
 
-void KeyTable::NumberedIds::Free::operator()(std::uint32_t* ids) const { std::free(ids); }
+KeyTable::NumberedIds::~NumberedIds() {
+  if (ids_ != nullptr) ::munmap(ids_, limit_ * sizeof(std::uint32_t));
+}
 
 std::uint32_t* KeyTable::NumberedIds::idOf(std::string_view key) const {
   if (key.empty() || key.size() > 9 || (key[0] == '0' && key.size() > 1)) return nullptr;

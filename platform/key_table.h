@@ -43,22 +43,24 @@ class KeyTable {
   // The ids of the keys that are decimal numbers below a limit, by number. A
   // library keys each track by its ID, and the IDs rise through the file:
   // found here, they walk the table in order, where in the hash table each
-  // new key would cost a cache miss. Zeroed lazily, so only the pages of
-  // numbers in use take memory.
+  // new key would cost a cache miss. Mapped zeroed, so only the pages of
+  // numbers in use take memory: calloc() may clear a block it reuses whole,
+  // which for the tables of a document read in parts came to a fifth of its
+  // memory.
   class NumberedIds {
    public:
     explicit NumberedIds(std::size_t limit);
+    ~NumberedIds();
+    NumberedIds(const NumberedIds&) = delete;
+    NumberedIds& operator=(const NumberedIds&) = delete;
     // The place of the id of `key`, 0 while the key is unknown; null when
     // the key is not written as such a number (no sign, no leading zero).
     std::uint32_t* idOf(std::string_view key) const;
     std::uint32_t* idOf(std::size_t number) const { return number < limit_ ? &ids_[number] : nullptr; }
-    std::size_t numberAt(const std::uint32_t* place) const { return static_cast<std::size_t>(place - ids_.get()); }
+    std::size_t numberAt(const std::uint32_t* place) const { return static_cast<std::size_t>(place - ids_); }
 
    private:
-    struct Free {
-      void operator()(std::uint32_t* ids) const;
-    };
-    std::unique_ptr<std::uint32_t[], Free> ids_;
+    std::uint32_t* ids_ = nullptr;
     std::size_t limit_ = 0;
   };
 

@@ -39,8 +39,8 @@ void moveTail(char* to, const char* from, std::size_t bytes) {
 }
 }  // namespace
 
-DocumentBuilder::DocumentBuilder(std::size_t inputBytes, std::shared_ptr<SpanTable> spans)
-    : document_(new detail::StoredDocument(inputBytes, std::move(spans))) {
+DocumentBuilder::DocumentBuilder(std::size_t inputBytes, std::shared_ptr<SpanTable> spans, bool part)
+    : document_(new detail::StoredDocument(inputBytes, std::move(spans), part)) {
   spelledAsStored_.reserve(inputBytes / 1024 + 1);
   spelledAsStored_.push_back(0);
   followingKey_.assign(512, 0);

@@ -18,8 +18,9 @@ namespace plist {
 class DocumentBuilder {
  public:
   // `inputBytes`, the size of the input when known, sizes the key table.
-  // Builders of the parts of one document share the table of `spans`.
-  explicit DocumentBuilder(std::size_t inputBytes = 0, std::shared_ptr<SpanTable> spans = nullptr);
+  // The builders of a document read in parts at once share the table of
+  // `spans`; that of a `part` hands its values to that of the whole.
+  explicit DocumentBuilder(std::size_t inputBytes = 0, std::shared_ptr<SpanTable> spans = nullptr, bool part = false);
 
   void beginDictionary();
   void beginArray();
@@ -102,6 +103,8 @@ class DocumentBuilder {
   // thread, while the whole goes on.
   void renamePartKeys(const std::vector<std::uint32_t>& renamed);
   const std::shared_ptr<SpanTable>& spans() const { return document_->arena.spans(); }
+  // Once a part is read: the memory its arena holds and will not use.
+  void releaseUnused() { document_->arena.releaseUnused(); }
 
   // The finished document; the builder is spent afterwards.
   std::shared_ptr<const Document> finish();

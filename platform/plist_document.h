@@ -42,10 +42,10 @@ inline std::string_view storedBytes(const char* stored) {
 // The document the reader builds.
 class StoredDocument final : public Document {
  public:
-  StoredDocument(std::size_t inputBytes, std::shared_ptr<SpanTable> spans)
-      : arena(spans ? std::move(spans) : std::make_shared<SpanTable>(), inputBytes >= kLargeInput), keys(inputBytes, kMaxKeyId) {}
-  // Input of this size fills the small first chunks of an arena at once.
-  static constexpr std::size_t kLargeInput = std::size_t{4} << 20;
+  // `spans`, when given, is shared with the other parts of a document read
+  // at once; this is one of them when `part`.
+  StoredDocument(std::size_t inputBytes, std::shared_ptr<SpanTable> spans, bool part)
+      : arena(spans ? std::move(spans) : std::make_shared<SpanTable>(), part), keys(inputBytes, kMaxKeyId) {}
   // Called once the last key is in: the texts by id stay where they are.
   void sealKeys() { keyTexts_ = keys.texts(); }
 

@@ -888,8 +888,12 @@ class XmlReader {
 
   // Hands the bytes behind p_ to the caller's hook, and sets when to do so next.
   void release() {
-    if (part_ != nullptr) partConsumed_(partFrom_, p_);
-    else consumed_(p_);
+    if (part_ != nullptr) {
+      partConsumed_(partFrom_, p_);
+      partFrom_ = p_;
+    } else {
+      consumed_(p_);
+    }
     scheduleRelease();
   }
 
@@ -921,7 +925,8 @@ class XmlReader {
   PartsReading* parts_ = nullptr;
   std::size_t nextPart_ = 0;
   bool restart_ = false;
-  // Reading a part: it, where it began, and where the next one starts.
+  // Reading a part: it, the bytes it has not given back since it began, and
+  // where the next one starts.
   Part* part_ = nullptr;
   const char* partFrom_ = nullptr;
   const char* stop_ = nullptr;
@@ -1100,7 +1105,7 @@ const ConsumedHook kNoHook;
 
 XmlReader::XmlReader(std::string_view bytes, Part& part, const XmlReading& how, std::shared_ptr<SpanTable> spans)
     : begin_(bytes.data()), p_(part.start), end_(bytes.data() + bytes.size()), transcoded_(how.transcoded), consumed_(kNoHook),
-      builder_(static_cast<std::size_t>(part.stop - part.start), std::move(spans)), part_(&part), partFrom_(part.start),
+      builder_(static_cast<std::size_t>(part.stop - part.start), std::move(spans), true), part_(&part), partFrom_(part.start),
       stop_(part.stop), partConsumed_(how.partConsumed) {
   // The part stands inside the root, in the container it guessed.
   rootSeen_ = true;
@@ -1111,7 +1116,12 @@ XmlReader::XmlReader(std::string_view bytes, Part& part, const XmlReading& how, 
 }
 
 void XmlReader::readPart() {
-  if (values()) return;
+  const bool read = values();
+  // Done with its bytes, whether the whole takes it or reads them again,
+  // and with the room its arena has left.
+  if (partConsumed_) partConsumed_(partFrom_, p_);
+  builder_.releaseUnused();
+  if (read) return;
   part_->outcome = error_ == ReadError::TooManyKeys ? Part::Outcome::Restart : Part::Outcome::Error;
   part_->error = error_;
   part_->errorAt = errorAt_;
