@@ -1,7 +1,8 @@
 // Any bytes as the user's library file, through the whole load path: the
 // reader, the track and playlist records, the loader, and the queries of
 // tracks and of playlists with a few fixed filters, listing to /dev/null in
-// each form, the analyses of the tracks, and a file per playlist in the home.
+// each form, the analyses of the tracks, and a file per playlist in the home;
+// every read cut in parts of a few bytes, read at once on several threads.
 #include <unistd.h>
 
 #include <cstddef>
@@ -17,6 +18,7 @@
 #include "output/csv_listing.h"
 #include "output/listing_forms.h"
 #include "output/statistics_forms.h"
+#include "platform/xml_part_plan.h"
 
 namespace {
 
@@ -65,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     if (!out) std::abort();
   }
+  plist::cutForTesting(1 + size % 251, 3, size % 3 == 0);
   static const std::vector<QXiTunesListingParameters> kQueries = queries();
   auto parsed = EntryTemplate::parse("%{Name}\\t%{Total Time}|%{Date Added}|%{Playlist Items}|%{path}%%");
   StandardOutput out;
@@ -106,5 +109,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   PlaylistFilesListing files(out, home + "/playlists", PathRewrite());
   QXiTunesLibrary::listPlaylistFilesWithParameters(kQueries[0], files);
   out.finish();
+  plist::cutForTesting(0);
   return 0;
 }
