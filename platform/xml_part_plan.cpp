@@ -33,14 +33,21 @@ unsigned usableCores() {
   return online > 0 ? static_cast<unsigned>(online) : 1;
 }
 
+// Where a part's start is looked for: a library holds a track's end every
+// kilobyte or two, and a document with none near is not cut there, nor all
+// its pages read in the looking.
+constexpr std::size_t kGuessWindow = std::size_t{64} << 10;
+
 // The exporter writes the entries of a dictionary, and the dictionaries of
 // an array, one after the other at one indentation: a line of tabs and
 // `</dict>` ends one, and the next line, indented alike, begins the next
-// with `<key>` or `<dict>`. The first such start from `from`, or npos.
+// with `<key>` or `<dict>`. The first such start in the window from `from`,
+// or npos.
 std::size_t exporterStart(std::string_view bytes, std::size_t from, bool& dictionary) {
   constexpr std::string_view kClose = "</dict>\n";
-  for (std::size_t close = bytes.find(kClose, from); close != std::string_view::npos;
-       close = bytes.find(kClose, close + 1)) {
+  const std::string_view window = bytes.substr(0, std::min(bytes.size(), from + kGuessWindow));
+  for (std::size_t close = window.find(kClose, from); close != std::string_view::npos;
+       close = window.find(kClose, close + 1)) {
     std::size_t line = close;
     while (line > 0 && bytes[line - 1] == '\t') --line;
     if (line == close || line == 0 || bytes[line - 1] != '\n') continue;
@@ -78,14 +85,17 @@ PartPlan planParts(std::string_view bytes) {
     if (plan.threads < 2) return PartPlan{};
     partBytes = std::max(kMinPartBytes, bytes.size() / (plan.threads * kPartsPerThread));
   }
-  for (std::size_t k = 1;; ++k) {
-    std::size_t from = k * partBytes;
-    if (!plan.starts.empty()) from = std::max(from, plan.starts.back().offset + (testing ? partBytes : 1));
-    if (from >= bytes.size()) break;
+  // A part's share of the document from the last start on; in tests, the
+  // next cut after the last start.
+  std::size_t share = partBytes;
+  for (std::size_t from = share; from < bytes.size();) {
     bool dictionary = false;
-    std::size_t start = anyTag ? anyTagStart(bytes, from, dictionary) : exporterStart(bytes, from, dictionary);
-    if (start == std::string_view::npos) break;
-    plan.starts.push_back(PartStart{start, dictionary});
+    const std::size_t start = anyTag ? anyTagStart(bytes, from, dictionary) : exporterStart(bytes, from, dictionary);
+    if (start == std::string_view::npos && anyTag) break;
+    if (start != std::string_view::npos) plan.starts.push_back(PartStart{start, dictionary});
+    share += partBytes;
+    if (start == std::string_view::npos) from = std::max(share, from + kGuessWindow);
+    else from = testing ? start + partBytes : std::max(share, start + 1);
   }
   if (plan.starts.empty()) return PartPlan{};
   return plan;
