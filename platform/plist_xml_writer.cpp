@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/plist_scalar_text.h"
 
@@ -10,7 +11,7 @@ namespace plist {
 
 namespace {
 
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+constexpr char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
 
 // The character at `text[i]`: how many bytes it takes, and whether XML 1.0
 // can carry it. A sequence that is not UTF-8 takes its lead byte alone; a
@@ -47,27 +48,54 @@ Character characterAt(std::string_view text, std::size_t i) {
   return {length, !excluded};
 }
 
-// What the player writes for the characters markup gives a meaning; CR as a
-// reference, so that a reader's normalisation of line ends keeps it.
-std::string_view referenceFor(char c) {
+// What the player writes for the characters markup gives a meaning, each
+// kReferenceChars long; CR as a reference, so that a reader's normalisation
+// of line ends keeps it.
+constexpr std::size_t kReferenceChars = 5;
+const char* referenceFor(char c) {
   switch (c) {
     case '&': return "&#38;";
     case '<': return "&#60;";
     case '>': return "&#62;";
     case '\r': return "&#13;";
-    default: return {};
+    default: return nullptr;
   }
 }
 
+// The most bytes one byte of a text becomes: a reference.
+constexpr std::size_t kMostPerByte = kReferenceChars;
+
 // The bytes that stand as they are: printable ASCII but the three that
-// markup gives a meaning, tab and LF. A table, as texts are most of a
-// library's bytes.
+// markup gives a meaning, tab and LF.
 constexpr std::array<bool, 256> kPlain = [] {
   std::array<bool, 256> plain{};
   for (int c = 0x20; c < 0x80; ++c) plain[c] = c != '&' && c != '<' && c != '>';
   plain['\t'] = plain['\n'] = true;
   return plain;
 }();
+
+// Whether any of the eight bytes of `word` may not stand as it is: a byte of
+// 0x80 or more, below 0x20, or one of & < >.
+bool mayNeedEscaping(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+  auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  return ((word & kHighs) | ((word - kOnes * 0x20) & ~word & kHighs) | hasZeroByte(word ^ (kOnes * '&')) |
+          hasZeroByte(word ^ (kOnes * '<')) | hasZeroByte(word ^ (kOnes * '>'))) != 0;
+}
+
+// A literal's bytes at `at`, whose room the caller made.
+template <std::size_t N>
+char* put(char* at, const char (&literal)[N]) {
+  std::memcpy(at, literal, N - 1);
+  return at + N - 1;
+}
+
+// The room of a scalar's element after its key: <integer>, the longest
+// number, </integer> and the line's end, and the like.
+constexpr std::size_t kScalarRoom = 64;
+// The room of a line's indentation is made eight tabs at a time.
+constexpr std::size_t kTabStep = 8;
 
 // The player's base64: lines of 72 characters.
 constexpr std::size_t kDataLineBytes = 54;
@@ -84,30 +112,28 @@ void XmlWriter::beginDocument() {
 
 void XmlWriter::endDocument() { out_.append("</plist>\n"); }
 
-void XmlWriter::indent() {
-  static constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
-  for (std::size_t left = open_.size(); left > 0;) {
-    std::size_t tabs = std::min(left, kTabs.size());
-    out_.append(kTabs.substr(0, tabs));
-    left -= tabs;
-  }
-}
-
 void XmlWriter::key(std::string_view key, std::uint32_t keyId) {
   pendingKey_ = key;
   pendingKeyId_ = keyId;
   keyPending_ = true;
 }
 
-void XmlWriter::writeKey() {
+// <key>...</key> of the pending key.
+std::string_view XmlWriter::keyMarkup() {
+  auto markup = [this](std::string& xml) {
+    xml.resize(sizeof "<key></key>" + kMostPerByte * pendingKey_.size());
+    char* at = put(xml.data(), "<key>");
+    std::size_t i = 0;
+    at = escape(at, pendingKey_, i, pendingKey_.size());
+    at = put(at, "</key>");
+    xml.resize(static_cast<std::size_t>(at - xml.data()));
+  };
   // The keys an entry repeats come early in a document, so low ids suffice;
   // a cache of every id would grow with a document of many distinct keys.
   constexpr std::uint32_t kCachedKeys = 4096;
   if (pendingKeyId_ == 0 || pendingKeyId_ >= kCachedKeys) {
-    out_.append("<key>");
-    escape(out_, pendingKey_);
-    out_.append("</key>");
-    return;
+    markup(scalar_);
+    return scalar_;
   }
   if (pendingKeyId_ >= keys_.size()) keys_.resize(pendingKeyId_ + 1);
   WrittenKey& written = keys_[pendingKeyId_];
@@ -116,124 +142,154 @@ void XmlWriter::writeKey() {
     bool replacedBefore = replaced_;
     replaced_ = false;
     written.text = pendingKey_;
-    written.xml = "<key>";
-    escape(written.xml, pendingKey_);
-    written.xml += "</key>";
+    markup(written.xml);
     written.replaced = replaced_;
     replaced_ = replacedBefore;
   }
-  out_.append(written.xml);
   replaced_ |= written.replaced;
+  return written.xml;
+}
+
+// The line's indentation and the pending key, made in place with room for
+// `valueBytes` (at most the block's size less kScalarRoom) after them: one
+// check of the block's room for a whole line.
+char* XmlWriter::startLine(std::size_t valueBytes) {
+  static constexpr char kTabs[] = "\t\t\t\t\t\t\t\t";
+  static_assert(sizeof kTabs - 1 == kTabStep);
+  std::string_view key = "";  // data() never null: memcpy wants a pointer
+  if (keyPending_) {
+    keyPending_ = false;
+    key = keyMarkup();
+  }
+  const std::size_t depth = open_.size();
+  const std::size_t lineBytes = depth + kTabStep + key.size() + valueBytes;
+  if (lineBytes <= out_.capacity()) {
+    char* at = out_.room(lineBytes);
+    for (std::size_t tabs = 0; tabs < depth; tabs += kTabStep) std::memcpy(at + tabs, kTabs, kTabStep);
+    at += depth;
+    std::memcpy(at, key.data(), key.size());
+    return at + key.size();
+  }
+  // Deep nesting or a long key: the line goes in pieces.
+  for (std::size_t tabs = 0; tabs < depth; tabs += kTabStep) {
+    out_.append(std::string_view(kTabs, std::min(kTabStep, depth - tabs)));
+  }
+  out_.append(key);
+  return out_.room(valueBytes);
+}
+
+// Escapes text[i, stop) to `at`, which has room for kMostPerByte bytes a
+// byte of it, and moves `i` past it: a character that starts before `stop`
+// is taken whole.
+char* XmlWriter::escape(char* at, std::string_view text, std::size_t& i, std::size_t stop) {
+  while (i < stop) {
+    // Most texts need no escaping: eight bytes a step, copied as they are
+    // scanned.
+    for (std::uint64_t word; i + sizeof word <= stop; i += sizeof word, at += sizeof word) {
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if (mayNeedEscaping(word)) break;
+      std::memcpy(at, &word, sizeof word);
+    }
+    for (; i < stop && kPlain[static_cast<unsigned char>(text[i])]; ++i) *at++ = text[i];
+    if (i == stop) break;
+    if (const char* reference = referenceFor(text[i])) {
+      std::memcpy(at, reference, kReferenceChars);
+      at += kReferenceChars;
+      ++i;
+      continue;
+    }
+    Character character = characterAt(text, i);
+    if (character.carried) {
+      std::memcpy(at, text.data() + i, character.length);
+      at += character.length;
+    } else {
+      at = put(at, kReplacement);
+      replaced_ = true;
+    }
+    i += character.length;
+  }
+  return at;
+}
+
+void XmlWriter::text(std::string_view text) {
+  // Escaped a piece at a time, each in room made once; a piece small beside
+  // the block, so that the room seldom hands on a block far from full.
+  const std::size_t piece = std::min<std::size_t>(1024, (out_.capacity() - 2 * kScalarRoom) / kMostPerByte);
+  std::size_t i = 0;
+  char* at = startLine(kScalarRoom + kMostPerByte * std::min(piece, text.size()));
+  at = put(at, "<string>");
+  for (;;) {
+    at = escape(at, text, i, std::min(text.size(), i + piece));
+    if (i >= text.size()) break;
+    out_.advance(at);
+    at = out_.room(kScalarRoom + kMostPerByte * piece);
+  }
+  out_.advance(put(at, "</string>\n"));
+}
+
+void XmlWriter::data(std::string_view bytes) {
+  out_.advance(put(startLine(1), "\n"));
+  out_.advance(put(startLine(kScalarRoom), "<data>\n"));
+  for (std::size_t at = 0; at < bytes.size(); at += kDataLineBytes) {
+    scalar_.clear();
+    appendBase64(scalar_, bytes.substr(at, kDataLineBytes));
+    scalar_ += '\n';
+    char* line = startLine(scalar_.size());
+    std::memcpy(line, scalar_.data(), scalar_.size());
+    out_.advance(line + scalar_.size());
+  }
+  out_.advance(put(startLine(kScalarRoom), "</data>\n"));
+}
+
+void XmlWriter::scalar(Value value) {
+  char* at = nullptr;
+  switch (*value.kind()) {
+    case Kind::Text:
+      text(*value.text());
+      return;
+    case Kind::Integer:
+      at = put(startLine(kScalarRoom), "<integer>");
+      at = writeInteger(at, value.integer(), value.isUnsigned());
+      at = put(at, "</integer>\n");
+      break;
+    case Kind::Real:
+      at = put(startLine(kScalarRoom), "<real>");
+      at = writeShortestReal(at, value.real());
+      at = put(at, "</real>\n");
+      break;
+    case Kind::Boolean:
+      at = startLine(kScalarRoom);
+      at = value.boolValue() ? put(at, "<true/>\n") : put(at, "<false/>\n");
+      break;
+    case Kind::Date: {
+      // Made first: a date without a text is left out with its key.
+      char date[kDateChars];
+      if (writeDate(date, value.date()) == nullptr) {
+        keyPending_ = false;
+        dropped_ = true;
+        return;
+      }
+      at = put(startLine(kScalarRoom), "<date>");
+      std::memcpy(at, date, kDateChars);
+      at = put(at + kDateChars, "</date>\n");
+      break;
+    }
+    case Kind::Data:
+      data(value.data());
+      return;
+    case Kind::Dictionary:
+    case Kind::Array:
+      return;
+  }
+  out_.advance(at);
 }
 
 // A scalar stands on its key's line; a container or data block starts on the
 // next one, as the player writes them.
-void XmlWriter::openValue(bool ownLine) {
-  indent();
-  if (!keyPending_) return;
-  keyPending_ = false;
-  writeKey();
-  if (ownLine) {
-    out_.append('\n');
-    indent();
-  }
-}
-
-template <typename Out>
-void XmlWriter::escape(Out& out, std::string_view text) {
-  std::size_t run = 0;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (kPlain[static_cast<unsigned char>(text[i])]) {
-      ++i;
-      continue;
-    }
-    std::string_view written = referenceFor(text[i]);
-    std::size_t length = 1;
-    if (written.empty()) {
-      Character character = characterAt(text, i);
-      if (character.carried) {
-        i += character.length;
-        continue;
-      }
-      written = kReplacement;
-      length = character.length;
-      replaced_ = true;
-    }
-    out.append(text.substr(run, i - run));
-    out.append(written);
-    i += length;
-    run = i;
-  }
-  out.append(text.substr(run));
-}
-
-void XmlWriter::text(std::string_view text) {
-  openValue(false);
-  out_.append("<string>");
-  escape(out_, text);
-  out_.append("</string>\n");
-}
-
-void XmlWriter::data(std::string_view bytes) {
-  openValue(true);
-  out_.append("<data>\n");
-  for (std::size_t at = 0; at < bytes.size(); at += kDataLineBytes) {
-    indent();
-    scalar_.clear();
-    appendBase64(scalar_, bytes.substr(at, kDataLineBytes));
-    scalar_ += '\n';
-    out_.append(scalar_);
-  }
-  indent();
-  out_.append("</data>\n");
-}
-
-void XmlWriter::scalar(Value value) {
-  // The element of a number or date whose text is in scalar_.
-  auto element = [this](std::string_view open, std::string_view close) {
-    openValue(false);
-    out_.append(open);
-    out_.append(scalar_);
-    out_.append(close);
-  };
-  scalar_.clear();
-  switch (*value.kind()) {
-    case Kind::Text:
-      text(*value.text());
-      break;
-    case Kind::Integer:
-      appendInteger(scalar_, value.integer(), value.isUnsigned());
-      element("<integer>", "</integer>\n");
-      break;
-    case Kind::Real:
-      appendShortestReal(scalar_, value.real());
-      element("<real>", "</real>\n");
-      break;
-    case Kind::Boolean:
-      openValue(false);
-      out_.append(value.boolValue() ? "<true/>\n" : "<false/>\n");
-      break;
-    case Kind::Date:
-      if (appendDate(scalar_, value.date())) {
-        element("<date>", "</date>\n");
-      } else {
-        keyPending_ = false;
-        dropped_ = true;
-      }
-      break;
-    case Kind::Data:
-      data(value.data());
-      break;
-    case Kind::Dictionary:
-    case Kind::Array:
-      break;
-  }
-}
-
 void XmlWriter::beginContainer(bool dictionary) {
-  openValue(true);
-  out_.append(dictionary ? "<dict>\n" : "<array>\n");
+  if (keyPending_) out_.advance(put(startLine(1), "\n"));
+  char* at = startLine(kScalarRoom);
+  out_.advance(dictionary ? put(at, "<dict>\n") : put(at, "<array>\n"));
   open_.push_back(dictionary);
 }
 
@@ -243,8 +299,8 @@ void XmlWriter::beginArray() { beginContainer(false); }
 void XmlWriter::end() {
   bool dictionary = open_.back();
   open_.pop_back();
-  indent();
-  out_.append(dictionary ? "</dict>\n" : "</array>\n");
+  char* at = startLine(kScalarRoom);
+  out_.advance(dictionary ? put(at, "</dict>\n") : put(at, "</array>\n"));
 }
 
 void XmlWriter::value(Value value) {

@@ -15,7 +15,8 @@ namespace plist {
 
 class XmlWriter {
  public:
-  // Everything goes to `out`, which hands it on whenever its block fills.
+  // Everything goes to `out`, which hands it on whenever its block fills;
+  // lines are made in place in that block, which must hold 1 KiB at least.
   explicit XmlWriter(TextSink& out) : out_(out) {}
 
   // The prolog, the DOCTYPE and <plist version="1.0">; endDocument() closes
@@ -47,17 +48,15 @@ class XmlWriter {
   bool droppedDates();
 
  private:
-  void indent();
-  void openValue(bool ownLine);
+  char* startLine(std::size_t valueBytes);
+  std::string_view keyMarkup();
   void scalar(Value value);
-  template <typename Out>
-  void escape(Out& out, std::string_view text);
-  void writeKey();
+  char* escape(char* at, std::string_view text, std::size_t& i, std::size_t stop);
   void data(std::string_view bytes);
   void beginContainer(bool dictionary);
 
   TextSink& out_;
-  std::string scalar_;  // reused: the text of one number, date or line of data
+  std::string scalar_;  // reused: the text of one line of data, or of a key not kept
   std::vector<bool> open_;  // true for a dictionary, one per open container
   std::string_view pendingKey_;
   std::uint32_t pendingKeyId_ = 0;
