@@ -118,61 +118,76 @@ void XmlWriter::key(std::string_view key, std::uint32_t keyId) {
   keyPending_ = true;
 }
 
-// <key>...</key> of the pending key.
-std::string_view XmlWriter::keyMarkup() {
-  auto markup = [this](std::string& xml) {
-    xml.resize(sizeof "<key></key>" + kMostPerByte * pendingKey_.size());
-    char* at = put(xml.data(), "<key>");
-    std::size_t i = 0;
-    at = escape(at, pendingKey_, i, pendingKey_.size());
-    at = put(at, "</key>");
-    xml.resize(static_cast<std::size_t>(at - xml.data()));
-  };
+// <key>...</key> of `key` into `xml`, then kTabStep bytes of padding, so
+// that a line copies it whole words at a time.
+void XmlWriter::markKey(std::string_view key, std::string& xml) {
+  xml.resize(sizeof "<key></key>" + kMostPerByte * key.size() + kTabStep);
+  char* at = put(xml.data(), "<key>");
+  std::size_t i = 0;
+  at = escape(at, key, i, key.size());
+  at = put(at, "</key>");
+  std::memset(at, 0, kTabStep);
+  xml.resize(static_cast<std::size_t>(at - xml.data()) + kTabStep);
+}
+
+// The padded markup of the pending key, made when it is not at hand.
+std::string_view XmlWriter::newKeyMarkup() {
   // The keys an entry repeats come early in a document, so low ids suffice;
   // a cache of every id would grow with a document of many distinct keys.
   constexpr std::uint32_t kCachedKeys = 4096;
   if (pendingKeyId_ == 0 || pendingKeyId_ >= kCachedKeys) {
-    markup(scalar_);
+    markKey(pendingKey_, scalar_);
     return scalar_;
   }
   if (pendingKeyId_ >= keys_.size()) keys_.resize(pendingKeyId_ + 1);
   WrittenKey& written = keys_[pendingKeyId_];
-  // The text tells one document's key from another's under the same id.
-  if (written.xml.empty() || written.text != pendingKey_) {
-    bool replacedBefore = replaced_;
-    replaced_ = false;
-    written.text = pendingKey_;
-    markup(written.xml);
-    written.replaced = replaced_;
-    replaced_ = replacedBefore;
-  }
-  replaced_ |= written.replaced;
+  bool replacedBefore = replaced_;
+  replaced_ = false;
+  written.text = pendingKey_;
+  markKey(pendingKey_, written.xml);
+  written.replaced = replaced_;
+  replaced_ = replacedBefore || written.replaced;
   return written.xml;
 }
 
 // The line's indentation and the pending key, made in place with room for
 // `valueBytes` (at most the block's size less kScalarRoom) after them: one
-// check of the block's room for a whole line.
+// check of the block's room for a whole line. Tabs and key go a word at a
+// time, past their end into room that what follows writes over.
 char* XmlWriter::startLine(std::size_t valueBytes) {
   static constexpr char kTabs[] = "\t\t\t\t\t\t\t\t";
   static_assert(sizeof kTabs - 1 == kTabStep);
-  std::string_view key = "";  // data() never null: memcpy wants a pointer
+  std::string_view key = std::string_view(kTabs, kTabStep);  // padding alone: no key
   if (keyPending_) {
     keyPending_ = false;
-    key = keyMarkup();
+    // Id 0 has no markup kept, so its entry stays unmade; the text tells one
+    // document's key from another's under the same id.
+    const WrittenKey* written = pendingKeyId_ < keys_.size() ? &keys_[pendingKeyId_] : nullptr;
+    if (written != nullptr && !written->xml.empty() && written->text == pendingKey_) {
+      replaced_ |= written->replaced;
+      key = written->xml;
+    } else {
+      key = newKeyMarkup();
+    }
   }
+  const std::size_t keyBytes = key.size() - kTabStep;
   const std::size_t depth = open_.size();
-  const std::size_t lineBytes = depth + kTabStep + key.size() + valueBytes;
-  if (lineBytes <= out_.capacity()) {
-    char* at = out_.room(lineBytes);
-    for (std::size_t tabs = 0; tabs < depth; tabs += kTabStep) std::memcpy(at + tabs, kTabs, kTabStep);
-    at += depth;
-    std::memcpy(at, key.data(), key.size());
-    return at + key.size();
+  const std::size_t lineBytes = depth + key.size() + valueBytes + kTabStep;
+  if (lineBytes > out_.capacity()) [[unlikely]] {
+    return startLineInPieces(key.substr(0, keyBytes), valueBytes);
   }
-  // Deep nesting or a long key: the line goes in pieces.
-  for (std::size_t tabs = 0; tabs < depth; tabs += kTabStep) {
-    out_.append(std::string_view(kTabs, std::min(kTabStep, depth - tabs)));
+  char* at = out_.room(lineBytes);
+  for (std::size_t tabs = 0; tabs < depth; tabs += kTabStep) std::memcpy(at + tabs, kTabs, kTabStep);
+  at += depth;
+  for (std::size_t word = 0; word < keyBytes; word += kTabStep) std::memcpy(at + word, key.data() + word, kTabStep);
+  return at + keyBytes;
+}
+
+// Deep nesting or a long key: the line goes in pieces.
+char* XmlWriter::startLineInPieces(std::string_view key, std::size_t valueBytes) {
+  static constexpr std::string_view kTabs = "\t\t\t\t\t\t\t\t";
+  for (std::size_t tabs = 0; tabs < open_.size(); tabs += kTabs.size()) {
+    out_.append(kTabs.substr(0, open_.size() - tabs));
   }
   out_.append(key);
   return out_.room(valueBytes);

@@ -49,7 +49,9 @@ class XmlWriter {
 
  private:
   char* startLine(std::size_t valueBytes);
-  std::string_view keyMarkup();
+  void markKey(std::string_view key, std::string& xml);
+  std::string_view newKeyMarkup();
+  char* startLineInPieces(std::string_view key, std::size_t valueBytes);
   void scalar(Value value);
   char* escape(char* at, std::string_view text, std::size_t& i, std::size_t stop);
   void data(std::string_view bytes);
@@ -63,7 +65,7 @@ class XmlWriter {
   // A key's markup by key id: the entries of a library repeat their keys.
   struct WrittenKey {
     std::string text;
-    std::string xml;  // <key>...</key>
+    std::string xml;  // <key>...</key>, padded
     bool replaced = false;
   };
   std::vector<WrittenKey> keys_;
