@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace plist {
@@ -16,13 +17,15 @@ constexpr std::int64_t kUnixSecondsAt2001 = 978307200;
 constexpr double kFirstSecond = -62135596800.0 - kUnixSecondsAt2001;
 constexpr double kLastSecond = 253402300799.0 - kUnixSecondsAt2001;
 
-// The `width` last decimal digits of `value`, at `at`.
-char* writeDigits(char* at, std::int64_t value, int width) {
-  for (int i = width - 1; i >= 0; --i) {
-    at[i] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-  return at + width;
+// The two decimal digits of `value`, below 100, at `at`: a pair at a time,
+// as a library holds dates by the tens of thousands.
+char* writeTwoDigits(char* at, std::int64_t value) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  std::memcpy(at, kPairs + 2 * value, 2);
+  return at + 2;
 }
 
 }  // namespace
@@ -55,17 +58,18 @@ char* writeDate(char* at, double secondsSince2001) {
   std::int64_t month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
   std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
 
-  at = writeDigits(at, year, 4);
+  at = writeTwoDigits(at, year / 100);
+  at = writeTwoDigits(at, year % 100);
   *at++ = '-';
-  at = writeDigits(at, month, 2);
+  at = writeTwoDigits(at, month);
   *at++ = '-';
-  at = writeDigits(at, day, 2);
+  at = writeTwoDigits(at, day);
   *at++ = 'T';
-  at = writeDigits(at, secondOfDay / 3600, 2);
+  at = writeTwoDigits(at, secondOfDay / 3600);
   *at++ = ':';
-  at = writeDigits(at, secondOfDay / 60 % 60, 2);
+  at = writeTwoDigits(at, secondOfDay / 60 % 60);
   *at++ = ':';
-  at = writeDigits(at, secondOfDay % 60, 2);
+  at = writeTwoDigits(at, secondOfDay % 60);
   *at++ = 'Z';
   return at;
 }
