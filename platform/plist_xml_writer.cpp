@@ -118,19 +118,17 @@ void XmlWriter::key(std::string_view key, std::uint32_t keyId) {
   keyPending_ = true;
 }
 
-// <key>...</key> of `key` into `xml`, then kTabStep bytes of padding, so
-// that a line copies it whole words at a time.
+// <key>...</key> of `key` into `xml`.
 void XmlWriter::markKey(std::string_view key, std::string& xml) {
-  xml.resize(sizeof "<key></key>" + kMostPerByte * key.size() + kTabStep);
+  xml.resize(sizeof "<key></key>" + kMostPerByte * key.size());
   char* at = put(xml.data(), "<key>");
   std::size_t i = 0;
   at = escape(at, key, i, key.size());
   at = put(at, "</key>");
-  std::memset(at, 0, kTabStep);
-  xml.resize(static_cast<std::size_t>(at - xml.data()) + kTabStep);
+  xml.resize(static_cast<std::size_t>(at - xml.data()));
 }
 
-// The padded markup of the pending key, made when it is not at hand.
+// The markup of the pending key, made when it is not at hand.
 std::string_view XmlWriter::newKeyMarkup() {
   // The keys an entry repeats come early in a document, so low ids suffice;
   // a cache of every id would grow with a document of many distinct keys.
@@ -152,12 +150,12 @@ std::string_view XmlWriter::newKeyMarkup() {
 
 // The line's indentation and the pending key, made in place with room for
 // `valueBytes` (at most the block's size less kScalarRoom) after them: one
-// check of the block's room for a whole line. Tabs and key go a word at a
-// time, past their end into room that what follows writes over.
+// check of the block's room for a whole line. Tabs go eight at a time, past
+// their end into room that what follows writes over.
 char* XmlWriter::startLine(std::size_t valueBytes) {
   static constexpr char kTabs[] = "\t\t\t\t\t\t\t\t";
   static_assert(sizeof kTabs - 1 == kTabStep);
-  std::string_view key = std::string_view(kTabs, kTabStep);  // padding alone: no key
+  std::string_view key = "";  // data() never null: memcpy wants a pointer
   if (keyPending_) {
     keyPending_ = false;
     // Id 0 has no markup kept, so its entry stays unmade; the text tells one
@@ -170,17 +168,16 @@ char* XmlWriter::startLine(std::size_t valueBytes) {
       key = newKeyMarkup();
     }
   }
-  const std::size_t keyBytes = key.size() - kTabStep;
   const std::size_t depth = open_.size();
-  const std::size_t lineBytes = depth + key.size() + valueBytes + kTabStep;
+  const std::size_t lineBytes = depth + kTabStep + key.size() + valueBytes;
   if (lineBytes > out_.capacity()) [[unlikely]] {
-    return startLineInPieces(key.substr(0, keyBytes), valueBytes);
+    return startLineInPieces(key, valueBytes);
   }
   char* at = out_.room(lineBytes);
   for (std::size_t tabs = 0; tabs < depth; tabs += kTabStep) std::memcpy(at + tabs, kTabs, kTabStep);
   at += depth;
-  for (std::size_t word = 0; word < keyBytes; word += kTabStep) std::memcpy(at + word, key.data() + word, kTabStep);
-  return at + keyBytes;
+  std::memcpy(at, key.data(), key.size());
+  return at + key.size();
 }
 
 // Deep nesting or a long key: the line goes in pieces.

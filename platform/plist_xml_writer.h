@@ -65,7 +65,7 @@ class XmlWriter {
   // A key's markup by key id: the entries of a library repeat their keys.
   struct WrittenKey {
     std::string text;
-    std::string xml;  // <key>...</key>, padded
+    std::string xml;  // <key>...</key>
     bool replaced = false;
   };
   std::vector<WrittenKey> keys_;
