@@ -112,12 +112,6 @@ void XmlWriter::beginDocument() {
 
 void XmlWriter::endDocument() { out_.append("</plist>\n"); }
 
-void XmlWriter::key(std::string_view key, std::uint32_t keyId) {
-  pendingKey_ = key;
-  pendingKeyId_ = keyId;
-  keyPending_ = true;
-}
-
 // <key>...</key> of `key` into `xml`.
 void XmlWriter::markKey(std::string_view key, std::string& xml) {
   xml.resize(sizeof "<key></key>" + kMostPerByte * key.size());
@@ -254,44 +248,39 @@ void XmlWriter::data(std::string_view bytes) {
 }
 
 void XmlWriter::scalar(Value value) {
-  char* at = nullptr;
-  switch (*value.kind()) {
-    case Kind::Text:
-      text(*value.text());
+  // Kind by kind, the most common first: is() reads the value inline, where
+  // kind() is a call.
+  char* at;
+  if (value.is(Kind::Integer)) {
+    at = put(startLine(kScalarRoom), "<integer>");
+    at = writeInteger(at, value.integer(), value.isUnsigned());
+    at = put(at, "</integer>\n");
+  } else if (value.is(Kind::Text)) {
+    text(*value.text());
+    return;
+  } else if (value.is(Kind::Date)) {
+    // Made first: a date without a text is left out with its key.
+    char date[kDateChars];
+    if (writeDate(date, value.date()) == nullptr) {
+      keyPending_ = false;
+      dropped_ = true;
       return;
-    case Kind::Integer:
-      at = put(startLine(kScalarRoom), "<integer>");
-      at = writeInteger(at, value.integer(), value.isUnsigned());
-      at = put(at, "</integer>\n");
-      break;
-    case Kind::Real:
-      at = put(startLine(kScalarRoom), "<real>");
-      at = writeShortestReal(at, value.real());
-      at = put(at, "</real>\n");
-      break;
-    case Kind::Boolean:
-      at = startLine(kScalarRoom);
-      at = value.boolValue() ? put(at, "<true/>\n") : put(at, "<false/>\n");
-      break;
-    case Kind::Date: {
-      // Made first: a date without a text is left out with its key.
-      char date[kDateChars];
-      if (writeDate(date, value.date()) == nullptr) {
-        keyPending_ = false;
-        dropped_ = true;
-        return;
-      }
-      at = put(startLine(kScalarRoom), "<date>");
-      std::memcpy(at, date, kDateChars);
-      at = put(at + kDateChars, "</date>\n");
-      break;
     }
-    case Kind::Data:
-      data(value.data());
-      return;
-    case Kind::Dictionary:
-    case Kind::Array:
-      return;
+    at = put(startLine(kScalarRoom), "<date>");
+    std::memcpy(at, date, kDateChars);
+    at = put(at + kDateChars, "</date>\n");
+  } else if (value.is(Kind::Boolean)) {
+    at = startLine(kScalarRoom);
+    at = value.boolValue() ? put(at, "<true/>\n") : put(at, "<false/>\n");
+  } else if (value.is(Kind::Real)) {
+    at = put(startLine(kScalarRoom), "<real>");
+    at = writeShortestReal(at, value.real());
+    at = put(at, "</real>\n");
+  } else if (value.is(Kind::Data)) {
+    data(value.data());
+    return;
+  } else {
+    return;
   }
   out_.advance(at);
 }
@@ -309,7 +298,7 @@ void XmlWriter::beginDictionary() { beginContainer(true); }
 void XmlWriter::beginArray() { beginContainer(false); }
 
 void XmlWriter::end() {
-  bool dictionary = open_.back();
+  bool dictionary = open_.back() != 0;
   open_.pop_back();
   char* at = startLine(kScalarRoom);
   out_.advance(dictionary ? put(at, "</dict>\n") : put(at, "</array>\n"));
@@ -318,6 +307,11 @@ void XmlWriter::end() {
 void XmlWriter::value(Value value) {
   if (value.isNothing()) {
     keyPending_ = false;
+    return;
+  }
+  // Most values are scalars, which need no walk.
+  if (!value.is(Kind::Dictionary) && !value.is(Kind::Array)) {
+    scalar(value);
     return;
   }
   walk_.clear();

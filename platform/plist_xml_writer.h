@@ -28,7 +28,11 @@ class XmlWriter {
   // until that value is written: the key is written with it, or dropped with
   // a value that has no XML form. `keyId`, the key's id in its document when
   // known, lets a key that entries repeat be escaped once.
-  void key(std::string_view key, std::uint32_t keyId = 0);
+  void key(std::string_view key, std::uint32_t keyId = 0) {
+    pendingKey_ = key;
+    pendingKeyId_ = keyId;
+    keyPending_ = true;
+  }
   // A value whole, containers with everything in them.
   void value(Value value);
   // A text value given as its bytes.
@@ -59,7 +63,9 @@ class XmlWriter {
 
   TextSink& out_;
   std::string scalar_;  // reused: the text of one line of data, or of a key not kept
-  std::vector<bool> open_;  // true for a dictionary, one per open container
+  // True for a dictionary, one per open container; bytes, not bits, as each
+  // line's indentation is its size.
+  std::vector<std::uint8_t> open_;
   std::string_view pendingKey_;
   std::uint32_t pendingKeyId_ = 0;
   // A key's markup by key id: the entries of a library repeat their keys.
