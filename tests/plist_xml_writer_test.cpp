@@ -237,6 +237,43 @@ TEST(XmlWriter, LeavesOutADateWithoutAnXmlFormWithItsKey) {
                      "\t\t<integer>2</integer>\n\t</array>\n</dict>\n</plist>\n");
 }
 
+// A line is made in the sink's block whole, unless its key or indentation
+// alone would not fit there.
+TEST(XmlWriter, WritesLinesLongerThanTheBlock) {
+  constexpr std::size_t kBlock = 1024;
+  std::string longKey(3000, 'k');
+  longKey[100] = '&';
+  constexpr std::size_t kDepth = 1500;
+  for (bool deep : {false, true}) {
+    CollectingSink sink(kBlock);
+    plist::XmlWriter writer(sink);
+    writer.beginDocument();
+    writer.beginDictionary();
+    for (std::size_t level = 0; deep && level < kDepth; ++level) {
+      writer.key("d");
+      writer.beginDictionary();
+    }
+    writer.key(longKey);
+    writer.value(plist::Value());  // nothing: its key is dropped
+    writer.key(longKey, 7);
+    writer.text("v & w");
+    writer.key("n");
+    writer.value(readValue("<integer>-42</integer>").value);
+    for (std::size_t level = 0; deep && level < kDepth; ++level) writer.end();
+    writer.end();
+    writer.endDocument();
+    EXPECT_LE(sink.largestPiece(), kBlock);
+    const std::string& out = sink.text();
+    std::string tabs(deep ? kDepth + 1 : 1, '\t');
+    std::string markup = "<key>" + longKey.substr(0, 100) + "&#38;" + longKey.substr(101) + "</key>";
+    EXPECT_NE(out.find("\n" + tabs + markup + "<string>v &#38; w</string>\n" + tabs + "<key>n</key><integer>-42</integer>\n"),
+              std::string::npos)
+        << deep;
+    plist::ReadResult read = plist::readBytes(out);
+    ASSERT_TRUE(read) << read.describe();
+  }
+}
+
 TEST(XmlWriter, PassesLongValuesThroughTheSinkInPieces) {
   constexpr std::size_t kBlock = 4096;
   std::string longText(1 << 20, 'x');
