@@ -75,13 +75,14 @@ constexpr std::array<bool, 256> kPlain = [] {
 }();
 
 // Whether any of the eight bytes of `word` may not stand as it is: a byte of
-// 0x80 or more, below 0x20, or one of & < >.
+// 0x80 or more, below 0x20, or one of & < > (< and > differ in one bit). A
+// byte after one that does may be taken for one too, which only costs time.
 bool mayNeedEscaping(std::uint64_t word) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-  auto hasZeroByte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-  return ((word & kHighs) | ((word - kOnes * 0x20) & ~word & kHighs) | hasZeroByte(word ^ (kOnes * '&')) |
-          hasZeroByte(word ^ (kOnes * '<')) | hasZeroByte(word ^ (kOnes * '>'))) != 0;
+  const std::uint64_t ampersand = word ^ (kOnes * '&');
+  const std::uint64_t angle = (word | (kOnes * 2)) ^ (kOnes * '>');
+  return (((word - kOnes * 0x20) | word | ((ampersand - kOnes) & ~ampersand) | ((angle - kOnes) & ~angle)) &
+          (kOnes * 0x80)) != 0;
 }
 
 // A literal's bytes at `at`, whose room the caller made.

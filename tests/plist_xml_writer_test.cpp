@@ -194,6 +194,30 @@ TEST(XmlWriter, EscapesTextsAndReplacesWhatXmlCannotCarry) {
   }
 }
 
+// Each ASCII byte at each place of the words a text is scanned by.
+TEST(XmlWriter, EscapesEveryAsciiByteWhereverItStands) {
+  for (int c = 0; c < 0x80; ++c) {
+    std::string_view written = c == '&'    ? "&#38;"
+                               : c == '<'  ? "&#60;"
+                               : c == '>'  ? "&#62;"
+                               : c == '\r' ? "&#13;"
+                               : c < 0x20 && c != '\t' && c != '\n' ? "\xEF\xBF\xBD"
+                                                                   : std::string_view();
+    for (std::size_t place = 0; place < 19; ++place) {
+      std::string text = "abcdefghijklmnopqrs";
+      text[place] = static_cast<char>(c);
+      std::string expected = text;
+      if (!written.empty()) expected.replace(place, 1, written);
+      CollectingSink sink;
+      plist::XmlWriter writer(sink);
+      writer.beginArray();
+      writer.text(text);
+      writer.end();
+      ASSERT_EQ(sink.text(), "<array>\n\t<string>" + expected + "</string>\n</array>\n") << c << " at " << place;
+    }
+  }
+}
+
 // A key that entries repeat is escaped once, and still tells each entry
 // that it held a character XML cannot carry.
 TEST(XmlWriter, SaysOfEveryEntryThatItsRepeatedKeyWasReplaced) {
