@@ -97,6 +97,8 @@ char* put(char* at, const char (&literal)[N]) {
 constexpr std::size_t kScalarRoom = 64;
 // The room of a line's indentation is made eight tabs at a time.
 constexpr std::size_t kTabStep = 8;
+// The bytes of a short key's markup moved at once.
+constexpr std::size_t kKeyMove = 32;
 
 // The player's base64: lines of 72 characters.
 constexpr std::size_t kDataLineBytes = 54;
@@ -113,14 +115,17 @@ void XmlWriter::beginDocument() {
 
 void XmlWriter::endDocument() { out_.append("</plist>\n"); }
 
-// <key>...</key> of `key` into `xml`.
-void XmlWriter::markKey(std::string_view key, std::string& xml) {
-  xml.resize(sizeof "<key></key>" + kMostPerByte * key.size());
+// <key>...</key> of `key` into `xml`, and its length; `xml` is left at
+// least kKeyMove long, zeros after the markup.
+std::size_t XmlWriter::markKey(std::string_view key, std::string& xml) {
+  xml.assign(sizeof "<key></key>" + kMostPerByte * key.size() + kKeyMove, '\0');
   char* at = put(xml.data(), "<key>");
   std::size_t i = 0;
   at = escape(at, key, i, key.size());
   at = put(at, "</key>");
-  xml.resize(static_cast<std::size_t>(at - xml.data()));
+  const auto bytes = static_cast<std::size_t>(at - xml.data());
+  xml.resize(std::max(bytes, kKeyMove));
+  return bytes;
 }
 
 // The markup of the pending key, made when it is not at hand.
@@ -129,28 +134,30 @@ std::string_view XmlWriter::newKeyMarkup() {
   // a cache of every id would grow with a document of many distinct keys.
   constexpr std::uint32_t kCachedKeys = 4096;
   if (pendingKeyId_ == 0 || pendingKeyId_ >= kCachedKeys) {
-    markKey(pendingKey_, scalar_);
-    return scalar_;
+    const std::size_t bytes = markKey(pendingKey_, scalar_);
+    return {scalar_.data(), bytes};
   }
   if (pendingKeyId_ >= keys_.size()) keys_.resize(pendingKeyId_ + 1);
   WrittenKey& written = keys_[pendingKeyId_];
   bool replacedBefore = replaced_;
   replaced_ = false;
   written.text = pendingKey_;
-  markKey(pendingKey_, written.xml);
+  written.bytes = markKey(pendingKey_, written.xml);
   written.replaced = replaced_;
   replaced_ = replacedBefore || written.replaced;
-  return written.xml;
+  return {written.xml.data(), written.bytes};
 }
 
 // The line's indentation and the pending key, made in place with room for
 // `valueBytes` (at most the block's size less kScalarRoom) after them: one
-// check of the block's room for a whole line. Tabs go eight at a time, past
-// their end into room that what follows writes over.
+// check of the block's room for a whole line. Tabs go eight at a time and a
+// key in one move of kKeyMove bytes, past their end into room that what
+// follows writes over.
 char* XmlWriter::startLine(std::size_t valueBytes) {
   static constexpr char kTabs[] = "\t\t\t\t\t\t\t\t";
   static_assert(sizeof kTabs - 1 == kTabStep);
-  std::string_view key = "";  // data() never null: memcpy wants a pointer
+  static constexpr char kNoKey[kKeyMove] = {};
+  std::string_view key(kNoKey, 0);
   if (keyPending_) {
     keyPending_ = false;
     // Id 0 has no markup kept, so its entry stays unmade; the text tells one
@@ -158,20 +165,22 @@ char* XmlWriter::startLine(std::size_t valueBytes) {
     const WrittenKey* written = pendingKeyId_ < keys_.size() ? &keys_[pendingKeyId_] : nullptr;
     if (written != nullptr && !written->xml.empty() && written->text == pendingKey_) {
       replaced_ |= written->replaced;
-      key = written->xml;
+      key = {written->xml.data(), written->bytes};
     } else {
       key = newKeyMarkup();
     }
   }
   const std::size_t depth = open_.size();
-  const std::size_t lineBytes = depth + kTabStep + key.size() + valueBytes;
+  const std::size_t lineBytes = depth + kTabStep + key.size() + kKeyMove + valueBytes;
   if (lineBytes > out_.capacity()) [[unlikely]] {
     return startLineInPieces(key, valueBytes);
   }
   char* at = out_.room(lineBytes);
   for (std::size_t tabs = 0; tabs < depth; tabs += kTabStep) std::memcpy(at + tabs, kTabs, kTabStep);
   at += depth;
-  std::memcpy(at, key.data(), key.size());
+  // Most keys' markup is that short; a call to memcpy per line cost more.
+  if (key.size() <= kKeyMove) std::memcpy(at, key.data(), kKeyMove);
+  else std::memcpy(at, key.data(), key.size());
   return at + key.size();
 }
 

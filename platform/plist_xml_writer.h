@@ -53,7 +53,7 @@ class XmlWriter {
 
  private:
   char* startLine(std::size_t valueBytes);
-  void markKey(std::string_view key, std::string& xml);
+  std::size_t markKey(std::string_view key, std::string& xml);
   std::string_view newKeyMarkup();
   char* startLineInPieces(std::string_view key, std::size_t valueBytes);
   void scalar(Value value);
@@ -71,7 +71,8 @@ class XmlWriter {
   // A key's markup by key id: the entries of a library repeat their keys.
   struct WrittenKey {
     std::string text;
-    std::string xml;  // <key>...</key>
+    std::string xml;  // <key>...</key>, then zeros
+    std::size_t bytes = 0;  // of the markup
     bool replaced = false;
   };
   std::vector<WrittenKey> keys_;
