@@ -244,7 +244,7 @@ void XmlWriter::text(std::string_view text) {
 }
 
 void XmlWriter::data(std::string_view bytes) {
-  out_.advance(put(startLine(1), "\n"));
+  if (keyPending_) out_.advance(put(startLine(1), "\n"));
   out_.advance(put(startLine(kScalarRoom), "<data>\n"));
   for (std::size_t at = 0; at < bytes.size(); at += kDataLineBytes) {
     scalar_.clear();

@@ -68,7 +68,8 @@ TEST(XmlWriter, LaysOutADocumentAsThePlayerDoes) {
       "<key>Name</key><string>A &amp; B</string></dict></dict>"
       "<key>Playlists</key><array><dict><key>Smart Info</key>"
       "<data>AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4OTo7</data>"
-      "<key>Playlist Items</key><array/><key>Empty</key><dict/></dict></array></dict>");
+      "<key>Playlist Items</key><array/><key>Empty</key><dict/>"
+      "<key>Artwork</key><array><data>AAEC</data></array></dict></array></dict>");
   std::string expected = std::string(kProlog) +
                          "<dict>\n"
                          "\t<key>Major Version</key><integer>1</integer>\n"
@@ -95,6 +96,12 @@ TEST(XmlWriter, LaysOutADocumentAsThePlayerDoes) {
                          "\t\t\t<key>Empty</key>\n"
                          "\t\t\t<dict>\n"
                          "\t\t\t</dict>\n"
+                         "\t\t\t<key>Artwork</key>\n"
+                         "\t\t\t<array>\n"
+                         "\t\t\t\t<data>\n"
+                         "\t\t\t\tAAEC\n"
+                         "\t\t\t\t</data>\n"
+                         "\t\t\t</array>\n"
                          "\t\t</dict>\n"
                          "\t</array>\n"
                          "</dict>\n"
