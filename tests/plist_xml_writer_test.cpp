@@ -307,8 +307,10 @@ TEST(XmlWriter, WritesLinesLongerThanTheBlock) {
 
 TEST(XmlWriter, PassesLongValuesThroughTheSinkInPieces) {
   constexpr std::size_t kBlock = 4096;
-  std::string longText(1 << 20, 'x');
-  for (std::size_t i = 0; i < longText.size(); i += 1000) longText[i] = '&';
+  // References and characters of two and four bytes, which the pieces a
+  // text is escaped in cut at every place.
+  std::string longText;
+  while (longText.size() < (1 << 20)) longText += "x&\xC3\xA9\xF0\x9F\x8E\xB5yz";
   std::string longData(300000, '\x5A');
   for (std::string_view what : {std::string_view("text"), std::string_view("data")}) {
     CollectingSink sink(kBlock);
