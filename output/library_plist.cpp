@@ -3,17 +3,6 @@
 #include <algorithm>
 #include <numeric>
 
-namespace {
-
-// The "Track ID" an entry or a playlist item names, when it is one.
-std::optional<std::int64_t> trackIdOf(plist::Value dictionary) {
-  plist::Value id = dictionary.objectForKey("Track ID");
-  if (!id.is(plist::Kind::Integer) || id.isUnsigned()) return std::nullopt;
-  return id.integer();
-}
-
-}  // namespace
-
 LibraryPlist::LibraryPlist(plist::Value root, plist::XmlWriter& writer, Relocation relocation, Warning warning)
     : root_(root), writer_(writer), relocation_(std::move(relocation)), warning_(std::move(warning)) {}
 
@@ -47,7 +36,27 @@ void LibraryPlist::findKeysOfTracks() {
   std::sort(trackIds_.begin(), trackIds_.end());
 }
 
-bool LibraryPlist::isWritten(plist::Value item) const {
+// The "Track ID" an entry or a playlist item names, when it is one. Its key
+// is found by text once, then by the id it has throughout the document:
+// hashing the text for every item cost more than writing the item.
+std::optional<std::int64_t> LibraryPlist::trackIdOf(plist::Value dictionary) {
+  plist::Value id;
+  if (trackIdKey_ == 0) {
+    id = dictionary.objectForKey("Track ID");
+    trackIdKey_ = id.keyId();
+  } else if (dictionary.is(plist::Kind::Dictionary)) {
+    for (const plist::Value::Entry& entry : dictionary) {
+      if (entry.value.keyId() == trackIdKey_) {
+        id = entry.value;
+        break;
+      }
+    }
+  }
+  if (!id.is(plist::Kind::Integer) || id.isUnsigned()) return std::nullopt;
+  return id.integer();
+}
+
+bool LibraryPlist::isWritten(plist::Value item) {
   std::optional<std::int64_t> id = trackIdOf(item);
   return id && std::binary_search(trackIds_.begin(), trackIds_.end(), *id);
 }

@@ -50,7 +50,8 @@ class LibraryPlist {
   void writeEntry(plist::Value entry, EntryKind kind);
   void writeLocation(std::string_view location, EntryKind kind);
   void tellLosses(EntryKind kind, plist::Value entry);
-  bool isWritten(plist::Value item) const;
+  std::optional<std::int64_t> trackIdOf(plist::Value dictionary);
+  bool isWritten(plist::Value item);
 
   plist::Value root_;
   plist::XmlWriter& writer_;
@@ -58,4 +59,5 @@ class LibraryPlist {
   Warning warning_;
   std::vector<Track> tracks_;  // as listed, then each once
   std::vector<std::int64_t> trackIds_;  // of the tracks written, sorted
+  std::uint32_t trackIdKey_ = 0;  // the key id of "Track ID", once found
 };

@@ -33,6 +33,8 @@ class StandardOutput final : public plist::TextSink {
  private:
   void take(std::string_view bytes) override;
 
-  std::array<char, std::size_t{1} << 16> block_;
+  // 256 KiB: fewer, larger writes cost the kernel less per byte written to a
+  // file (--plist writes 150 MB), and the block still fits a core's cache.
+  std::array<char, std::size_t{1} << 18> block_;
   int error_ = 0;  // errno of the first failed write
 };

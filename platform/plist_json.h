@@ -46,6 +46,17 @@ class TextSink {
   // Hands on what the block holds.
   void drain();
 
+  // For a writer that makes its bytes in place: room for `bytes` at the end of
+  // the block, which is handed on first when it has less; `bytes` must not
+  // pass capacity(). What is written there counts once advance() is given
+  // where it ends.
+  char* room(std::size_t bytes) {
+    if (capacity_ - used_ < bytes) drain();
+    return block_ + used_;
+  }
+  void advance(const char* end) { used_ = static_cast<std::size_t>(end - block_); }
+  std::size_t capacity() const { return capacity_; }
+
  protected:
   TextSink() = default;
   ~TextSink() = default;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace plist {
@@ -16,21 +17,31 @@ constexpr std::int64_t kUnixSecondsAt2001 = 978307200;
 constexpr double kFirstSecond = -62135596800.0 - kUnixSecondsAt2001;
 constexpr double kLastSecond = 253402300799.0 - kUnixSecondsAt2001;
 
-void appendDigits(std::string& out, std::int64_t value, int width) {
-  char digits[4];
-  for (int i = width - 1; i >= 0; --i) {
-    digits[i] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  }
-  out.append(digits, static_cast<std::size_t>(width));
+// The two decimal digits of `value`, below 100, at `at`: a pair at a time,
+// as a library holds dates by the tens of thousands.
+char* writeTwoDigits(char* at, std::int64_t value) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  std::memcpy(at, kPairs + 2 * value, 2);
+  return at + 2;
 }
 
 }  // namespace
 
 bool appendDate(std::string& out, double secondsSince2001) {
-  if (!std::isfinite(secondsSince2001)) return false;
+  char text[kDateChars];
+  char* end = writeDate(text, secondsSince2001);
+  if (end == nullptr) return false;
+  out.append(text, end);
+  return true;
+}
+
+char* writeDate(char* at, double secondsSince2001) {
+  if (!std::isfinite(secondsSince2001)) return nullptr;
   double whole = std::floor(secondsSince2001);
-  if (whole < kFirstSecond || whole > kLastSecond) return false;
+  if (whole < kFirstSecond || whole > kLastSecond) return nullptr;
   std::int64_t seconds = static_cast<std::int64_t>(whole) + kUnixSecondsAt2001;
   std::int64_t days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
   std::int64_t secondOfDay = seconds - days * 86400;
@@ -47,19 +58,20 @@ bool appendDate(std::string& out, double secondsSince2001) {
   std::int64_t month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
   std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
 
-  appendDigits(out, year, 4);
-  out += '-';
-  appendDigits(out, month, 2);
-  out += '-';
-  appendDigits(out, day, 2);
-  out += 'T';
-  appendDigits(out, secondOfDay / 3600, 2);
-  out += ':';
-  appendDigits(out, secondOfDay / 60 % 60, 2);
-  out += ':';
-  appendDigits(out, secondOfDay % 60, 2);
-  out += 'Z';
-  return true;
+  at = writeTwoDigits(at, year / 100);
+  at = writeTwoDigits(at, year % 100);
+  *at++ = '-';
+  at = writeTwoDigits(at, month);
+  *at++ = '-';
+  at = writeTwoDigits(at, day);
+  *at++ = 'T';
+  at = writeTwoDigits(at, secondOfDay / 3600);
+  *at++ = ':';
+  at = writeTwoDigits(at, secondOfDay / 60 % 60);
+  *at++ = ':';
+  at = writeTwoDigits(at, secondOfDay % 60);
+  *at++ = 'Z';
+  return at;
 }
 
 void appendBase64(std::string& out, std::string_view bytes) {
@@ -80,15 +92,20 @@ void appendBase64(std::string& out, std::string_view bytes) {
 }
 
 void appendShortestReal(std::string& out, double value) {
-  char text[32];
-  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+  char text[kRealChars];
+  out.append(text, writeShortestReal(text, value));
 }
 
 void appendInteger(std::string& out, std::int64_t value, bool isUnsigned) {
-  char text[24];
-  char* end = isUnsigned ? std::to_chars(text, text + sizeof text, static_cast<std::uint64_t>(value)).ptr
-                         : std::to_chars(text, text + sizeof text, value).ptr;
-  out.append(text, end);
+  char text[kIntegerChars];
+  out.append(text, writeInteger(text, value, isUnsigned));
+}
+
+char* writeShortestReal(char* at, double value) { return std::to_chars(at, at + kRealChars, value).ptr; }
+
+char* writeInteger(char* at, std::int64_t value, bool isUnsigned) {
+  return isUnsigned ? std::to_chars(at, at + kIntegerChars, static_cast<std::uint64_t>(value)).ptr
+                    : std::to_chars(at, at + kIntegerChars, value).ptr;
 }
 
 

@@ -16,6 +16,10 @@ namespace plist {
 // seconds rounded down; false, writing nothing, for a date that is not finite
 // or lies outside the years 1 to 9999.
 bool appendDate(std::string& out, double secondsSince2001);
+// The same text written at `at`, which has room for kDateChars; where it
+// ends, or nullptr for a date that has none.
+constexpr std::size_t kDateChars = 20;
+char* writeDate(char* at, double secondsSince2001);
 
 // Standard base64, padded.
 void appendBase64(std::string& out, std::string_view bytes);
@@ -25,6 +29,13 @@ void appendShortestReal(std::string& out, double value);
 
 // Decimal; `isUnsigned` reads the bits as a value above INT64_MAX.
 void appendInteger(std::string& out, std::int64_t value, bool isUnsigned);
+
+// The texts of appendShortestReal() and appendInteger() written at `at`, which
+// has room for the longest; each returns where its text ends.
+constexpr std::size_t kRealChars = 32;
+constexpr std::size_t kIntegerChars = 20;
+char* writeShortestReal(char* at, double value);
+char* writeInteger(char* at, std::int64_t value, bool isUnsigned);
 
 // Each reader returns the error it found in `text`, or None; XML white space
 // around the text is allowed.

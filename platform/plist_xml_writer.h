@@ -15,7 +15,8 @@ namespace plist {
 
 class XmlWriter {
  public:
-  // Everything goes to `out`, which hands it on whenever its block fills.
+  // Everything goes to `out`, which hands it on whenever its block fills;
+  // lines are made in place in that block, which must hold 1 KiB at least.
   explicit XmlWriter(TextSink& out) : out_(out) {}
 
   // The prolog, the DOCTYPE and <plist version="1.0">; endDocument() closes
@@ -27,7 +28,11 @@ class XmlWriter {
   // until that value is written: the key is written with it, or dropped with
   // a value that has no XML form. `keyId`, the key's id in its document when
   // known, lets a key that entries repeat be escaped once.
-  void key(std::string_view key, std::uint32_t keyId = 0);
+  void key(std::string_view key, std::uint32_t keyId = 0) {
+    pendingKey_ = key;
+    pendingKeyId_ = keyId;
+    keyPending_ = true;
+  }
   // A value whole, containers with everything in them.
   void value(Value value);
   // A text value given as its bytes.
@@ -47,24 +52,27 @@ class XmlWriter {
   bool droppedDates();
 
  private:
-  void indent();
-  void openValue(bool ownLine);
+  char* startLine(std::size_t valueBytes);
+  std::size_t markKey(std::string_view key, std::string& xml);
+  std::string_view newKeyMarkup();
+  char* startLineInPieces(std::string_view key, std::size_t valueBytes);
   void scalar(Value value);
-  template <typename Out>
-  void escape(Out& out, std::string_view text);
-  void writeKey();
+  char* escape(char* at, std::string_view text, std::size_t& i, std::size_t stop);
   void data(std::string_view bytes);
   void beginContainer(bool dictionary);
 
   TextSink& out_;
-  std::string scalar_;  // reused: the text of one number, date or line of data
-  std::vector<bool> open_;  // true for a dictionary, one per open container
+  std::string scalar_;  // reused: the text of one line of data, or of a key not kept
+  // True for a dictionary, one per open container; bytes, not bits, as each
+  // line's indentation is its size.
+  std::vector<std::uint8_t> open_;
   std::string_view pendingKey_;
   std::uint32_t pendingKeyId_ = 0;
   // A key's markup by key id: the entries of a library repeat their keys.
   struct WrittenKey {
     std::string text;
-    std::string xml;  // <key>...</key>
+    std::string xml;  // <key>...</key>, then zeros
+    std::size_t bytes = 0;  // of the markup
     bool replaced = false;
   };
   std::vector<WrittenKey> keys_;

@@ -201,6 +201,42 @@ TEST(LibraryPlist, WritesTheListedTracksAndTheChosenPlaylistsItems) {
             "</plist>\n");
 }
 
+// An item names its track by an integer "Track ID" wherever that stands in
+// it, and a track without one names none.
+TEST(LibraryPlist, KeepsTheItemsThatNameAWrittenTrack) {
+  plist::SharedValue root = readValue(
+      "<dict><key>Tracks</key><dict>"
+      "<key>a</key><dict><key>Name</key><string>No ID</string></dict>"
+      "<key>b</key><dict><key>Name</key><string>Five</string><key>Track ID</key><integer>5</integer></dict>"
+      "<key>c</key><dict><key>Track ID</key><integer>6</integer></dict>"
+      "</dict><key>Playlists</key><array><dict><key>Playlist Items</key><array>"
+      "<dict><key>Note</key><string>x</string><key>Track ID</key><integer>5</integer></dict>"
+      "<dict><key>Track ID</key><string>5</string></dict>"
+      "<dict><key>Track ID</key><integer>6</integer></dict>"
+      "<dict><key>Name</key><string>No ID</string></dict>"
+      "<array><integer>5</integer></array>"
+      "<dict><key>Track ID</key><integer>5</integer></dict>"
+      "</array></dict></array></dict>");
+  Written written = writeLibrary(root.value, {"a", "b"}, {true});
+  std::size_t items = written.bytes.find("<key>Playlist Items</key>");
+  ASSERT_NE(items, std::string::npos) << written.bytes;
+  EXPECT_EQ(written.bytes.substr(items),
+            "<key>Playlist Items</key>\n"
+            "\t\t\t<array>\n"
+            "\t\t\t\t<dict>\n"
+            "\t\t\t\t\t<key>Note</key><string>x</string>\n"
+            "\t\t\t\t\t<key>Track ID</key><integer>5</integer>\n"
+            "\t\t\t\t</dict>\n"
+            "\t\t\t\t<dict>\n"
+            "\t\t\t\t\t<key>Track ID</key><integer>5</integer>\n"
+            "\t\t\t\t</dict>\n"
+            "\t\t\t</array>\n"
+            "\t\t</dict>\n"
+            "\t</array>\n"
+            "</dict>\n"
+            "</plist>\n");
+}
+
 TEST(LibraryPlist, SaysOncePerEntryWhatItCouldNotCarry) {
   // References to control characters, which the reader takes as binary
   // files hold them.

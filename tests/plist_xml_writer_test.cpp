@@ -68,7 +68,8 @@ TEST(XmlWriter, LaysOutADocumentAsThePlayerDoes) {
       "<key>Name</key><string>A &amp; B</string></dict></dict>"
       "<key>Playlists</key><array><dict><key>Smart Info</key>"
       "<data>AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4OTo7</data>"
-      "<key>Playlist Items</key><array/><key>Empty</key><dict/></dict></array></dict>");
+      "<key>Playlist Items</key><array/><key>Empty</key><dict/>"
+      "<key>Artwork</key><array><data>AAEC</data></array></dict></array></dict>");
   std::string expected = std::string(kProlog) +
                          "<dict>\n"
                          "\t<key>Major Version</key><integer>1</integer>\n"
@@ -95,6 +96,12 @@ TEST(XmlWriter, LaysOutADocumentAsThePlayerDoes) {
                          "\t\t\t<key>Empty</key>\n"
                          "\t\t\t<dict>\n"
                          "\t\t\t</dict>\n"
+                         "\t\t\t<key>Artwork</key>\n"
+                         "\t\t\t<array>\n"
+                         "\t\t\t\t<data>\n"
+                         "\t\t\t\tAAEC\n"
+                         "\t\t\t\t</data>\n"
+                         "\t\t\t</array>\n"
                          "\t\t</dict>\n"
                          "\t</array>\n"
                          "</dict>\n"
@@ -194,6 +201,30 @@ TEST(XmlWriter, EscapesTextsAndReplacesWhatXmlCannotCarry) {
   }
 }
 
+// Each ASCII byte at each place of the words a text is scanned by.
+TEST(XmlWriter, EscapesEveryAsciiByteWhereverItStands) {
+  for (int c = 0; c < 0x80; ++c) {
+    std::string_view written = c == '&'    ? "&#38;"
+                               : c == '<'  ? "&#60;"
+                               : c == '>'  ? "&#62;"
+                               : c == '\r' ? "&#13;"
+                               : c < 0x20 && c != '\t' && c != '\n' ? "\xEF\xBF\xBD"
+                                                                   : std::string_view();
+    for (std::size_t place = 0; place < 19; ++place) {
+      std::string text = "abcdefghijklmnopqrs";
+      text[place] = static_cast<char>(c);
+      std::string expected = text;
+      if (!written.empty()) expected.replace(place, 1, written);
+      CollectingSink sink;
+      plist::XmlWriter writer(sink);
+      writer.beginArray();
+      writer.text(text);
+      writer.end();
+      ASSERT_EQ(sink.text(), "<array>\n\t<string>" + expected + "</string>\n</array>\n") << c << " at " << place;
+    }
+  }
+}
+
 // A key that entries repeat is escaped once, and still tells each entry
 // that it held a character XML cannot carry.
 TEST(XmlWriter, SaysOfEveryEntryThatItsRepeatedKeyWasReplaced) {
@@ -237,10 +268,49 @@ TEST(XmlWriter, LeavesOutADateWithoutAnXmlFormWithItsKey) {
                      "\t\t<integer>2</integer>\n\t</array>\n</dict>\n</plist>\n");
 }
 
+// A line is made in the sink's block whole, unless its key or indentation
+// alone would not fit there.
+TEST(XmlWriter, WritesLinesLongerThanTheBlock) {
+  constexpr std::size_t kBlock = 1024;
+  std::string longKey(3000, 'k');
+  longKey[100] = '&';
+  constexpr std::size_t kDepth = 1500;
+  for (bool deep : {false, true}) {
+    CollectingSink sink(kBlock);
+    plist::XmlWriter writer(sink);
+    writer.beginDocument();
+    writer.beginDictionary();
+    for (std::size_t level = 0; deep && level < kDepth; ++level) {
+      writer.key("d");
+      writer.beginDictionary();
+    }
+    writer.key(longKey);
+    writer.value(plist::Value());  // nothing: its key is dropped
+    writer.key(longKey, 7);
+    writer.text("v & w");
+    writer.key("n");
+    writer.value(readValue("<integer>-42</integer>").value);
+    for (std::size_t level = 0; deep && level < kDepth; ++level) writer.end();
+    writer.end();
+    writer.endDocument();
+    EXPECT_LE(sink.largestPiece(), kBlock);
+    const std::string& out = sink.text();
+    std::string tabs(deep ? kDepth + 1 : 1, '\t');
+    std::string markup = "<key>" + longKey.substr(0, 100) + "&#38;" + longKey.substr(101) + "</key>";
+    EXPECT_NE(out.find("\n" + tabs + markup + "<string>v &#38; w</string>\n" + tabs + "<key>n</key><integer>-42</integer>\n"),
+              std::string::npos)
+        << deep;
+    plist::ReadResult read = plist::readBytes(out);
+    ASSERT_TRUE(read) << read.describe();
+  }
+}
+
 TEST(XmlWriter, PassesLongValuesThroughTheSinkInPieces) {
   constexpr std::size_t kBlock = 4096;
-  std::string longText(1 << 20, 'x');
-  for (std::size_t i = 0; i < longText.size(); i += 1000) longText[i] = '&';
+  // References and characters of two and four bytes, which the pieces a
+  // text is escaped in cut at every place.
+  std::string longText;
+  while (longText.size() < (1 << 20)) longText += "x&\xC3\xA9\xF0\x9F\x8E\xB5yz";
   std::string longData(300000, '\x5A');
   for (std::string_view what : {std::string_view("text"), std::string_view("data")}) {
     CollectingSink sink(kBlock);
