@@ -58,7 +58,7 @@ Arena::Block Arena::newChunk(std::size_t size) {
 #ifdef MAP_POPULATE
   // The small first chunks fill before the next is made, so their pages are
   // all used: mapped at once, they spare a fault per page.
-  if (size < kChunkBytes && spansMapped_ < kSpansBeforeHugePages && !part_) flags |= MAP_POPULATE;
+  if (size < kChunkBytes && spansMapped_ < kSpansBeforeHugePages && !large_) flags |= MAP_POPULATE;
 #endif
   void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, flags, -1, 0);
   if (mapped == MAP_FAILED) throw std::bad_alloc();
@@ -72,7 +72,7 @@ Arena::Block Arena::newChunk(std::size_t size) {
 #ifdef MADV_HUGEPAGE
   // A huge page is cleared whole at its first touch: worth it only once the
   // document is large, where it spares many faults and TLB misses.
-  if (spansMapped_ >= kSpansBeforeHugePages || part_) ::madvise(bytes, size, MADV_HUGEPAGE);
+  if (spansMapped_ >= kSpansBeforeHugePages || large_) ::madvise(bytes, size, MADV_HUGEPAGE);
 #endif
   spansMapped_ += spans;
   chunks_.push_back(std::move(chunk));

@@ -43,12 +43,12 @@ class Arena {
     Ref ref;
   };
 
-  // An arena with a table of its own, or one that shares `spans`. That of a
-  // `part` of a large document starts with chunks of a span in huge pages,
-  // as one of the whole document comes to.
+  // An arena with a table of its own, or one that shares `spans`. A `large`
+  // one, that of a part of a large document, starts with chunks of a span
+  // in huge pages, as that of the whole document comes to.
   Arena() : Arena(std::make_shared<SpanTable>()) {}
-  explicit Arena(std::shared_ptr<SpanTable> spans, bool part = false)
-      : spans_(std::move(spans)), part_(part), nextChunkBytes_(part ? kChunkBytes : kFirstChunkBytes) {}
+  explicit Arena(std::shared_ptr<SpanTable> spans, bool large = false)
+      : spans_(std::move(spans)), large_(large), nextChunkBytes_(large ? kChunkBytes : kFirstChunkBytes) {}
   Arena(const Arena&) = delete;
   Arena& operator=(const Arena&) = delete;
 
@@ -111,7 +111,7 @@ class Arena {
   // Declared first, so that the chunks give their spans back before it goes.
   std::shared_ptr<SpanTable> spans_;
   std::vector<std::unique_ptr<Chunk>> chunks_;
-  bool part_;
+  bool large_;
   std::size_t spansMapped_ = 0;  // by this arena itself, adopted ones aside
   char* next_ = nullptr;
   char* limit_ = nullptr;

@@ -43,9 +43,12 @@ inline std::string_view storedBytes(const char* stored) {
 class StoredDocument final : public Document {
  public:
   // `spans`, when given, is shared with the other parts of a document read
-  // at once; this is one of them when `part`.
+  // at once; this is one of them when `part`. A part of a few megabytes
+  // fills the small first chunks of an arena at once.
   StoredDocument(std::size_t inputBytes, std::shared_ptr<SpanTable> spans, bool part)
-      : arena(spans ? std::move(spans) : std::make_shared<SpanTable>(), part), keys(inputBytes, kMaxKeyId) {}
+      : arena(spans ? std::move(spans) : std::make_shared<SpanTable>(), part && inputBytes >= kLargePart),
+        keys(inputBytes, kMaxKeyId) {}
+  static constexpr std::size_t kLargePart = std::size_t{1} << 20;
   // Called once the last key is in: the texts by id stay where they are.
   void sealKeys() { keyTexts_ = keys.texts(); }
 
