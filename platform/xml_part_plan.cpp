@@ -17,8 +17,9 @@ constexpr std::size_t kMinPartBytes = std::size_t{4} << 20;
 constexpr unsigned kMaxThreads = 8;
 // Parts smaller than a thread's share even out their speeds, and let the
 // end of a large container, after which the whole reads on alone until the
-// next part, come soon.
-constexpr unsigned kPartsPerThread = 4;
+// next part, come soon; four a thread took a tenth more peak memory on eight
+// threads than two.
+constexpr unsigned kPartsPerThread = 2;
 
 std::atomic<std::size_t> testPartBytes{0};
 std::atomic<unsigned> testThreads{1};

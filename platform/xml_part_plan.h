@@ -22,7 +22,7 @@ struct PartPlan {
 };
 
 // A large document is read on readingThreads() threads, fewer where that
-// would leave a thread less than a few megabytes, in a few parts each: parts
+// would leave a thread less than a few megabytes, in two parts each: parts
 // smaller than a thread's share even out the threads' speeds.
 PartPlan planParts(std::string_view bytes);
 
