@@ -15,11 +15,11 @@ namespace {
 // Below this a part's thread costs more than it saves.
 constexpr std::size_t kMinPartBytes = std::size_t{4} << 20;
 constexpr unsigned kMaxThreads = 8;
-// Parts smaller than a thread's share even out their speeds, and let the
-// end of a large container, after which the whole reads on alone until the
-// next part, come soon; four a thread took a tenth more peak memory on eight
-// threads than two.
-constexpr unsigned kPartsPerThread = 2;
+// Parts smaller than a thread's share even out the threads' speeds, and let
+// the end of a large container, after which the whole reads on alone until
+// the next part, come soon. Sixteen: 32 on eight threads took a tenth more
+// peak memory, 8 on four threads a tenth more time.
+constexpr std::size_t kParts = 16;
 
 std::atomic<std::size_t> testPartBytes{0};
 std::atomic<unsigned> testThreads{1};
@@ -84,7 +84,7 @@ PartPlan planParts(std::string_view bytes) {
   } else {
     plan.threads = std::min(readingThreads(), static_cast<unsigned>(std::min<std::size_t>(bytes.size() / kMinPartBytes, kMaxThreads)));
     if (plan.threads < 2) return PartPlan{};
-    partBytes = std::max(kMinPartBytes, bytes.size() / (plan.threads * kPartsPerThread));
+    partBytes = std::max(kMinPartBytes, bytes.size() / kParts);
   }
   // A part's share of the document from the last start on; in tests, the
   // next cut after the last start.

@@ -22,8 +22,8 @@ struct PartPlan {
 };
 
 // A large document is read on readingThreads() threads, fewer where that
-// would leave a thread less than a few megabytes, in two parts each: parts
-// smaller than a thread's share even out the threads' speeds.
+// would leave a thread less than a few megabytes, in up to sixteen parts:
+// parts smaller than a thread's share even out the threads' speeds.
 PartPlan planParts(std::string_view bytes);
 
 // The cores this process may run on, at most eight: the threads a large
