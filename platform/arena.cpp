@@ -75,6 +75,7 @@ Arena::Block Arena::newChunk(std::size_t size) {
   if (spansMapped_ >= kSpansBeforeHugePages || large_) ::madvise(bytes, size, MADV_HUGEPAGE);
 #endif
   spansMapped_ += spans;
+  mappedBytes_ += size;
   chunks_.push_back(std::move(chunk));
   return Block{bytes, static_cast<Ref>(first << kSpanBits)};
 }

@@ -76,6 +76,8 @@ class Arena {
   void shrinkLast(char* block, std::size_t keep);
 
   const std::shared_ptr<SpanTable>& spans() const { return spans_; }
+  // The bytes of the chunks this arena mapped, used or not.
+  std::size_t mappedBytes() const { return mappedBytes_; }
   // Gives back the pages of the current chunk past its last block, which a
   // huge page may have brought in unused: the document keeps the arenas of
   // all its parts, each ending in such a chunk.
@@ -113,6 +115,7 @@ class Arena {
   std::vector<std::unique_ptr<Chunk>> chunks_;
   bool large_;
   std::size_t spansMapped_ = 0;  // by this arena itself, adopted ones aside
+  std::size_t mappedBytes_ = 0;
   char* next_ = nullptr;
   char* limit_ = nullptr;
   char* last_ = nullptr;  // start of the latest block cut from the current chunk

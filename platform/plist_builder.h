@@ -103,6 +103,9 @@ class DocumentBuilder {
   // thread, while the whole goes on.
   void renamePartKeys(const std::vector<std::uint32_t>& renamed);
   const std::shared_ptr<SpanTable>& spans() const { return document_->arena.spans(); }
+  // The memory the builder holds: its arena's chunks and the values of the
+  // containers still open.
+  std::size_t heldBytes() const { return document_->arena.mappedBytes() + pending_.capacity() * sizeof(detail::Node); }
   // Once a part is read: the memory its arena holds and will not use.
   void releaseUnused() { document_->arena.releaseUnused(); }
 

@@ -263,6 +263,9 @@ class XmlReader {
 
  private:
   static constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
+  // A part may always hold this much: the arena of a small one is mostly its
+  // first chunks.
+  static constexpr std::size_t kPartHoldsAtLeast = std::size_t{16} << 20;
 
   // The plist element, which may only hold the root. The containers inside
   // it, and the key that waits for its value, are the builder's to track.
@@ -872,7 +875,9 @@ class XmlReader {
   Turn checkpoint() {
     Turn turn = Turn::Read;
     if (part_ != nullptr) {
-      if (p_ >= stop_ || partDropped()) return stopPart(p_ == stop_ && builder_.depth() == 1 && !builder_.keyPending()), Turn::Stopped;
+      if (p_ >= stop_ || partDropped() || builder_.heldBytes() > partHoldsAtMost_) {
+        return stopPart(p_ == stop_ && builder_.depth() == 1 && !builder_.keyPending()), Turn::Stopped;
+      }
     } else if (parts_ != nullptr) {
       turn = takeParts();
       if (turn == Turn::Failed) return turn;
@@ -931,6 +936,12 @@ class XmlReader {
   const char* partFrom_ = nullptr;
   const char* stop_ = nullptr;
   PartConsumedHook partConsumed_;
+  // A part read ahead of the whole holds memory beside it, and the whole
+  // reads the part again where its guess was wrong: past twice its bytes (a
+  // library's take about a third) it is left to the whole, so that a
+  // document made to be guessed wrong stays within the memory of one pass
+  // and the parts it holds.
+  std::size_t partHoldsAtMost_ = 0;
 };
 
 // A part of the document, read by a thread of its own while the reading of
@@ -1106,7 +1117,8 @@ const ConsumedHook kNoHook;
 XmlReader::XmlReader(std::string_view bytes, Part& part, const XmlReading& how, std::shared_ptr<SpanTable> spans)
     : begin_(bytes.data()), p_(part.start), end_(bytes.data() + bytes.size()), transcoded_(how.transcoded), consumed_(kNoHook),
       builder_(static_cast<std::size_t>(part.stop - part.start), std::move(spans), true), part_(&part), partFrom_(part.start),
-      stop_(part.stop), partConsumed_(how.partConsumed) {
+      stop_(part.stop), partConsumed_(how.partConsumed),
+      partHoldsAtMost_(std::max(2 * static_cast<std::size_t>(part.stop - part.start), kPartHoldsAtLeast)) {
   // The part stands inside the root, in the container it guessed.
   rootSeen_ = true;
   plist_ = PlistElement::Open;

@@ -84,6 +84,26 @@ TEST(Parts, WrongGuessesAndErrors) {
   for (const auto& document : documents) expectEveryCutAsOnePass(document.name, document.bytes);
 }
 
+// A part that would hold far more memory than its bytes is left to the
+// whole: a track with two million flags reads as in one pass.
+TEST(Parts, APartThatHoldsTooMuchIsReadByTheWhole) {
+  std::string xml = "<plist version=\"1.0\">\n<dict>\n\t<key>Tracks</key>\n\t<dict>\n";
+  auto track = [&](int id) {
+    xml += "\t\t<key>" + std::to_string(id) + "</key>\n\t\t<dict>\n\t\t\t<key>Track ID</key><integer>" + std::to_string(id) +
+           "</integer>\n\t\t</dict>\n";
+  };
+  for (int id = 1; id <= 20000; ++id) track(id);
+  xml += "\t\t<key>flags</key>\n\t\t<dict>\n\t\t\t<key>Flags</key><array>";
+  for (int i = 0; i < 2000000; ++i) xml += "<true/>";
+  xml += "</array>\n\t\t</dict>\n";
+  for (int id = 20001; id <= 40000; ++id) track(id);
+  xml += "\t</dict>\n</dict>\n</plist>\n";
+  const std::string whole = readAs(xml);
+  ASSERT_EQ(whole.rfind("error", 0), std::string::npos);
+  CutInParts parts(std::size_t{1} << 20, false, 2);
+  EXPECT_EQ(readAs(xml) == whole, true);
+}
+
 // Without the hook: a large export is read in parts where the machine has
 // the cores for them, to the same document as one pass.
 TEST(Parts, ALargeExportAsThePlanCutsIt) {
