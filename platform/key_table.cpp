@@ -30,20 +30,35 @@ KeyTable::NumberedIds::NumberedIds(std::size_t limit) {
   if (ids == MAP_FAILED) return;
   ids_ = static_cast<std::uint32_t*>(ids);
   limit_ = limit;
+  written_.assign(limit / kIdsPerPage / 64 + 1, 0);
 }
 
 KeyTable::NumberedIds::~NumberedIds() {
   if (ids_ != nullptr) ::munmap(ids_, limit_ * sizeof(std::uint32_t));
 }
 
-std::uint32_t* KeyTable::NumberedIds::idOf(std::string_view key) const {
-  if (key.empty() || key.size() > 9 || (key[0] == '0' && key.size() > 1)) return nullptr;
+std::size_t KeyTable::NumberedIds::numberIn(std::string_view key) {
+  if (key.empty() || key.size() > 9 || (key[0] == '0' && key.size() > 1)) return kNoNumber;
   std::size_t number = 0;
   for (char c : key) {
-    if (c < '0' || c > '9') return nullptr;
+    if (c < '0' || c > '9') return kNoNumber;
     number = number * 10 + static_cast<std::size_t>(c - '0');
   }
-  return number < limit_ ? &ids_[number] : nullptr;
+  return number;
+}
+
+std::uint32_t KeyTable::NumberedIds::idOf(std::size_t number) const {
+  return holds(number) && written(number / kIdsPerPage) ? ids_[number] : 0;
+}
+
+std::uint32_t* KeyTable::NumberedIds::placeOf(std::size_t number) {
+  if (!holds(number)) return nullptr;
+  const std::size_t page = number / kIdsPerPage;
+  if (!written(page)) {
+    ids_[number] = 0;
+    written_[page / 64] |= std::uint64_t{1} << (page % 64);
+  }
+  return &ids_[number];
 }
 
 // A library has a key of its own per track, about 1.5 KB of XML, and the
@@ -64,16 +79,18 @@ std::size_t KeyTable::slotFor(std::string_view key, std::uint64_t hash, std::siz
 }
 
 std::uint32_t KeyTable::find(std::string_view key) const {
-  if (const std::uint32_t* numbered = numbered_.idOf(key)) return *numbered;
+  const std::size_t number = NumberedIds::numberIn(key);
+  if (numbered_.holds(number)) return numbered_.idOf(number);
   std::size_t probes = 0;
   return idIn(slots_[slotFor(key, hashKey(key), probes)]);
 }
 
-std::uint32_t KeyTable::intern(std::string_view key, Arena& arena) { return intern(key, numbered_.idOf(key), &arena); }
+std::uint32_t KeyTable::intern(std::string_view key, Arena& arena) {
+  return intern(key, numbered_.placeOf(NumberedIds::numberIn(key)), &arena);
+}
 
 std::uint32_t KeyTable::internStored(std::string_view key, std::size_t number) {
-  std::uint32_t* numbered = number != kNoNumber ? numbered_.idOf(number) : nullptr;
-  return intern(key, numbered != nullptr ? numbered : numbered_.idOf(key), nullptr);
+  return intern(key, numbered_.placeOf(number != kNoNumber ? number : NumberedIds::numberIn(key)), nullptr);
 }
 
 std::uint32_t KeyTable::intern(std::string_view key, std::uint32_t* numbered, Arena* copyInto) {

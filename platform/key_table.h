@@ -53,15 +53,28 @@ class KeyTable {
     ~NumberedIds();
     NumberedIds(const NumberedIds&) = delete;
     NumberedIds& operator=(const NumberedIds&) = delete;
-    // The place of the id of `key`, 0 while the key is unknown; null when
-    // the key is not written as such a number (no sign, no leading zero).
-    std::uint32_t* idOf(std::string_view key) const;
-    std::uint32_t* idOf(std::size_t number) const { return number < limit_ ? &ids_[number] : nullptr; }
+    // The number `key` is written as (no sign, no leading zero), or kNoNumber.
+    static std::size_t numberIn(std::string_view key);
+    // Whether `number` has its place here: kNoNumber never has.
+    bool holds(std::size_t number) const { return number < limit_; }
+    // The id of `number`, 0 while it is unknown.
+    std::uint32_t idOf(std::size_t number) const;
+    // The place of the id of `number`, to read and set; null at or above the
+    // limit.
+    std::uint32_t* placeOf(std::size_t number);
     std::size_t numberAt(const std::uint32_t* place) const { return static_cast<std::size_t>(place - ids_); }
 
    private:
+    // A page the table first reads maps the system's shared zero page, and
+    // the write that follows replaces it, which flushes the TLB of every core
+    // the process runs on: with the parts of a document read on several
+    // threads, an eighth of the time. A page is written before it is read.
+    static constexpr std::size_t kIdsPerPage = 4096 / sizeof(std::uint32_t);
+    bool written(std::size_t page) const { return (written_[page / 64] >> (page % 64)) & 1; }
+
     std::uint32_t* ids_ = nullptr;
     std::size_t limit_ = 0;
+    std::vector<std::uint64_t> written_;  // a bit a page of ids_
   };
 
   // The slot that holds `key`, or the empty slot where it would go.

@@ -262,7 +262,7 @@ class XmlReader {
   DocumentBuilder& builder() { return builder_; }
 
  private:
-  static constexpr std::size_t kReleaseStep = std::size_t{1} << 20;
+  static constexpr std::size_t kReleaseStep = std::size_t{2} << 20;
   // A part may always hold this much: the arena of a small one is mostly its
   // first chunks.
   static constexpr std::size_t kPartHoldsAtLeast = std::size_t{16} << 20;
@@ -891,20 +891,32 @@ class XmlReader {
   bool partDropped() const;
   void stopPart(bool whole);
 
-  // Hands the bytes behind p_ to the caller's hook, and sets when to do so next.
+  // Hands the bytes behind p_ to the caller's hook, and sets when to do so
+  // next. Whole steps, at addresses aligned as the system's large pages: the
+  // cache of a file may be mapped in those, and letting part of one go
+  // splits it, under a lock the other threads' faults wait on, flushing the
+  // TLB of every core the process runs on (a fifth of the time of a read on
+  // four cores).
   void release() {
+    const char* upTo = stepBefore(p_);
     if (part_ != nullptr) {
-      partConsumed_(partFrom_, p_);
-      partFrom_ = p_;
+      if (upTo > partFrom_) {
+        partConsumed_(partFrom_, upTo);
+        partFrom_ = upTo;
+      }
     } else {
-      consumed_(p_);
+      consumed_(upTo);
     }
     scheduleRelease();
   }
 
+  static const char* stepBefore(const char* p) {
+    return reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(p) & ~(kReleaseStep - 1));
+  }
+
   void scheduleRelease() {
     const bool hook = part_ != nullptr ? static_cast<bool>(partConsumed_) : static_cast<bool>(consumed_);
-    nextRelease_ = hook && static_cast<std::size_t>(end_ - p_) > kReleaseStep ? p_ + kReleaseStep : end_;
+    nextRelease_ = hook && static_cast<std::size_t>(end_ - p_) > kReleaseStep ? stepBefore(p_) + kReleaseStep : end_;
   }
 
   void scheduleCheckpoint() { nextCheckpoint_ = std::min(nextRelease_, part_ != nullptr ? stop_ : nextPartStart()); }
