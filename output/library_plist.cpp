@@ -1,7 +1,45 @@
 #include "output/library_plist.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
+
+#include "output/ordered_batches.h"
+#include "platform/xml_part_plan.h"
+
+namespace {
+
+// From this many listed tracks on, their entries are written on the cores
+// the library was read with, in batches of kTracksPerBatch (about 400 KB of
+// XML, so the batches in flight stay a few MB).
+constexpr std::size_t kTracksAtOnce = 8192;
+constexpr std::size_t kTracksPerBatch = 256;
+
+// Collects what a writer writes into a string.
+class StringSink final : public plist::TextSink {
+ public:
+  explicit StringSink(std::string& into) : into_(into) { useBlock(block_.data(), block_.size()); }
+
+ private:
+  void take(std::string_view bytes) override { into_.append(bytes); }
+
+  std::string& into_;
+  std::array<char, 16384> block_;
+};
+
+}  // namespace
+
+// A batch of track entries written apart, and what each entry lost, told
+// where its bytes end.
+struct LibraryPlist::WrittenTracks {
+  struct Lost {
+    std::size_t at;
+    plist::Value entry;
+    Loss loss;
+  };
+  std::string bytes;
+  std::vector<Lost> losses;
+};
 
 LibraryPlist::LibraryPlist(plist::Value root, plist::XmlWriter& writer, Relocation relocation, Warning warning)
     : root_(root), writer_(writer), relocation_(std::move(relocation)), warning_(std::move(warning)) {}
@@ -74,7 +112,7 @@ void LibraryPlist::write(const std::vector<bool>& playlists) {
       } else if (entry.key == "Playlists") {
         writePlaylists(entry.value, playlists);
       } else {
-        if (entry.key == "Music Folder" && entry.value.is(plist::Kind::Text)) writeLocation(*entry.value.text(), EntryKind::Library);
+        if (entry.key == "Music Folder" && entry.value.is(plist::Kind::Text)) writeLocation(writer_, *entry.value.text(), EntryKind::Library);
         else writer_.value(entry.value);
         tellLosses(EntryKind::Library, root_);
       }
@@ -86,11 +124,52 @@ void LibraryPlist::write(const std::vector<bool>& playlists) {
 
 void LibraryPlist::writeTracks() {
   writer_.beginDictionary();
-  for (const Track& track : tracks_) {
-    writer_.key(track.key);
-    writeEntry(track.entry, EntryKind::Track);
+  const unsigned threads = plist::readingThreads();
+  if (tracks_.size() >= kTracksAtOnce && threads > 1 && !relocation_) {
+    writeTracksAtOnce(threads);
+  } else {
+    for (const Track& track : tracks_) {
+      writer_.key(track.key);
+      writeEntry(writer_, track.entry, EntryKind::Track);
+      tellLosses(EntryKind::Track, track.entry);
+    }
   }
   writer_.end();
+}
+
+// The entries in batches written on `threads` threads, placed in order with
+// what each lost told where it would have been told.
+void LibraryPlist::writeTracksAtOnce(unsigned threads) {
+  const std::size_t batches = (tracks_.size() + kTracksPerBatch - 1) / kTracksPerBatch;
+  auto make = [this](std::size_t index, WrittenTracks& batch) {
+    batch.bytes.clear();
+    batch.losses.clear();
+    StringSink sink(batch.bytes);
+    plist::XmlWriter writer(sink);
+    writer.continueInside(writer_);
+    const std::size_t last = std::min(tracks_.size(), (index + 1) * kTracksPerBatch);
+    for (std::size_t i = index * kTracksPerBatch; i < last; ++i) {
+      writer.key(tracks_[i].key);
+      writeEntry(writer, tracks_[i].entry, EntryKind::Track);
+      const bool replaced = writer.replacedCharacters();
+      const bool dropped = writer.droppedDates();
+      if (!replaced && !dropped) continue;
+      sink.drain();
+      if (replaced) batch.losses.push_back({batch.bytes.size(), tracks_[i].entry, Loss::Character});
+      if (dropped) batch.losses.push_back({batch.bytes.size(), tracks_[i].entry, Loss::Date});
+    }
+    sink.drain();
+  };
+  auto hand = [this](const WrittenTracks& batch) {
+    std::size_t placed = 0;
+    for (const WrittenTracks::Lost& lost : batch.losses) {
+      writer_.place(std::string_view(batch.bytes).substr(placed, lost.at - placed));
+      placed = lost.at;
+      warning_(EntryKind::Track, lost.entry, lost.loss);
+    }
+    writer_.place(std::string_view(batch.bytes).substr(placed));
+  };
+  forEachBatchInOrder<WrittenTracks>(batches, threads, make, hand);
 }
 
 void LibraryPlist::writePlaylists(plist::Value playlists, const std::vector<bool>& chosen) {
@@ -99,31 +178,31 @@ void LibraryPlist::writePlaylists(plist::Value playlists, const std::vector<bool
   for (const plist::Value::Entry& element : playlists) {
     std::size_t at = index++;
     if (at >= chosen.size() || !chosen[at] || !element.value.is(plist::Kind::Dictionary)) continue;
-    writeEntry(element.value, EntryKind::Playlist);
+    writeEntry(writer_, element.value, EntryKind::Playlist);
+    tellLosses(EntryKind::Playlist, element.value);
   }
   writer_.end();
 }
 
 // An entry whole, but a track's "Location" as relocated and a playlist's
 // items only where their track is written.
-void LibraryPlist::writeEntry(plist::Value entry, EntryKind kind) {
-  writer_.beginDictionary();
+void LibraryPlist::writeEntry(plist::XmlWriter& writer, plist::Value entry, EntryKind kind) {
+  writer.beginDictionary();
   for (const plist::Value::Entry& field : entry) {
-    writer_.key(field.key, field.value.keyId());
+    writer.key(field.key, field.value.keyId());
     if (kind == EntryKind::Track && field.key == "Location" && field.value.is(plist::Kind::Text)) {
-      writeLocation(*field.value.text(), kind);
+      writeLocation(writer, *field.value.text(), kind);
     } else if (kind == EntryKind::Playlist && field.key == "Playlist Items" && field.value.is(plist::Kind::Array)) {
-      writer_.beginArray();
+      writer.beginArray();
       for (const plist::Value::Entry& item : field.value) {
-        if (isWritten(item.value)) writer_.value(item.value);
+        if (isWritten(item.value)) writer.value(item.value);
       }
-      writer_.end();
+      writer.end();
     } else {
-      writer_.value(field.value);
+      writer.value(field.value);
     }
   }
-  writer_.end();
-  tellLosses(kind, entry);
+  writer.end();
 }
 
 void LibraryPlist::tellLosses(EntryKind kind, plist::Value entry) {
@@ -131,7 +210,7 @@ void LibraryPlist::tellLosses(EntryKind kind, plist::Value entry) {
   if (writer_.droppedDates()) warning_(kind, entry, Loss::Date);
 }
 
-void LibraryPlist::writeLocation(std::string_view location, EntryKind kind) {
-  std::optional<std::string> relocated = relocation_(location, kind);
-  writer_.text(relocated ? *relocated : location);
+void LibraryPlist::writeLocation(plist::XmlWriter& writer, std::string_view location, EntryKind kind) {
+  std::optional<std::string> relocated = relocation_ ? relocation_(location, kind) : std::nullopt;
+  writer.text(relocated ? *relocated : location);
 }

@@ -19,7 +19,9 @@ class LibraryPlist {
   // entry is then the root.
   enum class EntryKind : std::uint8_t { Track, Playlist, Library };
   // The location a track's "Location" (or, of the Library kind, the "Music
-  // Folder") is written as, or nothing to write it as it stands.
+  // Folder") is written as, or nothing to write it as it stands. Empty when
+  // every location stands: the tracks of a large listing are then written
+  // on several threads.
   using Relocation = std::function<std::optional<std::string>(std::string_view location, EntryKind kind)>;
   // What an entry lost on the way, said once per entry: a text held a
   // character XML cannot carry (written as U+FFFD), or a date had no XML form
@@ -45,10 +47,12 @@ class LibraryPlist {
     bool found = false;  // under "Tracks", and listed there first
   };
   void findKeysOfTracks();
+  struct WrittenTracks;
   void writeTracks();
+  void writeTracksAtOnce(unsigned threads);
   void writePlaylists(plist::Value playlists, const std::vector<bool>& chosen);
-  void writeEntry(plist::Value entry, EntryKind kind);
-  void writeLocation(std::string_view location, EntryKind kind);
+  void writeEntry(plist::XmlWriter& writer, plist::Value entry, EntryKind kind);
+  void writeLocation(plist::XmlWriter& writer, std::string_view location, EntryKind kind);
   void tellLosses(EntryKind kind, plist::Value entry);
   std::optional<std::int64_t> trackIdOf(plist::Value dictionary);
   bool isWritten(plist::Value item);

@@ -19,9 +19,12 @@ LibraryPlistListing::LibraryPlistListing(StandardOutput& out, PathRewrite rewrit
     : QXiTunesListingForm(out), rewrite_(rewrite), folderRewrite_(std::move(rewrite)), writer_(out) {}
 
 void LibraryPlistListing::readDocument(const plist::Document& document) {
+  LibraryPlist::Relocation relocation;
+  if (rewrite_.active()) {
+    relocation = [this](std::string_view location, LibraryPlist::EntryKind kind) { return relocated(location, kind); };
+  }
   library_.emplace(
-      document.root(), writer_,
-      [this](std::string_view location, LibraryPlist::EntryKind kind) { return relocated(location, kind); },
+      document.root(), writer_, std::move(relocation),
       [this](LibraryPlist::EntryKind kind, plist::Value entry, LibraryPlist::Loss loss) { tellLoss(kind, entry, loss); });
 }
 

@@ -42,6 +42,12 @@ class XmlWriter {
   void beginArray();
   void end();
 
+  // A piece of this writer's document written apart: `writer` goes on inside
+  // the containers open here, and what it wrote is placed here with place(),
+  // as if written here.
+  void continueInside(const XmlWriter& writer) { open_ = writer.open_; }
+  void place(std::string_view written) { out_.append(written); }
+
   // Whether a text or key written since the last call held a character that
   // XML 1.0 cannot carry (a control character other than tab, LF and CR, a
   // surrogate, U+FFFE, U+FFFF, or bytes that are not UTF-8), written as

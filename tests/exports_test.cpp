@@ -2,6 +2,7 @@
 // %{KEY:-TEXT}, with their refusals.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -296,6 +297,52 @@ TEST(Exports, PlistRoundTripsEveryLibrary) {
       again.insert(again.end(), {"-library", "-"});
       EXPECT_EQ(runWithLibrary(home, again, written.out).out, runWithLibrary(home, original).out);
     }
+  }
+}
+
+// The entries of a long listing are written on several threads: the same
+// bytes as on one core, in the listing's order, and what an entry lost told
+// in order too.
+TEST(Exports, PlistOfALongListingIsWrittenAsOnOneCore) {
+  std::string library = "<plist version=\"1.0\"><dict><key>Tracks</key><dict>\n";
+  for (int id = 1; id <= 9000; ++id) {
+    const std::string key = std::to_string(id);
+    library += "<key>" + key + "</key><dict><key>Track ID</key><integer>" + key + "</integer><key>Name</key><string>" +
+               (id % 2999 == 0 ? "lost&#1;" : "n") + key + "</string><key>Location</key><string>file:///m/" + key +
+               ".mp3</string></dict>\n";
+  }
+  library += "</dict><key>Playlists</key><array><dict><key>Name</key><string>p</string><key>Playlist Items</key><array>"
+             "<dict><key>Track ID</key><integer>2</integer></dict></array></dict></array></dict></plist>";
+  TempDirectory home;
+  const std::string file = home.write("long.xml", library);
+  cpu_set_t every;
+  ASSERT_EQ(sched_getaffinity(0, sizeof every, &every), 0);
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (!CPU_ISSET(cpu, &every)) continue;
+    CPU_SET(cpu, &one);
+    break;
+  }
+  for (const std::vector<std::string>& listing : {std::vector<std::string>{"--list", "--plist", "-library", file},
+                                                   {"--list", "--plist", "-library", file, "-sort", "Name desc"}}) {
+    ProgramRun atOnce = runWithLibrary(home, listing);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    ProgramRun onOneCore = runWithLibrary(home, listing);
+    ASSERT_EQ(sched_setaffinity(0, sizeof every, &every), 0);
+    ASSERT_EQ(atOnce.status, 0) << atOnce.err;
+    EXPECT_TRUE(atOnce.out == onOneCore.out);
+    const std::string lost = ": a text holds a character XML cannot carry; written as U+FFFD\n";
+    EXPECT_EQ(atOnce.err, listing.size() == 4 ? "trelmix: track 2999" + lost + "trelmix: track 5998" + lost +
+                                                    "trelmix: track 8997" + lost
+                                              : "trelmix: track 8997" + lost + "trelmix: track 5998" + lost +
+                                                    "trelmix: track 2999" + lost);
+    EXPECT_EQ(onOneCore.err, atOnce.err);
+    ProgramRun back = runWithLibrary(home, {"--list", "-library", "-", "-format", "%{Track ID}"}, atOnce.out);
+    std::vector<std::string> original = listing;
+    original[1] = "-format";
+    original.insert(original.begin() + 2, "%{Track ID}");
+    EXPECT_TRUE(back.out == runWithLibrary(home, original).out);
   }
 }
 
