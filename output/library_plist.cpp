@@ -10,10 +10,11 @@
 namespace {
 
 // From this many listed tracks on, their entries are written on the cores
-// the library was read with, in batches of kTracksPerBatch (about 400 KB of
-// XML, so the batches in flight stay a few MB).
+// the library was read with, in batches of kTracksPerBatch (about 100 KB of
+// XML: with 256 the batches in flight took --plist from 10% to 22% over the
+// listing's peak memory).
 constexpr std::size_t kTracksAtOnce = 8192;
-constexpr std::size_t kTracksPerBatch = 256;
+constexpr std::size_t kTracksPerBatch = 64;
 
 // Collects what a writer writes into a string.
 class StringSink final : public plist::TextSink {
