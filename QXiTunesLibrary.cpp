@@ -15,6 +15,7 @@
 #include <cstring>
 #include <new>
 
+#include "output/ordered_batches.h"
 #include "parallel_slices.h"
 #include "platform/plist_reader.h"
 #include "platform/xml_part_plan.h"
@@ -187,11 +188,39 @@ Selection select(const QXiTunesLibrary::TrackArray& tracks, const QXiTunesListin
 }
 
 // Hands the selected tracks to `form`; false once a write failed.
+// From this many listed tracks on, a form whose lines of a track depend on
+// that track alone writes them on the cores the library was read with, in
+// batches of kTracksPerBatch (tens of KB of lines each).
+constexpr std::size_t kTracksAtOnce = 8192;
+constexpr std::size_t kTracksPerBatch = 1024;
+
 bool writeSelected(const QXiTunesLibrary::TrackArray& tracks, const Selection& selection, QXiTunesListingForm& form) {
   const std::size_t count = selection.everyTrack ? tracks.size() : selection.places.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    if (!form.goesOn()) return false;
-    form.writeTrack(*tracks[selection.everyTrack ? i : selection.places[i]]);
+  auto track = [&](std::size_t i) -> const QXiTunesTrack& {
+    return *tracks[selection.everyTrack ? i : selection.places[i]];
+  };
+  const unsigned threads = plist::readingThreads();
+  if (count >= kTracksAtOnce && threads > 1 && form.linesApart()) {
+    forEachBatchInOrder<std::string>(
+        (count + kTracksPerBatch - 1) / kTracksPerBatch, threads,
+        [&](std::size_t index, std::string& lines) {
+          lines.clear();
+          plist::StringSink sink(lines);
+          std::unique_ptr<QXiTunesTrackLines> writer = form.linesApart();
+          for (std::size_t i = index * kTracksPerBatch; i < std::min(count, (index + 1) * kTracksPerBatch); ++i) {
+            writer->write(sink, track(i));
+          }
+          sink.drain();
+        },
+        [&](const std::string& lines) {
+          form.place(lines);
+          return form.goesOn();
+        });
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!form.goesOn()) return false;
+      form.writeTrack(track(i));
+    }
   }
   // After the listing, and before what the form says at its end.
   if (selection.hint && form.goesOn()) form.note(*selection.hint);
@@ -365,7 +394,7 @@ std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
     const QXiTunesListingParameters& params) {
   StandardOutput out;
-  QXiTunesListingForm lines(out);
+  QXiTunesDefaultListing lines(out);
   std::optional<QXiTunesLoadFailure> failure = listContentsWithParameters(params, lines);
   out.drain();
   return failure;

@@ -1,24 +1,6 @@
 #include "value_text.h"
 
-#include <array>
-
 #include "platform/plist_scalar_text.h"
-
-namespace {
-
-// Appends what is written to a string.
-class StringSink final : public plist::TextSink {
- public:
-  explicit StringSink(std::string& out) : out_(out) { useBlock(block_.data(), block_.size()); }
-
- private:
-  void take(std::string_view bytes) override { out_ += bytes; }
-
-  std::string& out_;
-  std::array<char, 256> block_;
-};
-
-}  // namespace
 
 void writeValueText(plist::TextSink& out, plist::Value value, plist::JsonWriter& json, std::string& scratch) {
   using plist::Kind;
@@ -52,7 +34,7 @@ void writeValueText(plist::TextSink& out, plist::Value value, plist::JsonWriter&
 }
 
 void appendValueText(std::string& out, plist::Value value, plist::JsonWriter& json) {
-  StringSink sink(out);
+  plist::StringSink sink(out);
   std::string scratch;
   writeValueText(sink, value, json, scratch);
   sink.drain();

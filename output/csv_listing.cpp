@@ -19,16 +19,45 @@ void CsvListing::writeHeaderOnce() {
 
 void CsvListing::writeStart(const QXiTunesPlaylist*) { writeHeaderOnce(); }
 
+namespace {
+
+// The row of a track, its path decoded into `path` where `readsPath`, and
+// moved by `rewrite` where that is given.
+void writeTrackRow(plist::TextSink& out, CsvTable& table, const QXiTunesTrack& track, bool readsPath,
+                   PathRewrite* rewrite, std::string& path) {
+  std::optional<std::string_view> shown;
+  // With -pathfrom each path is read, shown or not, to tell whether it matched.
+  if ((readsPath || rewrite != nullptr) && track.trackPathURL()) {
+    path = locationPath(*track.trackPathURL());
+    if (rewrite != nullptr) rewrite->apply(path);
+    shown = path;
+  }
+  table.writeRow(out, track.loadedDictionary(), shown);
+}
+
+class CsvRows final : public QXiTunesTrackLines {
+ public:
+  CsvRows(const CsvTable& table, bool readsPath) : table_(table), readsPath_(readsPath) {}
+  void write(plist::TextSink& sink, const QXiTunesTrack& track) override {
+    writeTrackRow(sink, table_, track, readsPath_, nullptr, path_);
+  }
+
+ private:
+  CsvTable table_;
+  bool readsPath_;
+  std::string path_;
+};
+
+}  // namespace
+
 void CsvListing::writeTrack(const QXiTunesTrack& track) {
   writeHeaderOnce();
-  std::optional<std::string_view> path;
-  // With -pathfrom each path is read, shown or not, to tell whether it matched.
-  if ((readsPath_ || rewrite_.active()) && track.trackPathURL()) {
-    path_ = locationPath(*track.trackPathURL());
-    rewrite_.apply(path_);
-    path = path_;
-  }
-  table_->writeRow(out_, track.loadedDictionary(), path);
+  writeTrackRow(out_, *table_, track, readsPath_, rewrite_.active() ? &rewrite_ : nullptr, path_);
+}
+
+std::unique_ptr<QXiTunesTrackLines> CsvListing::linesApart() const {
+  if (rewrite_.active() || !table_ || !headerWritten_) return nullptr;
+  return std::make_unique<CsvRows>(*table_, readsPath_);
 }
 
 void CsvListing::writePlaylist(const QXiTunesPlaylistSummary& summary) {

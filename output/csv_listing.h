@@ -16,6 +16,9 @@ class CsvListing final : public QXiTunesListingForm {
   std::vector<KeyName> keysRead() const override { return columns_; }
   void writeStart(const QXiTunesPlaylist* firstPlaylist) override;
   void writeTrack(const QXiTunesTrack& track) override;
+  // Apart while no path is moved: the rewrite counts its matches over the
+  // whole listing.
+  std::unique_ptr<QXiTunesTrackLines> linesApart() const override;
   void writePlaylist(const QXiTunesPlaylistSummary& summary) override;
   void writeEnd() override;
 

@@ -1,7 +1,6 @@
 #include "output/library_plist.h"
 
 #include <algorithm>
-#include <array>
 #include <numeric>
 
 #include "output/ordered_batches.h"
@@ -15,18 +14,6 @@ namespace {
 // listing's peak memory).
 constexpr std::size_t kTracksAtOnce = 8192;
 constexpr std::size_t kTracksPerBatch = 64;
-
-// Collects what a writer writes into a string.
-class StringSink final : public plist::TextSink {
- public:
-  explicit StringSink(std::string& into) : into_(into) { useBlock(block_.data(), block_.size()); }
-
- private:
-  void take(std::string_view bytes) override { into_.append(bytes); }
-
-  std::string& into_;
-  std::array<char, 16384> block_;
-};
 
 }  // namespace
 
@@ -145,7 +132,7 @@ void LibraryPlist::writeTracksAtOnce(unsigned threads) {
   auto make = [this](std::size_t index, WrittenTracks& batch) {
     batch.bytes.clear();
     batch.losses.clear();
-    StringSink sink(batch.bytes);
+    plist::StringSink sink(batch.bytes);
     plist::XmlWriter writer(sink);
     writer.continueInside(writer_);
     const std::size_t last = std::min(tracks_.size(), (index + 1) * kTracksPerBatch);
@@ -169,6 +156,7 @@ void LibraryPlist::writeTracksAtOnce(unsigned threads) {
       warning_(EntryKind::Track, lost.entry, lost.loss);
     }
     writer_.place(std::string_view(batch.bytes).substr(placed));
+    return true;
   };
   forEachBatchInOrder<WrittenTracks>(batches, threads, make, hand);
 }

@@ -22,6 +22,14 @@ struct QXiTunesPlaylistSummary {
   std::function<std::string()> path;
 };
 
+// Writes the lines of tracks into a sink of its own, apart from the listing:
+// a long listing is written in batches at once, a writer to each batch.
+class QXiTunesTrackLines {
+ public:
+  virtual ~QXiTunesTrackLines() = default;
+  virtual void write(plist::TextSink& sink, const QXiTunesTrack& track) = 0;
+};
+
 // How a listing writes its entries to standard output: by default
 // "(%d)\t %s - %s \n" per track and "(%d)\t %s - %d tracks \n" per
 // playlist; the other forms override what they change.
@@ -43,6 +51,13 @@ class QXiTunesListingForm {
   // After the last entry of a listing that was written whole.
   virtual void writeEnd();
 
+  // A writer of the lines of the listed tracks apart, for a form whose lines
+  // of a track depend on that track alone; null where the form writes each
+  // track itself, in order.
+  virtual std::unique_ptr<QXiTunesTrackLines> linesApart() const { return nullptr; }
+  // Lines written apart, placed where the listing stands.
+  void place(std::string_view lines) { out_.append(lines); }
+
   // A warning about the listing, said before its first entry.
   void warn(std::string_view message) { out_.warn(message); }
   // A word about the listing, said after the lines written so far.
@@ -53,4 +68,11 @@ class QXiTunesListingForm {
 
  protected:
   StandardOutput& out_;
+};
+
+// The default lines of a track listing, written apart too.
+class QXiTunesDefaultListing final : public QXiTunesListingForm {
+ public:
+  using QXiTunesListingForm::QXiTunesListingForm;
+  std::unique_ptr<QXiTunesTrackLines> linesApart() const override;
 };

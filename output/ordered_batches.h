@@ -13,10 +13,11 @@
 
 // Runs make(index, batch) for each index of [0, count) on up to `threads`
 // threads and hand(batch) on the calling thread, in index order, as each
-// batch is made. At most two batches a thread are made and not yet handed
-// on, so memory holds those whatever the count. Where no thread starts, the
-// calling thread makes each batch itself. The first exception of a make()
-// stops the work and is thrown here, once the threads are done.
+// batch is made, until a hand() gives false. At most two batches a thread
+// are made and not yet handed on, so memory holds those whatever the count.
+// Where no thread starts, the calling thread makes each batch itself. The
+// first exception of a make() stops the work and is thrown here, once the
+// threads are done.
 template <class Batch, class Make, class Hand>
 void forEachBatchInOrder(std::size_t count, unsigned threads, Make make, Hand hand) {
   const std::size_t window = 2 * std::size_t{std::max(threads, 1u)};
@@ -76,7 +77,7 @@ void forEachBatchInOrder(std::size_t count, unsigned threads, Make make, Hand ha
         changed.wait(lock, [&] { return stopped || made[index % window]; });
         if (!made[index % window]) break;
       }
-      hand(batch);
+      if (!hand(batch)) break;
       std::lock_guard lock(mutex);
       made[index % window] = false;
       ++handed;

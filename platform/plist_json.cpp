@@ -80,22 +80,6 @@ void TextSink::appendInPieces(std::string_view bytes) {
   }
 }
 
-namespace {
-
-// The sink of the writers that give a whole text.
-class StringSink final : public TextSink {
- public:
-  explicit StringSink(std::string& out) : out_(out) { useBlock(block_, sizeof block_); }
-
- private:
-  void take(std::string_view bytes) override { out_.append(bytes); }
-
-  char block_[4096];
-  std::string& out_;
-};
-
-}  // namespace
-
 void appendBase64(TextSink& out, std::string_view bytes) {
   // Whole groups of three bytes a piece give the text of the whole, which is
   // then never held whole.

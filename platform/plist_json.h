@@ -75,6 +75,19 @@ class TextSink {
   std::size_t used_ = 0;
 };
 
+// A sink that appends what is written to a string, once drained: for a
+// writer whose text is wanted whole, or kept to be placed elsewhere later.
+class StringSink final : public TextSink {
+ public:
+  explicit StringSink(std::string& out) : out_(out) { useBlock(block_, sizeof block_); }
+
+ private:
+  void take(std::string_view bytes) override { out_.append(bytes); }
+
+  char block_[4096];
+  std::string& out_;
+};
+
 class JsonWriter {
  public:
   explicit JsonWriter(JsonDialect dialect) : dialect_(dialect) {}

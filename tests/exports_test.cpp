@@ -300,16 +300,17 @@ TEST(Exports, PlistRoundTripsEveryLibrary) {
   }
 }
 
-// The entries of a long listing are written on several threads: the same
+// The lines of a long listing are written on several threads: the same
 // bytes as on one core, in the listing's order, and what an entry lost told
-// in order too.
-TEST(Exports, PlistOfALongListingIsWrittenAsOnOneCore) {
+// in order too; a listing that cannot be written stops as on one core.
+TEST(Exports, ALongListingIsWrittenAsOnOneCore) {
   std::string library = "<plist version=\"1.0\"><dict><key>Tracks</key><dict>\n";
   for (int id = 1; id <= 9000; ++id) {
     const std::string key = std::to_string(id);
     library += "<key>" + key + "</key><dict><key>Track ID</key><integer>" + key + "</integer><key>Name</key><string>" +
-               (id % 2999 == 0 ? "lost&#1;" : "n") + key + "</string><key>Location</key><string>file:///m/" + key +
-               ".mp3</string></dict>\n";
+               (id % 2999 == 0 ? "lost&#1;" : "n, \"") + key + "</string><key>Artist</key><string>a" +
+               std::to_string(id % 7) + "</string><key>Location</key><string>file:///m/" + key +
+               "%20x.mp3</string></dict>\n";
   }
   library += "</dict><key>Playlists</key><array><dict><key>Name</key><string>p</string><key>Playlist Items</key><array>"
              "<dict><key>Track ID</key><integer>2</integer></dict></array></dict></array></dict></plist>";
@@ -324,24 +325,51 @@ TEST(Exports, PlistOfALongListingIsWrittenAsOnOneCore) {
     CPU_SET(cpu, &one);
     break;
   }
-  for (const std::vector<std::string>& listing : {std::vector<std::string>{"--list", "--plist", "-library", file},
-                                                   {"--list", "--plist", "-library", file, "-sort", "Name desc"}}) {
-    ProgramRun atOnce = runWithLibrary(home, listing);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    ProgramRun onOneCore = runWithLibrary(home, listing);
-    ASSERT_EQ(sched_setaffinity(0, sizeof every, &every), 0);
+  auto onOneCore = [&](const ProgramSetup& setup) {
+    EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    ProgramRun run = runProgram(TRELMIX_PATH, setup);
+    EXPECT_EQ(sched_setaffinity(0, sizeof every, &every), 0);
+    return run;
+  };
+  const std::string lost = ": a text holds a character XML cannot carry; written as U+FFFD\n";
+  const std::string inFileOrder = "trelmix: track 2999" + lost + "trelmix: track 5998" + lost + "trelmix: track 8997" + lost;
+  const std::string byNameDown = "trelmix: track 8997" + lost + "trelmix: track 5998" + lost + "trelmix: track 2999" + lost;
+  struct Listing {
+    std::vector<std::string> form;
+    std::string err;
+  };
+  const Listing listings[] = {
+      {{}, ""},
+      {{"-sort", "Artist, Name desc"}, ""},
+      {{"-csv", "Name, Artist, path"}, ""},
+      {{"-csv", "Track ID, Name", "-sort", "Name desc"}, ""},
+      {{"--plist"}, inFileOrder},
+      {{"--plist", "-sort", "Name desc"}, byNameDown},
+  };
+  for (const Listing& listing : listings) {
+    std::vector<std::string> argv = {"trelmix", "--list", "-library", file};
+    argv.insert(argv.end(), listing.form.begin(), listing.form.end());
+    SCOPED_TRACE(argv.back());
+    ProgramSetup setup{argv, {"HOME=" + home.path().string()}};
+    ProgramRun atOnce = runProgram(TRELMIX_PATH, setup);
+    ProgramRun single = onOneCore(setup);
     ASSERT_EQ(atOnce.status, 0) << atOnce.err;
-    EXPECT_TRUE(atOnce.out == onOneCore.out);
-    const std::string lost = ": a text holds a character XML cannot carry; written as U+FFFD\n";
-    EXPECT_EQ(atOnce.err, listing.size() == 4 ? "trelmix: track 2999" + lost + "trelmix: track 5998" + lost +
-                                                    "trelmix: track 8997" + lost
-                                              : "trelmix: track 8997" + lost + "trelmix: track 5998" + lost +
-                                                    "trelmix: track 2999" + lost);
-    EXPECT_EQ(onOneCore.err, atOnce.err);
-    ProgramRun back = runWithLibrary(home, {"--list", "-library", "-", "-format", "%{Track ID}"}, atOnce.out);
-    std::vector<std::string> original = listing;
-    original[1] = "-format";
-    original.insert(original.begin() + 2, "%{Track ID}");
+    EXPECT_TRUE(atOnce.out == single.out);
+    EXPECT_EQ(atOnce.err, listing.err);
+    EXPECT_EQ(single.err, listing.err);
+    setup.output = StandardOutput::DevFull;
+    ProgramRun full = runProgram(TRELMIX_PATH, setup);
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.err, onOneCore(setup).err);
+  }
+  // What --plist wrote reads back as the listing it was made from.
+  for (const std::vector<std::string>& order : {std::vector<std::string>{}, {"-sort", "Name desc"}}) {
+    std::vector<std::string> plist = {"--list", "--plist", "-library", file};
+    std::vector<std::string> original = {"--list", "-format", "%{Track ID}", "-library", file};
+    plist.insert(plist.end(), order.begin(), order.end());
+    original.insert(original.end(), order.begin(), order.end());
+    ProgramRun back = runWithLibrary(home, {"--list", "-library", "-", "-format", "%{Track ID}"},
+                                     runWithLibrary(home, plist).out);
     EXPECT_TRUE(back.out == runWithLibrary(home, original).out);
   }
 }

@@ -2,6 +2,7 @@
 // two a thread ahead, and a failure of one stops the work.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <stdexcept>
@@ -26,11 +27,23 @@ TEST(OrderedBatches, HandsEveryBatchOnInOrderWithFewAhead) {
           [&](const std::vector<std::size_t>& batch) {
             mostAhead = std::max(mostAhead, made.load() - handed.size());
             handed.push_back(batch.at(0));
+            return true;
           });
       ASSERT_EQ(handed.size(), count) << threads << " threads";
       for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(handed[i], i);
       EXPECT_LE(mostAhead, 2 * std::max(threads, 1u));
     }
+  }
+}
+
+TEST(OrderedBatches, AHandThatSaysNoStopsTheWork) {
+  for (unsigned threads : {0u, 4u}) {
+    std::atomic<std::size_t> made{0};
+    std::size_t handed = 0;
+    forEachBatchInOrder<int>(
+        100000, threads, [&](std::size_t, int&) { ++made; }, [&](const int&) { return ++handed < 10; });
+    EXPECT_EQ(handed, 10u);
+    EXPECT_LE(made.load(), 10 + 2 * std::size_t{std::max(threads, 1u)});
   }
 }
 
@@ -44,7 +57,7 @@ TEST(OrderedBatches, AFailureStopsTheWorkAndIsThrown) {
             if (index == 50) throw std::runtime_error("no room");
             batch = static_cast<int>(index);
           },
-          [&](const int&) { ++handed; });
+          [&](const int&) { return ++handed > 0; });
     };
     EXPECT_THROW(run(), std::runtime_error);
     EXPECT_LE(handed, 50u);
