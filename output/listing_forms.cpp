@@ -29,6 +29,39 @@ void TemplateListing::writeTrack(const QXiTunesTrack& track) {
   template_.write(out_, track.loadedDictionary(), path_);
 }
 
+namespace {
+
+class TemplateLines final : public QXiTunesTrackLines {
+ public:
+  explicit TemplateLines(const EntryTemplate& entryTemplate) : template_(entryTemplate) {}
+  void write(plist::TextSink& sink, const QXiTunesTrack& track) override {
+    if (template_.usesPath()) path_ = locationPath(track.trackPathURL().value_or(""));
+    template_.write(sink, track.loadedDictionary(), path_);
+  }
+
+ private:
+  EntryTemplate template_;
+  std::string path_;
+};
+
+class JsonLines final : public QXiTunesTrackLines {
+ public:
+  void write(plist::TextSink& sink, const QXiTunesTrack& track) override {
+    writer_.append(sink, track.loadedDictionary());
+    sink.append('\n');
+  }
+
+ private:
+  plist::JsonWriter writer_{plist::JsonDialect::Plain};
+};
+
+}  // namespace
+
+std::unique_ptr<QXiTunesTrackLines> TemplateListing::linesApart() const {
+  if (rewrite_.active()) return nullptr;
+  return std::make_unique<TemplateLines>(template_);
+}
+
 void TemplateListing::writeEnd() { noteUnmatchedPrefix(out_, rewrite_); }
 
 void TemplateListing::writePlaylist(const QXiTunesPlaylistSummary& summary) {
@@ -39,6 +72,8 @@ void JsonListing::writeTrack(const QXiTunesTrack& track) {
   writer_.append(out_, track.loadedDictionary());
   out_.line();
 }
+
+std::unique_ptr<QXiTunesTrackLines> JsonListing::linesApart() const { return std::make_unique<JsonLines>(); }
 
 void JsonListing::writePlaylist(const QXiTunesPlaylistSummary& summary) {
   writer_.append(out_, summary.playlist->entry());

@@ -16,6 +16,9 @@ class TemplateListing : public QXiTunesListingForm {
   TemplateListing(StandardOutput& out, EntryTemplate entryTemplate, PathRewrite rewrite)
       : QXiTunesListingForm(out), template_(std::move(entryTemplate)), rewrite_(std::move(rewrite)) {}
   void writeTrack(const QXiTunesTrack& track) override;
+  // Apart while no path is moved: the rewrite counts its matches over the
+  // whole listing.
+  std::unique_ptr<QXiTunesTrackLines> linesApart() const override;
   void writePlaylist(const QXiTunesPlaylistSummary& summary) override;
   void writeEnd() override;
 
@@ -30,6 +33,7 @@ class JsonListing : public QXiTunesListingForm {
  public:
   using QXiTunesListingForm::QXiTunesListingForm;
   void writeTrack(const QXiTunesTrack& track) override;
+  std::unique_ptr<QXiTunesTrackLines> linesApart() const override;
   void writePlaylist(const QXiTunesPlaylistSummary& summary) override;
 
  private:

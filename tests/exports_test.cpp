@@ -343,6 +343,8 @@ TEST(Exports, ALongListingIsWrittenAsOnOneCore) {
       {{"-sort", "Artist, Name desc"}, ""},
       {{"-csv", "Name, Artist, path"}, ""},
       {{"-csv", "Track ID, Name", "-sort", "Name desc"}, ""},
+      {{"-format", "%{Track ID} %{path} %{Rating:-?}"}, ""},
+      {{"--json", "-sort", "Artist"}, ""},
       {{"--plist"}, inFileOrder},
       {{"--plist", "-sort", "Name desc"}, byNameDown},
   };
