@@ -190,9 +190,11 @@ Selection select(const QXiTunesLibrary::TrackArray& tracks, const QXiTunesListin
 // Hands the selected tracks to `form`; false once a write failed.
 // From this many listed tracks on, a form whose lines of a track depend on
 // that track alone writes them on the cores the library was read with, in
-// batches of kTracksPerBatch (tens of KB of lines each).
+// batches of kTracksPerBatch: a batch holds its lines whole, and with 1,024
+// the batches in flight of a library of long names took its peak memory past
+// the file's bound.
 constexpr std::size_t kTracksAtOnce = 8192;
-constexpr std::size_t kTracksPerBatch = 1024;
+constexpr std::size_t kTracksPerBatch = 64;
 
 bool writeSelected(const QXiTunesLibrary::TrackArray& tracks, const Selection& selection, QXiTunesListingForm& form) {
   const std::size_t count = selection.everyTrack ? tracks.size() : selection.places.size();

@@ -24,7 +24,10 @@ void forEachBatchInOrder(std::size_t count, unsigned threads, Make make, Hand ha
   std::vector<Batch> batches(window);
   std::vector<bool> made(window, false);
   std::mutex mutex;
-  std::condition_variable changed;
+  // One thread is woken at a time: a batch made wakes the caller, a batch
+  // handed on one maker.
+  std::condition_variable madeOne;
+  std::condition_variable room;
   std::size_t nextToMake = 0;
   std::size_t handed = 0;
   bool stopped = false;
@@ -33,7 +36,7 @@ void forEachBatchInOrder(std::size_t count, unsigned threads, Make make, Hand ha
   auto work = [&] {
     std::unique_lock lock(mutex);
     for (;;) {
-      changed.wait(lock, [&] { return stopped || nextToMake >= count || nextToMake < handed + window; });
+      room.wait(lock, [&] { return stopped || nextToMake >= count || nextToMake < handed + window; });
       if (stopped || nextToMake >= count) return;
       const std::size_t index = nextToMake++;
       lock.unlock();
@@ -43,12 +46,13 @@ void forEachBatchInOrder(std::size_t count, unsigned threads, Make make, Hand ha
         lock.lock();
         if (!failure) failure = std::current_exception();
         stopped = true;
-        changed.notify_all();
+        madeOne.notify_all();
+        room.notify_all();
         return;
       }
       lock.lock();
       made[index % window] = true;
-      changed.notify_all();
+      madeOne.notify_one();
     }
   };
 
@@ -63,7 +67,7 @@ void forEachBatchInOrder(std::size_t count, unsigned threads, Make make, Hand ha
       std::lock_guard lock(mutex);
       stopped = true;
     }
-    changed.notify_all();
+    room.notify_all();
     for (std::thread& thread : started) thread.join();
   };
 
@@ -74,14 +78,16 @@ void forEachBatchInOrder(std::size_t count, unsigned threads, Make make, Hand ha
         make(index, batch);
       } else {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return stopped || made[index % window]; });
+        madeOne.wait(lock, [&] { return stopped || made[index % window]; });
         if (!made[index % window]) break;
       }
       if (!hand(batch)) break;
-      std::lock_guard lock(mutex);
-      made[index % window] = false;
-      ++handed;
-      changed.notify_all();
+      {
+        std::lock_guard lock(mutex);
+        made[index % window] = false;
+        ++handed;
+      }
+      room.notify_one();
     }
   } catch (...) {
     join();
