@@ -131,6 +131,8 @@ void writeSeconds(plist::TextSink& out, plist::Value totalTime) {
 
 }  // namespace
 
+void M3uListing::readDocument(const plist::Document& document) { totalTimeKey_ = document.findKey("Total Time"); }
+
 void M3uListing::writeStart(const QXiTunesPlaylist* firstPlaylist) {
   body_->append("#EXTM3U\n");
   if (firstPlaylist == nullptr) return;
@@ -155,7 +157,7 @@ void M3uListing::writeTrack(const QXiTunesTrack& track) {
     return;
   }
   body_->append("#EXTINF:");
-  writeSeconds(*body_, track.loadedDictionary().objectForKey("Total Time"));
+  writeSeconds(*body_, track.loadedDictionary().objectForKeyId(totalTimeKey_));
   body_->append(',');
   writeOnOneLine(*body_, track.trackArtist().value_or(""));
   body_->append(" - ");

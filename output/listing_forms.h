@@ -2,6 +2,7 @@
 // per track (-format), JSON Lines (--json) and an extended M3U playlist (--m3u).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "output/entry_template.h"
@@ -48,6 +49,7 @@ class M3uListing : public QXiTunesListingForm {
  public:
   M3uListing(StandardOutput& out, PathRewrite rewrite)
       : QXiTunesListingForm(out), body_(&out), rewrite_(std::move(rewrite)) {}
+  void readDocument(const plist::Document& document) override;
   void writeStart(const QXiTunesPlaylist* firstPlaylist) override;
   void writeTrack(const QXiTunesTrack& track) override;
   void writeEnd() override;
@@ -65,4 +67,5 @@ class M3uListing : public QXiTunesListingForm {
   plist::TextSink* body_;
   std::size_t written_ = 0;
   PathRewrite rewrite_;
+  std::uint32_t totalTimeKey_ = 0;  // found once: hashing the text for each track cost a tenth of -m3udir
 };

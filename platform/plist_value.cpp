@@ -95,11 +95,14 @@ Value Value::objectAtIndex(std::size_t index) const {
 
 Value Value::objectForKey(std::string_view key) const {
   if (!is(Kind::Dictionary)) return {};
-  std::uint32_t id = document_->findKey(key);
-  if (id == 0) return {};
+  return objectForKeyId(document_->findKey(key));
+}
+
+Value Value::objectForKeyId(std::uint32_t keyId) const {
+  if (keyId == 0 || !is(Kind::Dictionary)) return {};
   const Node* child = stored(document_).childrenOf(node_);
   for (const Node* stop = child + stored(document_).countOf(node_); child != stop; ++child) {
-    if (child->key() == id) return Value(document_, child);
+    if (child->key() == keyId) return Value(document_, child);
   }
   return {};
 }

@@ -72,6 +72,9 @@ class Value {
   std::size_t count() const;
   Value objectAtIndex(std::size_t index) const;  // arrays; nothing out of range
   Value objectForKey(std::string_view key) const;  // dictionaries, exact text
+  // Under the key of id `keyId` (Document::findKey gives it): a caller that
+  // asks every entry for one key finds it once.
+  Value objectForKeyId(std::uint32_t keyId) const;
 
   struct Entry;
   class EntryIterator;
