@@ -40,7 +40,9 @@ std::optional<QXiTunesTrack> QXiTunesTrack::recordOf(plist::Value entry, const E
   using Field = EntryKeys::Field;
   QXiTunesTrack track;
   bool hasLocation = false;
+  std::size_t place = 0;
   for (const plist::Value::Entry& field : entry) {
+    const std::size_t at = place++;
     const plist::Value value = field.value;
     switch (keys.fieldOf(value.keyId())) {
       case Field::None:
@@ -62,6 +64,7 @@ std::optional<QXiTunesTrack> QXiTunesTrack::recordOf(plist::Value entry, const E
         break;
       case Field::Location:
         hasLocation = value.is(plist::Kind::Text);
+        if (at < kNoEntry) track.locationEntry_ = static_cast<std::uint16_t>(at);
         break;
       case Field::HasVideo:
         track.setTrackType(value.boolValue() ? kQXiTunesTrackTypeVideo : kQXiTunesTrackTypeAudio);

@@ -64,8 +64,14 @@ class QXiTunesTrack {
   bool trackPurchased() const { return trackPurchased_; }
   void setTrackPurchased(bool trackPurchased) { trackPurchased_ = trackPurchased; }
   // "Location", read from the entry rather than stored: the record keeps
-  // the entry, and both fit its 80 bytes only so.
-  Text trackPathURL() const { return loadedDictionary_.objectForKey("Location").text(); }
+  // the entry, and both fit its 80 bytes only so. Found by its place in the
+  // entry: by its key's text, each track's path cost a hash, a tenth of
+  // writing -m3udir.
+  Text trackPathURL() const {
+    return (locationEntry_ != kNoEntry ? loadedDictionary_.valueOfEntryAt(locationEntry_)
+                                       : loadedDictionary_.objectForKey("Location"))
+        .text();
+  }
   // The entry the record was made from, for the output forms that show every
   // key; valid while the entry's document lives, as the texts are.
   plist::Value loadedDictionary() const { return loadedDictionary_; }
@@ -94,5 +100,8 @@ class QXiTunesTrack {
   QXiTunesTrackType trackType_ = kQXiTunesTrackTypeAudio;
   std::int32_t trackPlayCount_ = 0;
   bool trackPurchased_ = false;
+  // The place of "Location" among the entry's values, where recordOf() met it.
+  static constexpr std::uint16_t kNoEntry = 0xFFFF;
+  std::uint16_t locationEntry_ = kNoEntry;
   plist::Value loadedDictionary_;
 };

@@ -93,6 +93,11 @@ Value Value::objectAtIndex(std::size_t index) const {
   return Value(document_, stored(document_).childrenOf(node_) + index);
 }
 
+Value Value::valueOfEntryAt(std::size_t index) const {
+  if (!is(Kind::Dictionary) || index >= stored(document_).countOf(node_)) return {};
+  return Value(document_, stored(document_).childrenOf(node_) + index);
+}
+
 Value Value::objectForKey(std::string_view key) const {
   if (!is(Kind::Dictionary)) return {};
   return objectForKeyId(document_->findKey(key));

@@ -75,6 +75,9 @@ class Value {
   // Under the key of id `keyId` (Document::findKey gives it): a caller that
   // asks every entry for one key finds it once.
   Value objectForKeyId(std::uint32_t keyId) const;
+  // The value of a dictionary's entry `index` in the order they are walked;
+  // nothing out of range.
+  Value valueOfEntryAt(std::size_t index) const;
 
   struct Entry;
   class EntryIterator;

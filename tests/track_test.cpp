@@ -36,7 +36,8 @@ const char* const kMinimal = "<key>Name</key><string>N</string><key>Location</ke
 
 void expectRecord(const TrackCase& c) {
   SCOPED_TRACE(c.what);
-  std::shared_ptr<QXiTunesTrack> track = QXiTunesTrack::initWithDictionary(readValue(c.entry));
+  const plist::SharedValue entry = readValue(c.entry);
+  std::shared_ptr<QXiTunesTrack> track = QXiTunesTrack::initWithDictionary(entry);
   if (!c.record) {
     EXPECT_EQ(track, nullptr);
     return;
@@ -51,6 +52,8 @@ void expectRecord(const TrackCase& c) {
   EXPECT_EQ(track->trackPlayCount(), want.playCount);
   EXPECT_EQ(track->trackPurchased(), want.purchased);
   EXPECT_EQ(copy(track->trackPathURL()), want.location);
+  // Found by its place in the entry, as a lookup by its key finds it.
+  EXPECT_EQ(track->trackPathURL(), entry.value.objectForKey("Location").text());
   EXPECT_EQ(copy(track->trackAlbum()), want.album);
 }
 
@@ -65,6 +68,10 @@ TEST(TrackRecord, FollowsTheEntry) {
                 "<key>Purchased</key><true/><key>Location</key><string>file:///s.m4v</string>"
                 "<key>Album</key><string>Hits</string></dict>",
                 Expected{42, "Song", "Band", "Rock", kQXiTunesTrackTypeVideo, 7, true, "file:///s.m4v", "Hits"}},
+      TrackCase{"a location given twice",
+                "<dict><key>Location</key><string>A</string><key>Name</key><string>N</string>"
+                "<key>Location</key><string>B</string></dict>",
+                Expected{.name = "N", .artist = "Unknown", .location = "B"}},
       TrackCase{"no name", "<dict><key>Artist</key><string>A</string><key>Location</key><string>L</string></dict>",
                 std::nullopt},
       TrackCase{"no location", "<dict><key>Name</key><string>N</string><key>Artist</key><string>A</string></dict>",
