@@ -75,6 +75,12 @@ class QXiTunesTrack {
   // The entry the record was made from, for the output forms that show every
   // key; valid while the entry's document lives, as the texts are.
   plist::Value loadedDictionary() const { return loadedDictionary_; }
+  // Fetches the name, the artist and the entry's values ahead of their use.
+  void prefetch() const {
+    __builtin_prefetch(textBytes_[kName]);
+    __builtin_prefetch(textBytes_[kArtist]);
+    loadedDictionary_.prefetchEntries();
+  }
 
  private:
   enum TextField : std::uint8_t { kName, kArtist, kGenre, kAlbum, kTextFields };

@@ -98,6 +98,10 @@ Value Value::valueOfEntryAt(std::size_t index) const {
   return Value(document_, stored(document_).childrenOf(node_) + index);
 }
 
+void Value::prefetchEntries() const {
+  if (is(Kind::Dictionary) || is(Kind::Array)) __builtin_prefetch(stored(document_).childrenOf(node_));
+}
+
 Value Value::objectForKey(std::string_view key) const {
   if (!is(Kind::Dictionary)) return {};
   return objectForKeyId(document_->findKey(key));

@@ -78,6 +78,10 @@ class Value {
   // The value of a dictionary's entry `index` in the order they are walked;
   // nothing out of range.
   Value valueOfEntryAt(std::size_t index) const;
+  // Asks the processor to fetch a container's values ahead of their use: a
+  // walk over entries that lie anywhere in a large document waits on memory
+  // at each one otherwise.
+  void prefetchEntries() const;
 
   struct Entry;
   class EntryIterator;
