@@ -91,16 +91,27 @@ std::size_t lineBreakAt(std::string_view text) {
   return 0;
 }
 
-// A line break inside a name would end the #EXTINF line.
+// A line break inside a name would end the #EXTINF line. The bytes between
+// those that may begin one go on in runs.
 void writeOnOneLine(plist::TextSink& out, std::string_view text) {
+  std::size_t run = 0;
   for (std::size_t i = 0; i < text.size();) {
-    if (std::size_t length = lineBreakAt(text.substr(i))) {
-      out.append(' ');
-      i += length;
-    } else {
-      out.append(text[i++]);
+    const char c = text[i];
+    if (c != '\r' && c != '\n' && c != '\xC2' && c != '\xE2') {
+      ++i;
+      continue;
     }
+    const std::size_t length = lineBreakAt(text.substr(i));
+    if (length == 0) {
+      ++i;
+      continue;
+    }
+    out.append(text.substr(run, i - run));
+    out.append(' ');
+    i += length;
+    run = i;
   }
+  out.append(text.substr(run));
 }
 
 // Why another player would not read `path` as the path line of a track, or
