@@ -1,7 +1,6 @@
 #include "output/library_plist.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "output/ordered_batches.h"
 #include "platform/xml_part_plan.h"
@@ -32,30 +31,20 @@ struct LibraryPlist::WrittenTracks {
 LibraryPlist::LibraryPlist(plist::Value root, plist::XmlWriter& writer, Relocation relocation, Warning warning)
     : root_(root), writer_(writer), relocation_(std::move(relocation)), warning_(std::move(warning)) {}
 
-void LibraryPlist::addTrack(plist::Value entry) { tracks_.push_back(Track{entry, {}, false}); }
+void LibraryPlist::addTrack(plist::Value entry) { tracks_.push_back(Track{entry, {}}); }
 
-// The key of each listed track, found in one walk of "Tracks" over the
-// listed values ordered by their identity; a track listed again is dropped.
+// The key of each listed track, found by its place among the tracks; a track
+// listed again is dropped, as is a value that is no entry of "Tracks".
 void LibraryPlist::findKeysOfTracks() {
-  std::vector<std::size_t> byIdentity(tracks_.size());
-  std::iota(byIdentity.begin(), byIdentity.end(), 0);
-  auto identity = [this](std::size_t place) { return tracks_[place].entry.identityHash(); };
-  std::stable_sort(byIdentity.begin(), byIdentity.end(),
-                   [&](std::size_t a, std::size_t b) { return identity(a) < identity(b); });
-  for (const plist::Value::Entry& entry : root_.objectForKey("Tracks")) {
-    std::size_t hash = entry.value.identityHash();
-    auto at = std::lower_bound(byIdentity.begin(), byIdentity.end(), hash,
-                               [&](std::size_t place, std::size_t value) { return identity(place) < value; });
-    // The first listing of the entry takes the key; later ones keep none.
-    for (; at != byIdentity.end() && identity(*at) == hash; ++at) {
-      if (tracks_[*at].entry.isSameValue(entry.value)) {
-        tracks_[*at].key = entry.key;
-        tracks_[*at].found = true;
-        break;
-      }
-    }
-  }
-  std::erase_if(tracks_, [](const Track& track) { return !track.found; });
+  const plist::Value tracks = root_.objectForKey("Tracks");
+  std::vector<bool> listed(tracks.count());
+  std::erase_if(tracks_, [&](Track& track) {
+    const std::optional<std::size_t> at = track.entry.placeIn(tracks);
+    if (!at || listed[*at]) return true;
+    listed[*at] = true;
+    track.key = tracks.keyOfEntryAt(*at);
+    return false;
+  });
   for (const Track& track : tracks_) {
     if (std::optional<std::int64_t> id = trackIdOf(track.entry)) trackIds_.push_back(*id);
   }

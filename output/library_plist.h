@@ -43,8 +43,7 @@ class LibraryPlist {
  private:
   struct Track {
     plist::Value entry;
-    std::string_view key;
-    bool found = false;  // under "Tracks", and listed there first
+    std::string_view key;  // under "Tracks", once found
   };
   void findKeysOfTracks();
   struct WrittenTracks;

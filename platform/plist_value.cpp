@@ -1,5 +1,6 @@
 #include "platform/plist_value.h"
 
+#include <functional>
 #include <limits>
 
 #include "platform/plist_document.h"
@@ -96,6 +97,21 @@ Value Value::objectAtIndex(std::size_t index) const {
 Value Value::valueOfEntryAt(std::size_t index) const {
   if (!is(Kind::Dictionary) || index >= stored(document_).countOf(node_)) return {};
   return Value(document_, stored(document_).childrenOf(node_) + index);
+}
+
+std::string_view Value::keyOfEntryAt(std::size_t index) const {
+  const Value value = valueOfEntryAt(index);
+  return value.node_ != nullptr ? document_->keyText(value.node_->key()) : std::string_view();
+}
+
+std::optional<std::size_t> Value::placeIn(const Value& container) const {
+  if (node_ == nullptr || document_ != container.document_ || !(container.is(Kind::Dictionary) || container.is(Kind::Array))) {
+    return std::nullopt;
+  }
+  const Node* first = stored(document_).childrenOf(container.node_);
+  const Node* stop = first + stored(document_).countOf(container.node_);
+  if (std::less<const Node*>{}(node_, first) || !std::less<const Node*>{}(node_, stop)) return std::nullopt;
+  return static_cast<std::size_t>(node_ - first);
 }
 
 void Value::prefetchEntries() const {

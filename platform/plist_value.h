@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -59,11 +58,6 @@ class Value {
   // Document::findKey gives it), or 0: comparing ids is cheaper than texts.
   std::uint32_t keyId() const { return node_ != nullptr ? node_->key() : 0; }
 
-  // Whether both view the one same value of a document, and a hash of that:
-  // how a value handed on is found again among others.
-  bool isSameValue(const Value& other) const { return node_ == other.node_; }
-  std::size_t identityHash() const { return std::hash<const void*>{}(node_); }
-
   // Conversions every value kind answers (see text_conversions.h for texts).
   std::int32_t intValue() const;
   bool boolValue() const;
@@ -78,6 +72,11 @@ class Value {
   // The value of a dictionary's entry `index` in the order they are walked;
   // nothing out of range.
   Value valueOfEntryAt(std::size_t index) const;
+  // The key of that entry; empty out of range.
+  std::string_view keyOfEntryAt(std::size_t index) const;
+  // Where this value stands among the entries or elements of `container`, in
+  // the order they are walked, or nothing where it is none of them.
+  std::optional<std::size_t> placeIn(const Value& container) const;
   // Asks the processor to fetch a container's values ahead of their use: a
   // walk over entries that lie anywhere in a large document waits on memory
   // at each one otherwise.

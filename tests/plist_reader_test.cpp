@@ -292,6 +292,21 @@ TEST(Values, CollectionsAnswerByKeyAndIndex) {
   std::string keys;
   for (auto [key, value] : root) keys += std::string(key) + ";";
   EXPECT_EQ(keys, "a;b;");
+  // By the place an entry stands at, and the place of a value in its container.
+  EXPECT_EQ(root.keyOfEntryAt(1), "b");
+  EXPECT_EQ(*root.valueOfEntryAt(1).text(), "y");
+  EXPECT_TRUE(root.valueOfEntryAt(2).isNothing());
+  EXPECT_EQ(root.keyOfEntryAt(2), "");
+  EXPECT_TRUE(array.valueOfEntryAt(0).isNothing());
+  EXPECT_EQ(root.objectForKeyId(root.objectForKey("b").keyId()).text(), "y");
+  EXPECT_TRUE(root.objectForKeyId(0).isNothing());
+  EXPECT_EQ(root.objectForKey("b").placeIn(root), 1u);
+  EXPECT_EQ(array.objectAtIndex(1).placeIn(array), 1u);
+  EXPECT_EQ(array.objectAtIndex(1).placeIn(root), std::nullopt);
+  EXPECT_EQ(root.placeIn(root), std::nullopt);
+  EXPECT_EQ(plist::Value().placeIn(root), std::nullopt);
+  plist::ReadResult other = plist::readBytes("<dict><key>a</key><string>x</string><key>b</key><string>y</string></dict>");
+  EXPECT_EQ(other.document->root().objectForKey("b").placeIn(root), std::nullopt);
 }
 
 // A container of millions of values is copied into the document in slices;
