@@ -190,11 +190,9 @@ Selection select(const QXiTunesLibrary::TrackArray& tracks, const QXiTunesListin
 // Hands the selected tracks to `form`; false once a write failed.
 // From this many listed tracks on, a form whose lines of a track depend on
 // that track alone writes them on the cores the library was read with, in
-// batches of kTracksPerBatch: a batch holds its lines whole, and with 1,024
-// the batches in flight of a library of long names took its peak memory past
-// the file's bound.
+// batches of about kBytesPerBatch of lines.
 constexpr std::size_t kTracksAtOnce = 8192;
-constexpr std::size_t kTracksPerBatch = 64;
+constexpr std::size_t kBytesPerBatch = std::size_t{256} << 10;
 
 bool writeSelected(const QXiTunesLibrary::TrackArray& tracks, const Selection& selection, QXiTunesListingForm& form) {
   const std::size_t count = selection.everyTrack ? tracks.size() : selection.places.size();
@@ -204,15 +202,14 @@ bool writeSelected(const QXiTunesLibrary::TrackArray& tracks, const Selection& s
   const unsigned threads = plist::readingThreads();
   if (count >= kTracksAtOnce && threads > 1 && form.linesApart()) {
     forEachBatchInOrder<std::string>(
-        (count + kTracksPerBatch - 1) / kTracksPerBatch, threads,
-        [&](std::size_t index, std::string& lines) {
+        count, threads, kBytesPerBatch,
+        [&](std::size_t first, std::size_t last, std::string& lines) {
           lines.clear();
           plist::StringSink sink(lines);
           std::unique_ptr<QXiTunesTrackLines> writer = form.linesApart();
-          for (std::size_t i = index * kTracksPerBatch; i < std::min(count, (index + 1) * kTracksPerBatch); ++i) {
-            writer->write(sink, track(i));
-          }
+          for (std::size_t i = first; i < last; ++i) writer->write(sink, track(i));
           sink.drain();
+          return lines.size();
         },
         [&](const std::string& lines) {
           form.place(lines);
@@ -400,7 +397,7 @@ std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
     const QXiTunesListingParameters& params) {
   StandardOutput out;
-  QXiTunesDefaultListing lines(out);
+  QXiTunesListingForm lines(out);
   std::optional<QXiTunesLoadFailure> failure = listContentsWithParameters(params, lines);
   out.drain();
   return failure;

@@ -476,7 +476,7 @@ int runCommand(const CommandLine& line, Command command) {
   if (form == nullptr) {
     out.append(list ? "Listing contents..." : "Listing playlists...");
     out.line();
-    form = list ? std::make_unique<QXiTunesDefaultListing>(out) : std::make_unique<QXiTunesListingForm>(out);
+    form = std::make_unique<QXiTunesListingForm>(out);
   }
   std::optional<QXiTunesLoadFailure> failure = list ? QXiTunesLibrary::listContentsWithParameters(params, *form)
                                                     : QXiTunesLibrary::listPlaylistsWithParameters(params, *form);

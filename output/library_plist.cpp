@@ -8,11 +8,9 @@
 namespace {
 
 // From this many listed tracks on, their entries are written on the cores
-// the library was read with, in batches of kTracksPerBatch (about 100 KB of
-// XML: with 256 the batches in flight took --plist from 10% to 22% over the
-// listing's peak memory).
+// the library was read with, in batches of about kBytesPerBatch of XML.
 constexpr std::size_t kTracksAtOnce = 8192;
-constexpr std::size_t kTracksPerBatch = 64;
+constexpr std::size_t kBytesPerBatch = std::size_t{256} << 10;
 
 }  // namespace
 
@@ -117,15 +115,13 @@ void LibraryPlist::writeTracks() {
 // The entries in batches written on `threads` threads, placed in order with
 // what each lost told where it would have been told.
 void LibraryPlist::writeTracksAtOnce(unsigned threads) {
-  const std::size_t batches = (tracks_.size() + kTracksPerBatch - 1) / kTracksPerBatch;
-  auto make = [this](std::size_t index, WrittenTracks& batch) {
+  auto make = [this](std::size_t first, std::size_t last, WrittenTracks& batch) {
     batch.bytes.clear();
     batch.losses.clear();
     plist::StringSink sink(batch.bytes);
     plist::XmlWriter writer(sink);
     writer.continueInside(writer_);
-    const std::size_t last = std::min(tracks_.size(), (index + 1) * kTracksPerBatch);
-    for (std::size_t i = index * kTracksPerBatch; i < last; ++i) {
+    for (std::size_t i = first; i < last; ++i) {
       writer.key(tracks_[i].key);
       writeEntry(writer, tracks_[i].entry, EntryKind::Track);
       const bool replaced = writer.replacedCharacters();
@@ -136,6 +132,7 @@ void LibraryPlist::writeTracksAtOnce(unsigned threads) {
       if (dropped) batch.losses.push_back({batch.bytes.size(), tracks_[i].entry, Loss::Date});
     }
     sink.drain();
+    return batch.bytes.size();
   };
   auto hand = [this](const WrittenTracks& batch) {
     std::size_t placed = 0;
@@ -147,7 +144,7 @@ void LibraryPlist::writeTracksAtOnce(unsigned threads) {
     writer_.place(std::string_view(batch.bytes).substr(placed));
     return true;
   };
-  forEachBatchInOrder<WrittenTracks>(batches, threads, make, hand);
+  forEachBatchInOrder<WrittenTracks>(tracks_.size(), threads, kBytesPerBatch, make, hand);
 }
 
 void LibraryPlist::writePlaylists(plist::Value playlists, const std::vector<bool>& chosen) {

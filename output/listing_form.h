@@ -69,10 +69,3 @@ class QXiTunesListingForm {
  protected:
   StandardOutput& out_;
 };
-
-// The default lines of a track listing, written apart too.
-class QXiTunesDefaultListing final : public QXiTunesListingForm {
- public:
-  using QXiTunesListingForm::QXiTunesListingForm;
-  std::unique_ptr<QXiTunesTrackLines> linesApart() const override;
-};

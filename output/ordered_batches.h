@@ -11,37 +11,67 @@
 #include <thread>
 #include <vector>
 
-// Runs make(index, batch) for each index of [0, count) on up to `threads`
-// threads and hand(batch) on the calling thread, in index order, as each
-// batch is made, until a hand() gives false. At most two batches a thread
-// are made and not yet handed on, so memory holds those whatever the count.
-// Where no thread starts, the calling thread makes each batch itself. The
-// first exception of a make() stops the work and is thrown here, once the
-// threads are done.
+// Runs make(first, last, batch) over consecutive runs [first, last) of the
+// items [0, count) on up to `threads` threads, and hand(batch) on the calling
+// thread in item order as each batch is made, until a hand() gives false.
+// make() gives the bytes its batch holds: each run is sized from the bytes
+// per item so far to hold about `bytesPerBatch`, so that the batches in
+// flight, one a thread and two more, hold a few of those whatever the items
+// weigh, and each is worth waking a thread for (on a virtual machine a
+// wake-up cost as much as writing 64 entries of a library file: in batches
+// of 64 entries --plist wrote its tracks slower on four threads than on
+// one). Where no
+// thread starts, the calling thread makes each batch itself. The first
+// exception of a make() stops the work and is thrown here, once the threads
+// are done.
 template <class Batch, class Make, class Hand>
-void forEachBatchInOrder(std::size_t count, unsigned threads, Make make, Hand hand) {
-  const std::size_t window = 2 * std::size_t{std::max(threads, 1u)};
-  std::vector<Batch> batches(window);
-  std::vector<bool> made(window, false);
+void forEachBatchInOrder(std::size_t count, unsigned threads, std::size_t bytesPerBatch, Make make, Hand hand) {
+  const std::size_t window = std::size_t{std::max(threads, 1u)} + 2;
+  struct Slot {
+    Batch batch{};
+    std::size_t first = 0;
+    std::size_t last = 0;
+    bool made = false;
+  };
+  std::vector<Slot> slots(window);
   std::mutex mutex;
   // One thread is woken at a time: a batch made wakes the caller, a batch
   // handed on one maker.
   std::condition_variable madeOne;
   std::condition_variable room;
-  std::size_t nextToMake = 0;
+  std::size_t nextItem = 0;
+  std::size_t taken = 0;  // batches given a run
   std::size_t handed = 0;
+  std::size_t itemsMade = 0;
+  std::size_t bytesMade = 0;
   bool stopped = false;
   std::exception_ptr failure;
+
+  // The next run, under the lock: a few items until their weight is known.
+  auto takeRun = [&]() -> Slot& {
+    std::size_t items = itemsMade == 0 ? 16 : bytesPerBatch * itemsMade / std::max<std::size_t>(bytesMade, 1);
+    items = std::clamp<std::size_t>(items, 1, count - nextItem);
+    Slot& slot = slots[taken++ % window];
+    slot.first = nextItem;
+    slot.last = nextItem += items;
+    return slot;
+  };
+  auto made = [&](Slot& slot, std::size_t bytes) {
+    itemsMade += slot.last - slot.first;
+    bytesMade += bytes;
+    slot.made = true;
+  };
 
   auto work = [&] {
     std::unique_lock lock(mutex);
     for (;;) {
-      room.wait(lock, [&] { return stopped || nextToMake >= count || nextToMake < handed + window; });
-      if (stopped || nextToMake >= count) return;
-      const std::size_t index = nextToMake++;
+      room.wait(lock, [&] { return stopped || nextItem >= count || taken < handed + window; });
+      if (stopped || nextItem >= count) return;
+      Slot& slot = takeRun();
       lock.unlock();
+      std::size_t bytes = 0;
       try {
-        make(index, batches[index % window]);
+        bytes = make(slot.first, slot.last, slot.batch);
       } catch (...) {
         lock.lock();
         if (!failure) failure = std::current_exception();
@@ -51,7 +81,7 @@ void forEachBatchInOrder(std::size_t count, unsigned threads, Make make, Hand ha
         return;
       }
       lock.lock();
-      made[index % window] = true;
+      made(slot, bytes);
       madeOne.notify_one();
     }
   };
@@ -72,19 +102,22 @@ void forEachBatchInOrder(std::size_t count, unsigned threads, Make make, Hand ha
   };
 
   try {
-    for (std::size_t index = 0; index < count; ++index) {
-      Batch& batch = batches[index % window];
+    for (std::size_t index = 0;; ++index) {
+      Slot* slot = nullptr;
       if (started.empty()) {
-        make(index, batch);
+        if (nextItem >= count) break;
+        slot = &takeRun();
+        made(*slot, make(slot->first, slot->last, slot->batch));
       } else {
         std::unique_lock lock(mutex);
-        madeOne.wait(lock, [&] { return stopped || made[index % window]; });
-        if (!made[index % window]) break;
+        slot = &slots[index % window];
+        madeOne.wait(lock, [&] { return stopped || slot->made || (nextItem >= count && index >= taken); });
+        if (!slot->made) break;
       }
-      if (!hand(batch)) break;
+      if (!hand(slot->batch)) break;
       {
         std::lock_guard lock(mutex);
-        made[index % window] = false;
+        slot->made = false;
         ++handed;
       }
       room.notify_one();
