@@ -187,22 +187,17 @@ Selection select(const QXiTunesLibrary::TrackArray& tracks, const QXiTunesListin
   return selection;
 }
 
-// Hands the selected tracks to `form`; false once a write failed.
-// From this many listed tracks on, a form whose lines of a track depend on
-// that track alone writes them on the cores the library was read with, in
-// batches of about kBytesPerBatch of lines.
-constexpr std::size_t kTracksAtOnce = 8192;
-constexpr std::size_t kBytesPerBatch = std::size_t{256} << 10;
-
+// Hands the selected tracks to `form`; false once a write failed. A long
+// listing whose lines of a track depend on that track alone is written in
+// batches on several threads.
 bool writeSelected(const QXiTunesLibrary::TrackArray& tracks, const Selection& selection, QXiTunesListingForm& form) {
   const std::size_t count = selection.everyTrack ? tracks.size() : selection.places.size();
   auto track = [&](std::size_t i) -> const QXiTunesTrack& {
     return *tracks[selection.everyTrack ? i : selection.places[i]];
   };
-  const unsigned threads = plist::readingThreads();
-  if (count >= kTracksAtOnce && threads > 1 && form.linesApart()) {
+  if (const unsigned threads = listingThreads(count); threads != 0 && form.linesApart()) {
     forEachBatchInOrder<std::string>(
-        count, threads, kBytesPerBatch,
+        count, threads, kListingBytesPerBatch,
         [&](std::size_t first, std::size_t last, std::string& lines) {
           lines.clear();
           plist::StringSink sink(lines);

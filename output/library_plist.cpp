@@ -3,16 +3,6 @@
 #include <algorithm>
 
 #include "output/ordered_batches.h"
-#include "platform/xml_part_plan.h"
-
-namespace {
-
-// From this many listed tracks on, their entries are written on the cores
-// the library was read with, in batches of about kBytesPerBatch of XML.
-constexpr std::size_t kTracksAtOnce = 8192;
-constexpr std::size_t kBytesPerBatch = std::size_t{256} << 10;
-
-}  // namespace
 
 // A batch of track entries written apart, and what each entry lost, told
 // where its bytes end.
@@ -99,8 +89,7 @@ void LibraryPlist::write(const std::vector<bool>& playlists) {
 
 void LibraryPlist::writeTracks() {
   writer_.beginDictionary();
-  const unsigned threads = plist::readingThreads();
-  if (tracks_.size() >= kTracksAtOnce && threads > 1 && !relocation_) {
+  if (const unsigned threads = listingThreads(tracks_.size()); threads != 0 && !relocation_) {
     writeTracksAtOnce(threads);
   } else {
     for (const Track& track : tracks_) {
@@ -144,7 +133,7 @@ void LibraryPlist::writeTracksAtOnce(unsigned threads) {
     writer_.place(std::string_view(batch.bytes).substr(placed));
     return true;
   };
-  forEachBatchInOrder<WrittenTracks>(tracks_.size(), threads, kBytesPerBatch, make, hand);
+  forEachBatchInOrder<WrittenTracks>(tracks_.size(), threads, kListingBytesPerBatch, make, hand);
 }
 
 void LibraryPlist::writePlaylists(plist::Value playlists, const std::vector<bool>& chosen) {

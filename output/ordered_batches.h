@@ -11,6 +11,19 @@
 #include <thread>
 #include <vector>
 
+#include "platform/xml_part_plan.h"
+
+// A listing's batches hold about this many bytes of what it writes.
+constexpr std::size_t kListingBytesPerBatch = std::size_t{256} << 10;
+
+// The threads a listing of `tracks` tracks is written on in batches: the
+// cores the library was read with, from 8,192 tracks on; else none, and one
+// thread writes it.
+inline unsigned listingThreads(std::size_t tracks) {
+  const unsigned threads = plist::readingThreads();
+  return tracks >= 8192 && threads > 1 ? threads : 0;
+}
+
 // Runs make(first, last, batch) over consecutive runs [first, last) of the
 // items [0, count) on up to `threads` threads, and hand(batch) on the calling
 // thread in item order as each batch is made, until a hand() gives false.
@@ -20,10 +33,9 @@
 // weigh, and each is worth waking a thread for (on a virtual machine a
 // wake-up cost as much as writing 64 entries of a library file: in batches
 // of 64 entries --plist wrote its tracks slower on four threads than on
-// one). Where no
-// thread starts, the calling thread makes each batch itself. The first
-// exception of a make() stops the work and is thrown here, once the threads
-// are done.
+// one). Where no thread starts, the calling thread makes each batch itself.
+// The first exception of a make() stops the work and is thrown here, once
+// the threads are done.
 template <class Batch, class Make, class Hand>
 void forEachBatchInOrder(std::size_t count, unsigned threads, std::size_t bytesPerBatch, Make make, Hand hand) {
   const std::size_t window = std::size_t{std::max(threads, 1u)} + 2;
