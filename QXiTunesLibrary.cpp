@@ -15,11 +15,11 @@
 #include <cstring>
 #include <new>
 
-#include "output/ordered_batches.h"
-#include "parallel_slices.h"
-#include "platform/plist_reader.h"
-#include "platform/xml_part_plan.h"
-#include "playlist_resolution.h"
+#include "platform/ordered_batches.h"
+#include "platform/parallel_slices.h"
+#include "plist/plist_reader.h"
+#include "plist/xml_part_plan.h"
+#include "library/playlist_resolution.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 
 #include "QXiTunesPlaylist.h"
 #include "QXiTunesTrack.h"
-#include "listing_query.h"
-#include "output/library_plist_listing.h"
+#include "query/listing_query.h"
+#include "export/library_plist_listing.h"
 #include "output/listing_form.h"
-#include "output/location_path.h"
-#include "output/playlist_files.h"
-#include "platform/plist_reader.h"
-#include "playlist_id.h"
-#include "track_narrowing.h"
+#include "query/location_path.h"
+#include "export/playlist_files.h"
+#include "plist/plist_reader.h"
+#include "library/playlist_id.h"
+#include "analysis/track_narrowing.h"
 
 // What a listing selects, and from which file. The defaults apply no test.
 struct QXiTunesListingParameters {

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/plist_value.h"
+#include "plist/plist_value.h"
 
 class QXiTunesPlaylist {
  public:

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/plist_value.h"
+#include "plist/plist_value.h"
 
 enum eQXiTunesTrackType : std::int32_t { kQXiTunesTrackTypeVideo = 1, kQXiTunesTrackTypeAudio = 2 };
 using QXiTunesTrackType = eQXiTunesTrackType;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/plist_reader.h"
+#include "plist/plist_reader.h"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "QXiTunesLibrary.h"
-#include "output/csv_listing.h"
+#include "export/csv_listing.h"
 #include "output/listing_forms.h"
 #include "output/statistics_forms.h"
-#include "platform/xml_part_plan.h"
+#include "plist/xml_part_plan.h"
 
 namespace {
 

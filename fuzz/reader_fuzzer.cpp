@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/plist_json.h"
-#include "platform/plist_reader.h"
-#include "platform/xml_part_plan.h"
+#include "plist/plist_json.h"
+#include "plist/plist_reader.h"
+#include "plist/xml_part_plan.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "output/entry_template.h"
 
-#include "platform/plist_scalar_text.h"
-#include "query_key.h"
-#include "value_text.h"
+#include "plist/plist_scalar_text.h"
+#include "query/query_key.h"
+#include "query/value_text.h"
 
 std::variant<EntryTemplate, std::string> EntryTemplate::parse(std::string_view text) {
   EntryTemplate result;

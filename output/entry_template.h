@@ -7,8 +7,8 @@
 #include <variant>
 #include <vector>
 
-#include "platform/plist_json.h"
-#include "platform/plist_value.h"
+#include "plist/plist_json.h"
+#include "plist/plist_value.h"
 
 class EntryTemplate {
  public:

@@ -10,7 +10,7 @@
 #include "QXiTunesPlaylist.h"
 #include "QXiTunesTrack.h"
 #include "output/standard_output.h"
-#include "query_key.h"
+#include "query/query_key.h"
 
 // A playlist as the playlists listing shows it.
 struct QXiTunesPlaylistSummary {

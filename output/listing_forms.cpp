@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/plist_scalar_text.h"
+#include "plist/plist_scalar_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/plist_json.h"
+#include "plist/plist_json.h"
 
 // Bytes are handed over as they are made and written whenever the block
 // fills, inside one entry too, so that memory does not grow with the length

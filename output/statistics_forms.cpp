@@ -9,7 +9,7 @@
 
 #include <utf8proc.h>
 
-#include "total_text.h"
+#include "analysis/total_text.h"
 
 namespace {
 

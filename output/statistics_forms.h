@@ -1,9 +1,9 @@
 // What --stats writes: a table for people, or JSON lines for scripts.
 #pragma once
 
-#include "group_statistics.h"
-#include "platform/plist_json.h"
-#include "track_statistics.h"
+#include "analysis/group_statistics.h"
+#include "plist/plist_json.h"
+#include "analysis/track_statistics.h"
 
 // Tracks, Total time, Total size, Artists, Albums, Genres and Plays, a line
 // each.

@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "platform/arena.h"
+#include "plist/arena.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/plist_reader.h"
+#include "plist/plist_reader.h"
 #include "tests/bplist_maker.h"
 #include "tests/test_files.h"
 

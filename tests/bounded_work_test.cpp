@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "QXiTunesTrack.h"
-#include "playlist_resolution.h"
+#include "library/playlist_resolution.h"
 #include "plist_fixture.h"
 
 namespace {

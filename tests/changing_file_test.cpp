@@ -12,7 +12,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/plist_reader.h"
+#include "plist/plist_reader.h"
 #include "tests/cut_in_parts.h"
 #include "tests/temp_directory.h"
 

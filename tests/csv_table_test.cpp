@@ -8,10 +8,10 @@
 #include <variant>
 #include <vector>
 
-#include "output/csv_table.h"
-#include "platform/plist_json.h"
+#include "export/csv_table.h"
+#include "plist/plist_json.h"
 #include "plist_fixture.h"
-#include "sort_keys.h"
+#include "query/sort_keys.h"
 #include "temp_directory.h"
 #include "text_sinks.h"
 

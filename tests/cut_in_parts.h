@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "platform/xml_part_plan.h"
+#include "plist/xml_part_plan.h"
 
 class CutInParts {
  public:

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/plist_reader.h"
+#include "plist/plist_reader.h"
 #include "tests/cut_in_parts.h"
 #include "tests/test_files.h"
 #include "tests/utf16_encode.h"

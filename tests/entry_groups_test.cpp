@@ -5,9 +5,9 @@
 #include <variant>
 #include <vector>
 
-#include "duplicate_tracks.h"
-#include "entry_groups.h"
-#include "group_statistics.h"
+#include "analysis/duplicate_tracks.h"
+#include "analysis/entry_groups.h"
+#include "analysis/group_statistics.h"
 #include "output/statistics_forms.h"
 #include "queried_entries.h"
 #include "string_sink.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "output/location_path.h"
-#include "output/file_url.h"
+#include "query/location_path.h"
+#include "export/file_url.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/arena.h"
-#include "platform/key_table.h"
+#include "plist/arena.h"
+#include "plist/key_table.h"
 #include "platform/seeded_hash.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "library_files.h"
-#include "output/location_path.h"
-#include "output/file_url.h"
-#include "output/library_plist.h"
+#include "query/location_path.h"
+#include "export/file_url.h"
+#include "export/library_plist.h"
 #include "plist_compare.h"
 #include "plist_fixture.h"
-#include "platform/plist_reader.h"
+#include "plist/plist_reader.h"
 #include "test_files.h"
 #include "text_sinks.h"
 

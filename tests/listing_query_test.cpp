@@ -4,8 +4,8 @@
 #include <variant>
 #include <vector>
 
-#include "listing_limit.h"
-#include "listing_query.h"
+#include "query/listing_limit.h"
+#include "query/listing_query.h"
 #include "queried_entries.h"
 
 namespace {

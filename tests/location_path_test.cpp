@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "output/location_path.h"
+#include "query/location_path.h"
 
 namespace {
 

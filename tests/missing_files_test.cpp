@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "missing_files.h"
+#include "analysis/missing_files.h"
 #include "temp_directory.h"
 
 namespace {

@@ -12,9 +12,7 @@
 
 #include "file_bytes.h"
 #include "temp_directory.h"
-#include "trelmix.h"
-
-int trelmix_main(int argc, char** argv);  // main of trelmix, renamed for this test
+#include "cli/front_end.h"
 
 namespace {
 
@@ -22,7 +20,7 @@ std::optional<OptionDictionary> parse(std::vector<std::string> words) {
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
-  return processCommandArguments(static_cast<int>(words.size()), argv.data());
+  return readOptionWords(static_cast<int>(words.size()), argv.data());
 }
 
 struct OptionsCase {
@@ -73,7 +71,7 @@ TEST(ProcessCommandArguments, GivesNothingWithoutArguments) {
   EXPECT_FALSE(parse({}));
 }
 
-// Runs main in this process and gives what it wrote on stderr.
+// Runs the front end in this process and gives what it wrote on stderr.
 std::string stderrOfMain(int argc, char** argv, int& status) {
   TempDirectory dir;
   std::string path = dir.write("stderr", "");
@@ -81,7 +79,7 @@ std::string stderrOfMain(int argc, char** argv, int& status) {
   int saved = ::dup(STDERR_FILENO);
   std::FILE* capture = std::fopen(path.c_str(), "w");
   ::dup2(::fileno(capture), STDERR_FILENO);
-  status = trelmix_main(argc, argv);
+  status = runFrontEnd(readOptionWords(argc, argv), argc > 0 ? argv[0] : nullptr);
   std::fflush(stderr);
   ::dup2(saved, STDERR_FILENO);
   ::close(saved);

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "output/ordered_batches.h"
+#include "platform/ordered_batches.h"
 
 namespace {
 

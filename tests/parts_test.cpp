@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/plist_reader.h"
+#include "plist/plist_reader.h"
 #include "tests/cut_in_parts.h"
 #include "tests/test_files.h"
 

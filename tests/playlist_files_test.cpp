@@ -14,8 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "output/playlist_file_names.h"
-#include "output/replacing_file.h"
+#include "export/playlist_file_names.h"
+#include "export/replacing_file.h"
 #include "temp_directory.h"
 #include "test_files.h"
 

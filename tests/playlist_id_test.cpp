@@ -2,7 +2,7 @@
 // number.
 #include <gtest/gtest.h>
 
-#include "playlist_id.h"
+#include "library/playlist_id.h"
 #include "plist_fixture.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/plist_json.h"
-#include "platform/plist_value.h"
+#include "plist/plist_json.h"
+#include "plist/plist_value.h"
 
 // Where `written` first differs from `original`, as a path of keys and
 // indexes, or the empty text when they are the same: kinds, texts and data

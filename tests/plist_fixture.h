@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/plist_reader.h"
+#include "plist/plist_reader.h"
 
 // The value of `xml`, a single value written as in a property-list file.
 inline plist::SharedValue readValue(std::string_view xml) {

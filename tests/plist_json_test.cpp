@@ -11,8 +11,8 @@
 
 #include "bplist_maker.h"
 #include "plist_fixture.h"
-#include "platform/plist_json.h"
-#include "platform/plist_scalar_text.h"
+#include "plist/plist_json.h"
+#include "plist/plist_scalar_text.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <sstream>
 #include <string>
 
-#include "platform/plist_json.h"
-#include "platform/plist_reader.h"
+#include "plist/plist_json.h"
+#include "plist/plist_reader.h"
 #include "tests/file_bytes.h"
 #include "tests/value_forms.h"
 

@@ -13,8 +13,8 @@
 #include "library_files.h"
 #include "plist_compare.h"
 #include "plist_fixture.h"
-#include "platform/plist_reader.h"
-#include "platform/plist_xml_writer.h"
+#include "plist/plist_reader.h"
+#include "plist/plist_xml_writer.h"
 #include "test_files.h"
 #include "text_sinks.h"
 

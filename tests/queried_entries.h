@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "plist_fixture.h"
-#include "query_key.h"
+#include "query/query_key.h"
 
 class ArrayEntries final : public QueriedEntries {
  public:

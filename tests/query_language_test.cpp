@@ -6,12 +6,12 @@
 #include <string>
 #include <variant>
 
-#include "character_pattern.h"
-#include "exact_number.h"
-#include "folded_text.h"
-#include "listing_limit.h"
+#include "query/character_pattern.h"
+#include "query/exact_number.h"
+#include "query/folded_text.h"
+#include "query/listing_limit.h"
 #include "queried_entries.h"
-#include "where_expression.h"
+#include "query/where_expression.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "queried_entries.h"
-#include "sort_keys.h"
+#include "query/sort_keys.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "queried_entries.h"
 #include "string_sink.h"
 #include "output/statistics_forms.h"
-#include "total_text.h"
-#include "track_statistics.h"
+#include "analysis/total_text.h"
+#include "analysis/track_statistics.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/plist_reader.h"
+#include "plist/plist_reader.h"
 #include "tests/temp_directory.h"
 #include "tests/test_files.h"
 #include "tests/utf16_encode.h"

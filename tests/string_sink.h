@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/plist_json.h"
+#include "plist/plist_json.h"
 
 class StringSink final : public plist::TextSink {
  public:

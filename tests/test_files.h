@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/plist_json.h"
-#include "platform/plist_reader.h"
+#include "plist/plist_json.h"
+#include "plist/plist_reader.h"
 #include "tests/file_bytes.h"
 
 inline std::string dataPath(const std::string& relative) { return std::string(TESTDATA_DIR) + "/" + relative; }

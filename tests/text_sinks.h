@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/plist_json.h"
+#include "plist/plist_json.h"
 
 class CollectingSink final : public plist::TextSink {
  public:

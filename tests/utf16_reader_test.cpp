@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/plist_reader.h"
+#include "plist/plist_reader.h"
 #include "tests/test_files.h"
 #include "tests/utf16_encode.h"
 

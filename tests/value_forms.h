@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/plist_json.h"
-#include "platform/plist_reader.h"
+#include "plist/plist_json.h"
+#include "plist/plist_reader.h"
 
 namespace value_forms {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/plist_json.h"
-#include "platform/plist_reader.h"
+#include "plist/plist_json.h"
+#include "plist/plist_reader.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

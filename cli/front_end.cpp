@@ -1,0 +1,393 @@
+#include "cli/front_end.h"
+
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "QXiTunesLibrary.h"
+#include "cli/command_line.h"
+#include "analysis/duplicate_tracks.h"
+#include "analysis/entry_groups.h"
+#include "analysis/group_statistics.h"
+#include "query/listing_limit.h"
+#include "export/csv_listing.h"
+#include "export/file_url.h"
+#include "output/listing_forms.h"
+#include "output/statistics_forms.h"
+#include "analysis/track_statistics.h"
+#include "plist/text_conversions.h"
+
+namespace {
+
+constexpr int kStatusFailure = 1;
+// 2001-01-01T00:00:00Z, where the dates of a property list count from.
+constexpr double kUnixSecondsAt2001 = 978307200;
+constexpr int kStatusMisuse = 2;
+
+constexpr char kMissingLibraryHint[] =
+    "trelmix: iTunes writes this file while \"Share iTunes Library XML with other applications\" is on"
+    " (Preferences > Advanced), and File > Library > Export Library... writes one: save it at the path above\n";
+
+void printUsage(const char* programName) {
+  static constexpr char kOptionLines[] =
+      "          --list   [-name search] [-genre search]\n"
+      "                   [-artist search] [-tid trackid]\n"
+      "                   [-purchased y|n]\n";
+  std::fprintf(stderr, "Usage: %s\n", programName);
+  std::fwrite(kOptionLines, 1, sizeof kOptionLines - 1, stderr);
+}
+
+using enum Option;
+
+QXiTunesListingParameters listingParameters(const CommandLine& line, Command command) {
+  QXiTunesListingParameters params;
+  auto take = [&line](Option option, auto& field) {
+    if (const std::string* text = line.text(option)) field = *text;
+  };
+  take(Playlist, params.playlist);
+  take(Library, params.library);
+  params.allTracks = line.given(All);
+  if (command == Command::Playlists) return params;
+  const std::string* pathFrom = line.text(PathFrom);
+  const std::string* pathTo = line.text(PathTo);
+  if (pathFrom != nullptr && pathTo != nullptr) params.pathRewrite = PathRewrite(*pathFrom, *pathTo);
+  take(Name, params.name);
+  take(Genre, params.genre);
+  take(Artist, params.artist);
+  take(Album, params.album);
+  if (line.given(Purchased)) {
+    const std::string* text = line.text(Purchased);
+    params.purchased = text != nullptr && *text == "y" ? 1 : 0;
+  }
+  if (std::optional<std::int32_t> tid = line.number(Tid)) params.tid = *tid;
+  return params;
+}
+
+// -where, -sort and -by parsed once, up front: whether they read a track's
+// path decides a check that comes before their own.
+struct QueryOptions {
+  std::optional<std::variant<WhereExpression, std::string>> where;
+  std::optional<std::variant<SortKeys, std::string>> sort;
+  std::optional<std::variant<std::vector<KeyName>, std::string>> by;
+
+  explicit QueryOptions(const CommandLine& line) {
+    if (const std::string* text = line.text(Where)) where = WhereExpression::parse(*text);
+    if (const std::string* text = line.text(Sort)) sort = SortKeys::parse(*text);
+    if (const std::string* text = line.text(By)) by = parseGroupKeys(*text);
+  }
+  bool readsPath() const {
+    const auto* expression = where ? std::get_if<WhereExpression>(&*where) : nullptr;
+    const auto* keys = sort ? std::get_if<SortKeys>(&*sort) : nullptr;
+    return (expression != nullptr && expression->readsPath()) || (keys != nullptr && keys->readsPath());
+  }
+  bool groupsByPath() const {
+    const auto* keys = by ? std::get_if<std::vector<KeyName>>(&*by) : nullptr;
+    return keys != nullptr && std::any_of(keys->begin(), keys->end(),
+                                          [](const KeyName& key) { return key.kind == KeyName::Kind::Path; });
+  }
+
+  // The query, or nothing when a part of it is refused, which is then said:
+  // the expression, then the keys, then the count. `limit`, when given,
+  // takes the count instead of the query, for what comes after the query.
+  std::optional<ListingQuery> take(const CommandLine& line, std::optional<std::uint64_t>* limit = nullptr) {
+    std::optional<WhereExpression> expression;
+    std::optional<SortKeys> keys;
+    if (where) {
+      if (const auto* error = std::get_if<std::string>(&*where)) return refused("-where", *error);
+      expression = std::move(std::get<WhereExpression>(*where));
+    }
+    if (sort) {
+      if (const auto* error = std::get_if<std::string>(&*sort)) return refused("-sort", *error);
+      keys = std::move(std::get<SortKeys>(*sort));
+    }
+    std::optional<std::uint64_t> count;
+    if (const std::string* text = line.text(Limit)) {
+      count = parseListingLimit(*text);
+      if (!count) return refused("-limit", "not a count: " + *text);
+    }
+    if (limit != nullptr) *limit = std::exchange(count, std::nullopt);
+    return ListingQuery(std::move(expression), std::move(keys), count);
+  }
+
+ private:
+  static std::nullopt_t refused(const char* option, const std::string& why) {
+    std::fprintf(stderr, "trelmix: %s: %s\n", option, why.c_str());
+    return std::nullopt;
+  }
+};
+
+// The options of the exports. On a command line that holds one of their
+// words, the combining of forms and the refusal of -pathfrom are checked
+// after the query and the analyses, together with their own.
+struct ExportOptions {
+  bool given = false;
+  std::optional<std::variant<SortKeys, std::string>> csv;
+
+  explicit ExportOptions(const CommandLine& line)
+      : given(line.given(PlaylistId) || line.given(M3uDir) || line.given(Csv) || line.given(Plist)) {
+    if (const std::string* text = line.text(Csv)) csv = SortKeys::parse(*text, SortKeys::Directions::None);
+  }
+  bool csvReadsPath() const {
+    const auto* keys = csv ? std::get_if<SortKeys>(&*csv) : nullptr;
+    return keys != nullptr && keys->readsPath();
+  }
+  // The keys of -csv, checked.
+  std::vector<KeyName> csvKeys() const {
+    std::vector<KeyName> names;
+    if (const auto* keys = csv ? std::get_if<SortKeys>(&*csv) : nullptr) {
+      for (const SortKeys::Key& key : keys->keys()) names.push_back(key.name);
+    }
+    return names;
+  }
+};
+
+// Whether the listing reads its tracks' paths, which -pathfrom and -pathto
+// move: the one list that an option reading them joins.
+bool readsTrackPaths(const CommandLine& line, Command command, const QueryOptions& query, const ExportOptions& exports) {
+  if (command == Command::Stats) return query.readsPath() || query.groupsByPath();
+  return command == Command::List &&
+         (line.given(Format) || line.given(M3u) || query.readsPath() || line.given(Missing) ||
+          (line.given(Duplicates) && query.groupsByPath()) || exports.csvReadsPath() || line.given(M3uDir) ||
+          line.given(Plist));
+}
+
+bool refuse(const char* message) {
+  std::fprintf(stderr, "trelmix: %s\n", message);
+  return false;
+}
+
+// The checks of the output form, and its template: false when one refused,
+// which is then said. The options given without a value have been refused
+// before.
+bool formChecked(const CommandLine& line, Command command, const QueryOptions& query, const ExportOptions& exports,
+                 std::optional<EntryTemplate>& entryTemplate) {
+  const std::string* format = line.text(Format);
+  if (!exports.given && (format != nullptr) + line.given(Json) + line.given(M3u) > 1) {
+    return refuse("-format, --json and --m3u cannot be combined");
+  }
+  const std::string* pathFrom = line.text(PathFrom);
+  if ((pathFrom == nullptr) != (line.text(PathTo) == nullptr)) return refuse("-pathfrom and -pathto go together");
+  if (line.given(M3u) && command == Command::Playlists) return refuse("--m3u lists tracks only");
+  if (!exports.given && pathFrom != nullptr && !readsTrackPaths(line, command, query, exports)) {
+    return refuse("-pathfrom and -pathto: nothing in this command reads a track path");
+  }
+  if (format != nullptr) {
+    auto parsed = EntryTemplate::parse(*format);
+    if (auto* error = std::get_if<std::string>(&parsed)) {
+      std::fprintf(stderr, "trelmix: -format: %s\n", error->c_str());
+      return false;
+    }
+    entryTemplate = std::move(std::get<EntryTemplate>(parsed));
+  }
+  return true;
+}
+
+// The checks of the exports, after those of the analyses.
+bool exportsChecked(const CommandLine& line, Command command, const QueryOptions& query, const ExportOptions& exports) {
+  const int oldForms = line.given(Format) + line.given(Json) + line.given(M3u);
+  const int newForms = line.given(Csv) + line.given(Plist) + line.given(M3uDir);
+  if (oldForms + newForms > 1) {
+    return refuse(newForms == 0 ? "-format, --json and --m3u cannot be combined"
+                                : "-format, --json, --m3u, -csv, --plist and -m3udir cannot be combined");
+  }
+  if (command != Command::List && line.given(M3uDir)) return refuse("-m3udir lists tracks only");
+  if (command != Command::List && line.given(Plist)) return refuse("--plist lists tracks only");
+  if (command == Command::Stats && line.given(Csv)) return refuse("--stats writes a table or --json");
+  if (const auto* error = exports.csv ? std::get_if<std::string>(&*exports.csv) : nullptr) {
+    std::fprintf(stderr, "trelmix: -csv: %s\n", error->c_str());
+    return false;
+  }
+  const std::string* pathTo = line.text(PathTo);
+  if (pathTo != nullptr && !readsTrackPaths(line, command, query, exports)) {
+    return refuse("-pathfrom and -pathto: nothing in this command reads a track path");
+  }
+  if (pathTo != nullptr && line.given(Plist) && !isUrlPath(*pathTo)) return refuse("--plist needs an absolute -pathto");
+  return true;
+}
+
+PathRewrite pathRewriteOf(const CommandLine& line) {
+  const std::string* pathFrom = line.text(PathFrom);
+  const std::string* pathTo = line.text(PathTo);
+  return pathFrom != nullptr && pathTo != nullptr ? PathRewrite(*pathFrom, *pathTo) : PathRewrite();
+}
+
+// The form of a listing through standard output: null for the default lines.
+std::unique_ptr<QXiTunesListingForm> listingForm(const CommandLine& line, std::optional<EntryTemplate> entryTemplate,
+                                                 const ExportOptions& exports, StandardOutput& out) {
+  if (entryTemplate) return std::make_unique<TemplateListing>(out, std::move(*entryTemplate), pathRewriteOf(line));
+  if (line.given(Json)) return std::make_unique<JsonListing>(out);
+  if (line.given(M3u)) return std::make_unique<M3uListing>(out, pathRewriteOf(line));
+  if (line.given(Csv)) return std::make_unique<CsvListing>(out, exports.csvKeys(), pathRewriteOf(line));
+  return nullptr;
+}
+
+// What --stats, -by, --duplicates and --missing ask of a run.
+struct Analyses {
+  std::vector<KeyName> groupKeys;  // of -by
+  bool duplicates = false;
+  bool missing = false;
+};
+
+// The analyses, or nothing when the command line misuses them, which is then
+// said: -by given without a value, the commands --stats is given with, the
+// commands --duplicates and --missing are given with, -by where it does not
+// apply, what --stats does not take, then the keys of -by.
+std::optional<Analyses> analysesOf(const CommandLine& line, Command command, QueryOptions& options) {
+  auto refused = [](const char* message) -> std::optional<Analyses> {
+    std::fprintf(stderr, "trelmix: %s\n", message);
+    return std::nullopt;
+  };
+  if (line.reportedValueGivenAsFlag(command, CheckStage::AfterQuery)) return std::nullopt;
+  if (command != Command::Stats && line.requested(Stats)) {
+    return refused("--stats cannot be combined with --list or --playlists");
+  }
+  Analyses analyses;
+  analyses.duplicates = line.given(Duplicates);
+  analyses.missing = line.given(Missing);
+  if (command != Command::List && analyses.duplicates) return refused("--duplicates lists tracks only");
+  if (command != Command::List && analyses.missing) return refused("--missing lists tracks only");
+  if (options.by && command != Command::Stats && !analyses.duplicates) {
+    return refused("-by goes with --stats or --duplicates");
+  }
+  if (command == Command::Stats && line.given(Sort)) return refused("-sort does not apply to --stats");
+  if (command == Command::Stats && (line.given(Format) || line.given(M3u))) {
+    return refused("--stats writes a table or --json");
+  }
+  if (options.by) {
+    if (const auto* error = std::get_if<std::string>(&*options.by)) {
+      std::fprintf(stderr, "trelmix: -by: %s\n", error->c_str());
+      return std::nullopt;
+    }
+    analyses.groupKeys = std::move(std::get<std::vector<KeyName>>(*options.by));
+  }
+  return analyses;
+}
+
+// Says why the library could not be read, after what standard output still
+// holds, and gives the run's status.
+int finishRun(StandardOutput& out, const std::optional<QXiTunesLoadFailure>& failure) {
+  // Flushed first, so the header comes before the diagnostic where both
+  // streams share one file.
+  bool written = out.finish();
+  if (failure) {
+    if (failure->reason.empty()) {  // memory ran out before the failure could be named
+      std::fprintf(stderr, "trelmix: %s\n", std::strerror(failure->systemError));
+    } else {
+      std::fprintf(stderr, "trelmix: %s: %s\n", failure->file.c_str(), failure->reason.c_str());
+    }
+    // The file is missing from its default place on a first run: iTunes
+    // writes it only when asked to.
+    if (failure->systemError == ENOENT && failure->userFile) std::fputs(kMissingLibraryHint, stderr);
+    return kStatusFailure;
+  }
+  return written ? 0 : kStatusFailure;
+}
+
+// --stats: the totals of the listed tracks, or of each group of -by, of which
+// -limit keeps the first.
+int runStatistics(const QXiTunesListingParameters& params, std::optional<std::uint64_t> groupLimit, bool json,
+                  StandardOutput& out) {
+  auto analyse = [&](const plist::Document& document, QueriedEntries& entries, const std::vector<std::size_t>& places) {
+    if (params.groupKeys.empty()) {
+      TrackStatistics statistics(document);
+      for (std::size_t place : places) statistics.add(entries.dictionary(place));
+      json ? writeStatisticsJson(out, statistics) : writeStatisticsLines(out, statistics);
+      return;
+    }
+    GroupStatistics groups(params.groupKeys, places, document, entries,
+                           json ? GroupCells::Form::Json : GroupCells::Form::Text, groupLimit);
+    json ? writeGroupJsonLines(out, groups) : writeGroupTable(out, groups);
+  };
+  std::optional<QXiTunesLoadFailure> failure = QXiTunesLibrary::analyseTracksWithParameters(
+      params, analyse, [&out](std::string_view warning) { out.warn(warning); });
+  return finishRun(out, failure);
+}
+
+int runCommand(const CommandLine& line, Command command) {
+  if (line.reportedValueGivenAsFlag(command, CheckStage::First)) return kStatusMisuse;
+  StandardOutput out;
+  QueryOptions queryOptions(line);
+  ExportOptions exports(line);
+  std::optional<EntryTemplate> entryTemplate;
+  if (!formChecked(line, command, queryOptions, exports, entryTemplate)) return kStatusMisuse;
+  if (line.reportedValueGivenAsFlag(command, CheckStage::AfterForm)) return kStatusMisuse;
+  // -limit counts the groups of --stats, and the tracks that --duplicates
+  // and --missing keep.
+  const bool limitsAfterQuery =
+      command == Command::Stats || (command == Command::List && (line.given(Duplicates) || line.given(Missing)));
+  std::optional<std::uint64_t> limit;
+  std::optional<ListingQuery> query = queryOptions.take(line, limitsAfterQuery ? &limit : nullptr);
+  if (!query) return kStatusMisuse;
+  std::optional<Analyses> analyses = analysesOf(line, command, queryOptions);
+  if (!analyses) return kStatusMisuse;
+  if (exports.given) {
+    if (line.reportedValueGivenAsFlag(command, CheckStage::Exports)) return kStatusMisuse;
+    if (!exportsChecked(line, command, queryOptions, exports)) return kStatusMisuse;
+  }
+  QXiTunesListingParameters params = listingParameters(line, command);
+  params.query = std::move(*query);
+  params.now = static_cast<double>(std::time(nullptr)) - kUnixSecondsAt2001;
+  params.groupKeys = analyses->groupKeys;
+  if (const std::string* id = line.text(PlaylistId)) params.playlistId.emplace(*id);
+  if (command == Command::Stats) return runStatistics(params, limit, line.given(Json), out);
+  if (analyses->duplicates || analyses->missing) {
+    params.narrowing.missing = analyses->missing;
+    params.narrowing.duplicates = analyses->duplicates;
+    params.narrowing.duplicateKeys = analyses->groupKeys.empty() ? defaultDuplicateKeys() : analyses->groupKeys;
+    params.narrowing.limit = limit;
+  }
+  if (const std::string* folder = line.text(M3uDir)) {
+    PlaylistFilesListing files(out, *folder, pathRewriteOf(line));
+    std::optional<QXiTunesLoadFailure> failure = QXiTunesLibrary::listPlaylistFilesWithParameters(params, files);
+    int status = finishRun(out, failure);
+    return status == 0 && !files.wroteEveryFile() ? kStatusFailure : status;
+  }
+  if (line.given(Plist)) {
+    LibraryPlistListing library(out, pathRewriteOf(line));
+    return finishRun(out, QXiTunesLibrary::listLibraryFileWithParameters(params, library));
+  }
+  const bool list = command == Command::List;
+  std::unique_ptr<QXiTunesListingForm> form = listingForm(line, std::move(entryTemplate), exports, out);
+  // The other forms are read by programs, which a header would only disturb.
+  if (form == nullptr) {
+    out.append(list ? "Listing contents..." : "Listing playlists...");
+    out.line();
+    form = std::make_unique<QXiTunesListingForm>(out);
+  }
+  std::optional<QXiTunesLoadFailure> failure = list ? QXiTunesLibrary::listContentsWithParameters(params, *form)
+                                                    : QXiTunesLibrary::listPlaylistsWithParameters(params, *form);
+  return finishRun(out, failure);
+}
+
+}  // namespace
+
+int runFrontEnd(const std::optional<OptionDictionary>& options, const char* programName) {
+  static const OptionDictionary kNoOptions;
+  const CommandLine line(options ? *options : kNoOptions);
+  if (!options || line.given(Help)) {
+    printUsage(programName != nullptr ? programName : "trelmix");
+    return 0;
+  }
+  if (line.given(Version)) {
+    StandardOutput out;
+    out.append("trelmix " TRELMIX_VERSION);
+    out.line();
+    return out.finish() ? 0 : kStatusFailure;
+  }
+  const bool list = line.requested(List);
+  const bool playlists = line.requested(Playlists);
+  if (list && playlists) {
+    std::fputs("trelmix: --list and --playlists cannot be combined\n", stderr);
+    return kStatusMisuse;
+  }
+  if (list) return runCommand(line, Command::List);
+  if (playlists) return runCommand(line, Command::Playlists);
+  if (line.requested(Stats)) return runCommand(line, Command::Stats);
+  return 0;
+}

@@ -1,0 +1,12 @@
+// The front end: checks a command line, and runs the command it asks for
+// through the library and the form it names.
+#pragma once
+
+#include <optional>
+
+#include "cli/option_table.h"
+
+// The run of a command line read into `options` (nothing: no arguments), and
+// its exit status. `programName` is what the usage text calls the program;
+// null for "trelmix".
+int runFrontEnd(const std::optional<OptionDictionary>& options, const char* programName);

@@ -1,0 +1,70 @@
+// The options trelmix knows: the dictionary the command line is read into,
+// and the table of every option, which the checks, the completions and the
+// manual follow.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+// The argument that followed a single-dash option word, or the number 1 for a
+// flag: an option word that took no value.
+using OptionValue = std::variant<std::string, std::int32_t>;
+
+// Option words without their leading dashes, each with its last value; and
+// the keys whose last value is a flag written with two dashes, so that a
+// message can tell `--name` from `-name` given last.
+struct OptionDictionary : std::map<std::string, OptionValue, std::less<>> {
+  using Map = std::map<std::string, OptionValue, std::less<>>;
+  using Map::Map;
+  std::set<std::string, std::less<>> doubleDashFlags;
+};
+
+// The words after the program name read into options, as the front end
+// specifies them; nothing when there are none (argc <= 1).
+std::optional<OptionDictionary> readOptionWords(int argc, char** argv);
+
+// The options trelmix knows, one row each in the table of optionTable().
+enum class Option : std::size_t {
+  List, Playlists, Stats, Name, Genre, Artist, Album, Tid, Purchased, Playlist, Library, Format, Json, M3u, PathFrom,
+  PathTo, Where, Sort, Limit, All, By, Duplicates, Missing, PlaylistId, M3uDir, Csv, Plist, Version, Help,
+};
+
+enum class OptionKind {
+  Command,  // runs when its value reads as the number 1
+  Flag,  // counts by its presence, whatever its value
+  Value,  // takes the next word
+};
+
+// The commands whose runs read an option, and so check it.
+enum OptionReaders : unsigned { kReadByList = 1, kReadByPlaylists = 2, kReadByBoth = 3 };
+
+// The checks of values given as flags, in their order among the others.
+enum class CheckStage { First, AfterForm, AfterQuery, Exports };
+
+struct OptionSpec {
+  Option option;
+  std::string_view word;  // without its dashes
+  OptionKind kind;
+  // For a value, the words of the messages that refuse it given as a flag:
+  // "-name needs a pattern", "--name takes no value; write -name PATTERN".
+  // The noun comes with its article, if it takes one.
+  // Empty for a value that reads a flag as a value of its own (-tid as 1).
+  std::string_view noun;
+  std::string_view placeholder;
+  unsigned readers;
+  std::string_view description;  // as the completions show it
+  // When a value given as a flag is refused: the query's options after the
+  // output form, -by after the query, the exports' last.
+  CheckStage stage = CheckStage::First;
+};
+
+// Every option, in the order its checks run.
+std::span<const OptionSpec> optionTable();

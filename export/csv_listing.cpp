@@ -1,0 +1,72 @@
+#include "export/csv_listing.h"
+
+#include <algorithm>
+
+CsvListing::CsvListing(StandardOutput& out, std::vector<KeyName> columns, PathRewrite rewrite)
+    : QXiTunesListingForm(out), columns_(std::move(columns)), rewrite_(std::move(rewrite)) {
+  readsPath_ = std::any_of(columns_.begin(), columns_.end(),
+                           [](const KeyName& name) { return name.kind == KeyName::Kind::Path; });
+}
+
+void CsvListing::readDocument(const plist::Document& document) { table_.emplace(columns_, document); }
+
+// The header stands first in every listing, also one of no entries.
+void CsvListing::writeHeaderOnce() {
+  if (headerWritten_ || !table_) return;
+  headerWritten_ = true;
+  table_->writeHeader(out_);
+}
+
+void CsvListing::writeStart(const QXiTunesPlaylist*) { writeHeaderOnce(); }
+
+namespace {
+
+// The row of a track, its path decoded into `path` where `readsPath`, and
+// moved by `rewrite` where that is given.
+void writeTrackRow(plist::TextSink& out, CsvTable& table, const QXiTunesTrack& track, bool readsPath,
+                   PathRewrite* rewrite, std::string& path) {
+  std::optional<std::string_view> shown;
+  // With -pathfrom each path is read, shown or not, to tell whether it matched.
+  if ((readsPath || rewrite != nullptr) && track.trackPathURL()) {
+    path = locationPath(*track.trackPathURL());
+    if (rewrite != nullptr) rewrite->apply(path);
+    shown = path;
+  }
+  table.writeRow(out, track.loadedDictionary(), shown);
+}
+
+class CsvRows final : public QXiTunesTrackLines {
+ public:
+  CsvRows(const CsvTable& table, bool readsPath) : table_(table), readsPath_(readsPath) {}
+  void write(plist::TextSink& sink, const QXiTunesTrack& track) override {
+    writeTrackRow(sink, table_, track, readsPath_, nullptr, path_);
+  }
+
+ private:
+  CsvTable table_;
+  bool readsPath_;
+  std::string path_;
+};
+
+}  // namespace
+
+void CsvListing::writeTrack(const QXiTunesTrack& track) {
+  writeHeaderOnce();
+  writeTrackRow(out_, *table_, track, readsPath_, rewrite_.active() ? &rewrite_ : nullptr, path_);
+}
+
+std::unique_ptr<QXiTunesTrackLines> CsvListing::linesApart() const {
+  if (rewrite_.active() || !table_ || !headerWritten_) return nullptr;
+  return std::make_unique<CsvRows>(*table_, readsPath_);
+}
+
+void CsvListing::writePlaylist(const QXiTunesPlaylistSummary& summary) {
+  writeHeaderOnce();
+  if (readsPath_) path_ = summary.path();
+  table_->writeRow(out_, summary.playlist->entry(), readsPath_ ? std::optional<std::string_view>(path_) : std::nullopt);
+}
+
+void CsvListing::writeEnd() {
+  writeHeaderOnce();
+  if (rewrite_.matchedNone()) out_.note("-pathfrom matched no track's path");
+}

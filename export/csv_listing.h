@@ -1,0 +1,34 @@
+// -csv: the listing as a table for spreadsheets and scripts.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "export/csv_table.h"
+#include "output/listing_form.h"
+#include "query/location_path.h"
+
+class CsvListing final : public QXiTunesListingForm {
+ public:
+  CsvListing(StandardOutput& out, std::vector<KeyName> columns, PathRewrite rewrite);
+  void readDocument(const plist::Document& document) override;
+  std::vector<KeyName> keysRead() const override { return columns_; }
+  void writeStart(const QXiTunesPlaylist* firstPlaylist) override;
+  void writeTrack(const QXiTunesTrack& track) override;
+  // Apart while no path is moved: the rewrite counts its matches over the
+  // whole listing.
+  std::unique_ptr<QXiTunesTrackLines> linesApart() const override;
+  void writePlaylist(const QXiTunesPlaylistSummary& summary) override;
+  void writeEnd() override;
+
+ private:
+  void writeHeaderOnce();
+
+  std::vector<KeyName> columns_;
+  std::optional<CsvTable> table_;
+  bool readsPath_ = false;
+  bool headerWritten_ = false;
+  PathRewrite rewrite_;
+  std::string path_;  // reused: one decoding per track
+};

@@ -1,0 +1,84 @@
+#include "export/csv_table.h"
+
+namespace {
+
+// A plain loop: find_first_of searches the set once per byte of the text.
+bool needsQuotes(std::string_view bytes) {
+  for (char c : bytes) {
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void CsvField::take(std::string_view bytes) {
+  if (!quoted_) {
+    if (finishing_ && !needsQuotes(bytes)) {
+      out_.append(bytes);
+      return;
+    }
+    quoted_ = true;
+    out_.append('"');
+  }
+  writeQuoted(bytes);
+}
+
+void CsvField::writeQuoted(std::string_view bytes) {
+  for (std::size_t quote; (quote = bytes.find('"')) != std::string_view::npos; bytes.remove_prefix(quote + 1)) {
+    out_.append(bytes.substr(0, quote + 1));
+    out_.append('"');
+  }
+  out_.append(bytes);
+}
+
+void CsvField::finish() {
+  finishing_ = true;
+  drain();
+  if (quoted_) out_.append('"');
+  quoted_ = finishing_ = false;
+}
+
+namespace {
+
+// The one entry a row is made of, as the keys read entries.
+class RowEntry final : public QueriedEntries {
+ public:
+  RowEntry(plist::Value entry, std::optional<std::string_view> path) : entry_(entry), path_(path) {}
+  plist::Value dictionary(std::size_t) override { return entry_; }
+  std::optional<std::string_view> path(std::size_t) override { return path_; }
+
+ private:
+  plist::Value entry_;
+  std::optional<std::string_view> path_;
+};
+
+}  // namespace
+
+CsvTable::CsvTable(std::vector<KeyName> columns, const plist::Document& document) : names_(std::move(columns)) {
+  keys_.reserve(names_.size());
+  for (const KeyName& name : names_) keys_.emplace_back(name, document);
+}
+
+void CsvTable::writeHeader(plist::TextSink& out) const {
+  CsvField field(out);
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (i > 0) out.append(',');
+    field.append(names_[i].text);
+    field.finish();
+  }
+  out.append("\r\n");
+}
+
+void CsvTable::writeRow(plist::TextSink& out, plist::Value entry, std::optional<std::string_view> path) {
+  RowEntry row(entry, path);
+  CsvField field(out);
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    if (i > 0) out.append(',');
+    cell_.clear();
+    keys_[i].valueIn(row, 0).appendText(cell_, json_);
+    field.append(cell_);
+    field.finish();
+  }
+  out.append("\r\n");
+}

@@ -1,0 +1,180 @@
+#include "export/library_plist.h"
+
+#include <algorithm>
+
+#include "platform/ordered_batches.h"
+
+// A batch of track entries written apart, and what each entry lost, told
+// where its bytes end.
+struct LibraryPlist::WrittenTracks {
+  struct Lost {
+    std::size_t at;
+    plist::Value entry;
+    Loss loss;
+  };
+  std::string bytes;
+  std::vector<Lost> losses;
+};
+
+LibraryPlist::LibraryPlist(plist::Value root, plist::XmlWriter& writer, Relocation relocation, Warning warning)
+    : root_(root), writer_(writer), relocation_(std::move(relocation)), warning_(std::move(warning)) {}
+
+void LibraryPlist::addTrack(plist::Value entry) { tracks_.push_back(Track{entry, {}}); }
+
+// The key of each listed track, found by its place among the tracks; a track
+// listed again is dropped, as is a value that is no entry of "Tracks".
+void LibraryPlist::findKeysOfTracks() {
+  const plist::Value tracks = root_.objectForKey("Tracks");
+  std::vector<bool> listed(tracks.count());
+  std::erase_if(tracks_, [&](Track& track) {
+    const std::optional<std::size_t> at = track.entry.placeIn(tracks);
+    if (!at || listed[*at]) return true;
+    listed[*at] = true;
+    track.key = tracks.keyOfEntryAt(*at);
+    return false;
+  });
+  for (const Track& track : tracks_) {
+    if (std::optional<std::int64_t> id = trackIdOf(track.entry)) trackIds_.push_back(*id);
+  }
+  std::sort(trackIds_.begin(), trackIds_.end());
+}
+
+// The "Track ID" an entry or a playlist item names, when it is one. Its key
+// is found by text once, then by the id it has throughout the document:
+// hashing the text for every item cost more than writing the item.
+std::optional<std::int64_t> LibraryPlist::trackIdOf(plist::Value dictionary) {
+  plist::Value id;
+  if (trackIdKey_ == 0) {
+    id = dictionary.objectForKey("Track ID");
+    trackIdKey_ = id.keyId();
+  } else if (dictionary.is(plist::Kind::Dictionary)) {
+    for (const plist::Value::Entry& entry : dictionary) {
+      if (entry.value.keyId() == trackIdKey_) {
+        id = entry.value;
+        break;
+      }
+    }
+  }
+  if (!id.is(plist::Kind::Integer) || id.isUnsigned()) return std::nullopt;
+  return id.integer();
+}
+
+bool LibraryPlist::isWritten(plist::Value item) {
+  std::optional<std::int64_t> id = trackIdOf(item);
+  return id && std::binary_search(trackIds_.begin(), trackIds_.end(), *id);
+}
+
+void LibraryPlist::write(const std::vector<bool>& playlists) {
+  findKeysOfTracks();
+  writer_.beginDocument();
+  writer_.beginDictionary();
+  // A root that is no dictionary holds no library.
+  if (root_.is(plist::Kind::Dictionary)) {
+    for (const plist::Value::Entry& entry : root_) {
+      writer_.key(entry.key);
+      if (entry.key == "Tracks") {
+        writeTracks();
+      } else if (entry.key == "Playlists") {
+        writePlaylists(entry.value, playlists);
+      } else {
+        if (entry.key == "Music Folder" && entry.value.is(plist::Kind::Text)) writeLocation(writer_, *entry.value.text(), EntryKind::Library);
+        else writer_.value(entry.value);
+        tellLosses(EntryKind::Library, root_);
+      }
+    }
+  }
+  writer_.end();
+  writer_.endDocument();
+}
+
+void LibraryPlist::writeTracks() {
+  writer_.beginDictionary();
+  if (const unsigned threads = listingThreads(tracks_.size()); threads != 0 && !relocation_) {
+    writeTracksAtOnce(threads);
+  } else {
+    for (const Track& track : tracks_) {
+      writer_.key(track.key);
+      writeEntry(writer_, track.entry, EntryKind::Track);
+      tellLosses(EntryKind::Track, track.entry);
+    }
+  }
+  writer_.end();
+}
+
+// The entries in batches written on `threads` threads, placed in order with
+// what each lost told where it would have been told.
+void LibraryPlist::writeTracksAtOnce(unsigned threads) {
+  auto make = [this](std::size_t first, std::size_t last, WrittenTracks& batch) {
+    batch.bytes.clear();
+    batch.losses.clear();
+    plist::StringSink sink(batch.bytes);
+    plist::XmlWriter writer(sink);
+    writer.continueInside(writer_);
+    for (std::size_t i = first; i < last; ++i) {
+      writer.key(tracks_[i].key);
+      writeEntry(writer, tracks_[i].entry, EntryKind::Track);
+      const bool replaced = writer.replacedCharacters();
+      const bool dropped = writer.droppedDates();
+      if (!replaced && !dropped) continue;
+      sink.drain();
+      if (replaced) batch.losses.push_back({batch.bytes.size(), tracks_[i].entry, Loss::Character});
+      if (dropped) batch.losses.push_back({batch.bytes.size(), tracks_[i].entry, Loss::Date});
+    }
+    sink.drain();
+    return batch.bytes.size();
+  };
+  auto hand = [this](const WrittenTracks& batch) {
+    std::size_t placed = 0;
+    for (const WrittenTracks::Lost& lost : batch.losses) {
+      writer_.place(std::string_view(batch.bytes).substr(placed, lost.at - placed));
+      placed = lost.at;
+      warning_(EntryKind::Track, lost.entry, lost.loss);
+    }
+    writer_.place(std::string_view(batch.bytes).substr(placed));
+    return true;
+  };
+  forEachBatchInOrder<WrittenTracks>(tracks_.size(), threads, kListingBytesPerBatch, make, hand);
+}
+
+void LibraryPlist::writePlaylists(plist::Value playlists, const std::vector<bool>& chosen) {
+  writer_.beginArray();
+  std::size_t index = 0;
+  for (const plist::Value::Entry& element : playlists) {
+    std::size_t at = index++;
+    if (at >= chosen.size() || !chosen[at] || !element.value.is(plist::Kind::Dictionary)) continue;
+    writeEntry(writer_, element.value, EntryKind::Playlist);
+    tellLosses(EntryKind::Playlist, element.value);
+  }
+  writer_.end();
+}
+
+// An entry whole, but a track's "Location" as relocated and a playlist's
+// items only where their track is written.
+void LibraryPlist::writeEntry(plist::XmlWriter& writer, plist::Value entry, EntryKind kind) {
+  writer.beginDictionary();
+  for (const plist::Value::Entry& field : entry) {
+    writer.key(field.key, field.value.keyId());
+    if (kind == EntryKind::Track && field.key == "Location" && field.value.is(plist::Kind::Text)) {
+      writeLocation(writer, *field.value.text(), kind);
+    } else if (kind == EntryKind::Playlist && field.key == "Playlist Items" && field.value.is(plist::Kind::Array)) {
+      writer.beginArray();
+      for (const plist::Value::Entry& item : field.value) {
+        if (isWritten(item.value)) writer.value(item.value);
+      }
+      writer.end();
+    } else {
+      writer.value(field.value);
+    }
+  }
+  writer.end();
+}
+
+void LibraryPlist::tellLosses(EntryKind kind, plist::Value entry) {
+  if (writer_.replacedCharacters()) warning_(kind, entry, Loss::Character);
+  if (writer_.droppedDates()) warning_(kind, entry, Loss::Date);
+}
+
+void LibraryPlist::writeLocation(plist::XmlWriter& writer, std::string_view location, EntryKind kind) {
+  std::optional<std::string> relocated = relocation_ ? relocation_(location, kind) : std::nullopt;
+  writer.text(relocated ? *relocated : location);
+}

@@ -1,0 +1,66 @@
+// The library file again (--plist): the listed tracks and the chosen
+// playlists, every other top-level value as it was, in the layout the player
+// writes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plist/plist_value.h"
+#include "plist/plist_xml_writer.h"
+
+class LibraryPlist {
+ public:
+  // Library: a top-level value other than the tracks and playlists; the
+  // entry is then the root.
+  enum class EntryKind : std::uint8_t { Track, Playlist, Library };
+  // The location a track's "Location" (or, of the Library kind, the "Music
+  // Folder") is written as, or nothing to write it as it stands. Empty when
+  // every location stands: the tracks of a large listing are then written
+  // on several threads.
+  using Relocation = std::function<std::optional<std::string>(std::string_view location, EntryKind kind)>;
+  // What an entry lost on the way, said once per entry: a text held a
+  // character XML cannot carry (written as U+FFFD), or a date had no XML form
+  // (left out with its key).
+  enum class Loss : std::uint8_t { Character, Date };
+  using Warning = std::function<void(EntryKind kind, plist::Value entry, Loss loss)>;
+
+  LibraryPlist(plist::Value root, plist::XmlWriter& writer, Relocation relocation, Warning warning);
+
+  // A listed track, an entry of the root's "Tracks"; a track listed again is
+  // written once, where it was first listed.
+  void addTrack(plist::Value entry);
+
+  // The whole document. `playlists` tells, by index in "Playlists", which to
+  // write (those chosen and the folders they sit in); each keeps the items
+  // whose track is written. Elements that are no dictionaries are dropped.
+  void write(const std::vector<bool>& playlists);
+
+ private:
+  struct Track {
+    plist::Value entry;
+    std::string_view key;  // under "Tracks", once found
+  };
+  void findKeysOfTracks();
+  struct WrittenTracks;
+  void writeTracks();
+  void writeTracksAtOnce(unsigned threads);
+  void writePlaylists(plist::Value playlists, const std::vector<bool>& chosen);
+  void writeEntry(plist::XmlWriter& writer, plist::Value entry, EntryKind kind);
+  void writeLocation(plist::XmlWriter& writer, std::string_view location, EntryKind kind);
+  void tellLosses(EntryKind kind, plist::Value entry);
+  std::optional<std::int64_t> trackIdOf(plist::Value dictionary);
+  bool isWritten(plist::Value item);
+
+  plist::Value root_;
+  plist::XmlWriter& writer_;
+  Relocation relocation_;
+  Warning warning_;
+  std::vector<Track> tracks_;  // as listed, then each once
+  std::vector<std::int64_t> trackIds_;  // of the tracks written, sorted
+  std::uint32_t trackIdKey_ = 0;  // the key id of "Track ID", once found
+};

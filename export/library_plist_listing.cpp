@@ -1,0 +1,65 @@
+#include "export/library_plist_listing.h"
+
+#include "export/file_url.h"
+#include "plist/plist_scalar_text.h"
+
+namespace {
+
+// "Track ID" or "Playlist ID" as %{KEY} prints it.
+std::string idOf(plist::Value entry, const char* key) {
+  std::string id;
+  plist::Value value = entry.objectForKey(key);
+  if (value.is(plist::Kind::Integer)) plist::appendInteger(id, value.integer(), value.isUnsigned());
+  return id;
+}
+
+}  // namespace
+
+LibraryPlistListing::LibraryPlistListing(StandardOutput& out, PathRewrite rewrite)
+    : QXiTunesListingForm(out), rewrite_(rewrite), folderRewrite_(std::move(rewrite)), writer_(out) {}
+
+void LibraryPlistListing::readDocument(const plist::Document& document) {
+  LibraryPlist::Relocation relocation;
+  if (rewrite_.active()) {
+    relocation = [this](std::string_view location, LibraryPlist::EntryKind kind) { return relocated(location, kind); };
+  }
+  library_.emplace(
+      document.root(), writer_, std::move(relocation),
+      [this](LibraryPlist::EntryKind kind, plist::Value entry, LibraryPlist::Loss loss) { tellLoss(kind, entry, loss); });
+}
+
+// A file: location whose path was moved, as a file: URL again; every other
+// stands as it is.
+std::optional<std::string> LibraryPlistListing::relocated(std::string_view location, LibraryPlist::EntryKind kind) {
+  PathRewrite& rewrite = kind == LibraryPlist::EntryKind::Library ? folderRewrite_ : rewrite_;
+  if (!rewrite.active() || !location.starts_with("file:")) return std::nullopt;
+  std::string path = locationPath(location);
+  if (!rewrite.apply(path)) return std::nullopt;
+  return fileUrl(path, location);
+}
+
+void LibraryPlistListing::writeTrack(const QXiTunesTrack& track) {
+  if (rewrite_.active() && track.trackPathURL()) {
+    std::string path = locationPath(*track.trackPathURL());
+    if (rewrite_.apply(path) && holdsParentSegment(std::string_view(path).substr(rewrite_.to().size()))) {
+      out_.note("track " + std::to_string(track.trackID()) + ": its path climbs out of -pathto; left out");
+      return;
+    }
+  }
+  library_->addTrack(track.loadedDictionary());
+}
+
+void LibraryPlistListing::writeLibrary(const std::vector<bool>& playlists) {
+  library_->write(playlists);
+  if (rewrite_.matchedNone()) out_.note("-pathfrom matched no track's path");
+}
+
+void LibraryPlistListing::tellLoss(LibraryPlist::EntryKind kind, plist::Value entry, LibraryPlist::Loss loss) {
+  std::string message = kind == LibraryPlist::EntryKind::Track      ? "track " + idOf(entry, "Track ID")
+                        : kind == LibraryPlist::EntryKind::Playlist ? "playlist " + idOf(entry, "Playlist ID")
+                                                                    : std::string("the library's top level");
+  message += loss == LibraryPlist::Loss::Character
+                 ? ": a text holds a character XML cannot carry; written as U+FFFD"
+                 : ": a date has no form XML can carry; left out";
+  out_.note(message);
+}

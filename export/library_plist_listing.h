@@ -1,0 +1,33 @@
+// --plist: the listing as a library file, the player's own layout, that any
+// reader of such files reads as a library.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "export/library_plist.h"
+#include "output/listing_form.h"
+#include "query/location_path.h"
+#include "plist/plist_xml_writer.h"
+
+class LibraryPlistListing final : public QXiTunesListingForm {
+ public:
+  // A rewrite, when active, moves only to an absolute or drive path.
+  LibraryPlistListing(StandardOutput& out, PathRewrite rewrite);
+  void readDocument(const plist::Document& document) override;
+  // Kept until the playlists are chosen: the document is written whole then.
+  void writeTrack(const QXiTunesTrack& track) override;
+  // The document, with the playlists chosen by index in "Playlists" (those
+  // selected and the folders they sit in).
+  void writeLibrary(const std::vector<bool>& playlists);
+
+ private:
+  std::optional<std::string> relocated(std::string_view location, LibraryPlist::EntryKind kind);
+  void tellLoss(LibraryPlist::EntryKind kind, plist::Value entry, LibraryPlist::Loss loss);
+
+  PathRewrite rewrite_;
+  PathRewrite folderRewrite_;  // the Music Folder's: it is no track's path
+  plist::XmlWriter writer_;
+  std::optional<LibraryPlist> library_;
+};

@@ -1,0 +1,40 @@
+// -m3udir: each chosen playlist as an M3U file of its own under one folder,
+// and a line on standard output for each file written.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/listing_forms.h"
+#include "export/playlist_file_names.h"
+#include "export/replacing_file.h"
+
+class PlaylistFilesListing final : public M3uListing {
+ public:
+  // `folder` as given: its trailing slashes are dropped.
+  PlaylistFilesListing(StandardOutput& out, std::string_view folder, PathRewrite rewrite);
+
+  // Before the first playlist: the names of each playlist to be written, its
+  // folders' outermost first and then its own.
+  void reserveFolders(const std::vector<std::string_view>& names) { names_.reserveFolders(names); }
+  // Makes the folder, also when no playlist is written. Each of these three
+  // says what failed and gives false: the run stops there, the files
+  // written before it kept.
+  bool makeFolder();
+  // Opens the playlist's file and writes its head.
+  bool beginPlaylist(const QXiTunesPlaylist& playlist, const std::vector<std::string_view>& names);
+  // Puts the file in place and says so: "<file> - <N> tracks".
+  bool endPlaylist();
+  // False once a folder or file could not be made or written.
+  bool wroteEveryFile() const { return !failed_; }
+
+ private:
+  bool failed(const FileError& error);
+
+  std::string folder_;
+  PlaylistFileNames names_;
+  std::unique_ptr<ReplacingFile> file_;
+  bool failed_ = false;
+};

@@ -1,0 +1,71 @@
+// The keys that -where and -sort name, as written and as found in a document.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "query/entry_value.h"
+#include "plist/plist_value.h"
+
+// A key as written. Bare, it names the entry's first key that is the same
+// with ASCII case and spaces ignored, unless it folds so to `path` or `stars`;
+// quoted, the key of exactly its text.
+struct KeyName {
+  enum class Kind : std::uint8_t { Bare, Quoted, Path, Stars };
+  Kind kind;
+  std::string text;  // as written, without quotes and escapes
+
+  static KeyName bare(std::string_view written);
+  static KeyName quoted(std::string text) { return KeyName{Kind::Quoted, std::move(text)}; }
+  // Whether it stands for a key of the entries rather than a pseudo-key.
+  bool namesEntryKey() const { return kind == Kind::Bare || kind == Kind::Quoted; }
+  bool operator==(const KeyName&) const = default;
+};
+
+// The characters of a bare key's words: ASCII letters, digits and `_`, and
+// the bytes of every character beyond ASCII.
+bool isBareKeyCharacter(char c);
+// The white space that separates a query's words.
+inline bool isQuerySpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+// Whether `word` is one of the words a bare key never holds.
+bool isReservedWord(std::string_view word);
+// Whether `a` equals `b` with ASCII case ignored.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
+// The text of the quoted text that opens at `text[at]`, `\"` and `\\` read as
+// `"` and `\`, a backslash before any other character kept as written; moves
+// `at` past the closing quote. Nothing when no quote closes it.
+std::optional<std::string> readQuotedText(std::string_view text, std::size_t& at);
+
+// The entries a query reads, by their place in a listing.
+class QueriedEntries {
+ public:
+  virtual plist::Value dictionary(std::size_t place) = 0;
+  // What %{path} prints for the entry, valid until the next call; nothing
+  // where it has none. Found only when a key asks for it: it costs a decoding.
+  virtual std::optional<std::string_view> path(std::size_t place) = 0;
+
+ protected:
+  ~QueriedEntries() = default;
+};
+
+// A key found in one document: its ids there are looked up once, so that an
+// entry is searched by id rather than by text.
+class EntryKey {
+ public:
+  EntryKey(const KeyName& name, const plist::Document& document);
+
+  // False for a key of the entries that no dictionary of the document has.
+  bool isInDocument() const { return !KeyName{kind_, {}}.namesEntryKey() || !ids_.empty(); }
+  EntryValue valueIn(QueriedEntries& entries, std::size_t place) const;
+
+ private:
+  KeyName::Kind kind_;
+  std::vector<std::uint32_t> ids_;  // the document's keys it names; for stars, "Rating"
+};
+
+// "Rating" 0 to 100 in whole stars, rounded down; nothing for any other value.
+std::optional<std::int64_t> starsOf(plist::Value rating);

@@ -1,0 +1,79 @@
+// The expression of -where: parsed once, then found in each document and
+// asked of each entry.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "query/date_interval.h"
+#include "query/exact_number.h"
+#include "query/folded_text.h"
+#include "query/query_key.h"
+
+class WhereExpression {
+ public:
+  enum class Operator : std::uint8_t { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Match, NoMatch };
+
+ private:
+  friend class WhereParser;
+
+  struct Operand {
+    enum class Kind : std::uint8_t { Number, Date, Age, Text, Word, Boolean };
+    Kind kind = Kind::Text;
+    bool boolean = false;
+    bool isYear = false;  // a whole number, whose year `interval` is
+    std::string folded;  // as written, folded: the text compared, the pattern matched
+    ExactNumber number = ExactNumber::integer(0);  // a number's, an age's count
+    DateInterval interval{0, 0};  // a date's, a year's
+    double ageSeconds = 0;
+  };
+
+  // A node of the tree; the root is the last.
+  struct Node {
+    enum class Kind : std::uint8_t { Or, And, Not, Present, Compare };
+    Kind kind;
+    Operator op = Operator::Equal;
+    std::uint32_t key = 0;  // in keys_
+    std::uint32_t operand = 0;  // in operands_
+    std::vector<std::uint32_t> children;  // of Or, And and Not
+  };
+
+ public:
+  // The expression `text` spells, or what is wrong with it and where:
+  // "<what> at character <N>", N counted in characters from 1.
+  static std::variant<WhereExpression, std::string> parse(std::string_view text);
+
+  // The keys it names, each once, in the order they are first written.
+  const std::vector<KeyName>& keys() const { return keys_; }
+  bool readsPath() const;
+
+  // The expression with its keys found in one document, `now` the instant
+  // (seconds since 2001-01-01T00:00:00Z) that ages count back from. Valid
+  // while the expression and the document live.
+  class Matcher {
+   public:
+    bool matches(QueriedEntries& entries, std::size_t place);
+
+   private:
+    friend class WhereExpression;
+    Matcher(const WhereExpression& expression, const plist::Document& document, double now);
+    bool holds(std::uint32_t node, QueriedEntries& entries, std::size_t place);
+    bool compare(Operator op, const EntryValue& value, const Operand& operand);
+
+    const WhereExpression* expression_;
+    std::vector<EntryKey> keys_;  // by index in the expression's keys
+    double now_;
+    std::string text_, folded_;  // scratch, kept between entries
+    TextFolder folder_;
+    plist::JsonWriter json_{plist::JsonDialect::Plain};
+  };
+  Matcher matcher(const plist::Document& document, double now) const { return Matcher(*this, document, now); }
+
+ private:
+  std::vector<Node> nodes_;
+  std::vector<KeyName> keys_;
+  std::vector<Operand> operands_;
+};
