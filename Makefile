@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all configure program test check-asan check-tsan fuzz demo install package clean bench bench-tools bench-reader
+.PHONY: format-check all configure program test check-asan check-tsan fuzz demo install package clean bench bench-tools bench-reader
 
 # What the user chose for a build: the compiler when CXX is given (make's own
 # default is no choice), then CMAKE_FLAGS.
@@ -119,3 +119,7 @@ bench-reader: bench-tools $(BENCH_LIBRARIES)
 
 clean:
 	rm -rf $(BUILD)
+
+# Every C++ file in the style of .clang-format, with no change to make.
+format-check:
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror

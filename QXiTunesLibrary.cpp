@@ -15,11 +15,11 @@
 #include <cstring>
 #include <new>
 
+#include "library/playlist_resolution.h"
 #include "platform/ordered_batches.h"
 #include "platform/parallel_slices.h"
 #include "plist/plist_reader.h"
 #include "plist/xml_part_plan.h"
-#include "library/playlist_resolution.h"
 
 namespace {
 
@@ -181,8 +181,8 @@ Selection select(const QXiTunesLibrary::TrackArray& tracks, const QXiTunesListin
   if (!selection.everyTrack) {
     TrackEntries entries(tracks, params.pathRewrite);
     selection.places = params.query.placesOf(tracks.size(), document, entries, params.now);
-    selection.hint =
-        params.narrowing.apply(selection.places, document, entries, [&form](std::string_view word) { form.note(word); });
+    selection.hint = params.narrowing.apply(selection.places, document, entries,
+                                            [&form](std::string_view word) { form.note(word); });
   }
   return selection;
 }
@@ -273,9 +273,11 @@ LibrarySource LibrarySource::of(const std::optional<std::string>& library) {
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromFile(const std::string& filePath) {
   // The path stands as given: "-" here is a file of that name.
-  return failingForMemory([&filePath] { return LibrarySource::file(filePath); }, [&](const LibrarySource& source) {
-    return buildRecords(plist::readFile(filePath.c_str()), source, Records::All, QXiTunesTrack::Entries::Listable);
-  });
+  return failingForMemory([&filePath] { return LibrarySource::file(filePath); },
+                          [&](const LibrarySource& source) {
+                            return buildRecords(plist::readFile(filePath.c_str()), source, Records::All,
+                                                QXiTunesTrack::Entries::Listable);
+                          });
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::buildRecords(const plist::ReadResult& read,
@@ -302,7 +304,8 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::buildRecords(const plist::Re
     auto block = std::make_shared<TrackBlock>();
     block->document = read.document;
     const std::size_t count = trackEntries.count();
-    const unsigned slices = static_cast<unsigned>(std::clamp<std::size_t>(count / kTracksPerSlice, 1, plist::readingThreads()));
+    const unsigned slices =
+        static_cast<unsigned>(std::clamp<std::size_t>(count / kTracksPerSlice, 1, plist::readingThreads()));
     block->slices.resize(slices);
     const QXiTunesTrack::EntryKeys keys(*read.document);
     forEachSlice(count, slices, [&](unsigned slice, std::size_t first, std::size_t last) {
@@ -398,8 +401,8 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
   return failure;
 }
 
-std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
-    const QXiTunesListingParameters& params, QXiTunesListingForm& form) {
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(const QXiTunesListingParameters& params,
+                                                                               QXiTunesListingForm& form) {
   return querying(params, [&](const LibrarySource& source) -> std::optional<QXiTunesLoadFailure> {
     std::shared_ptr<QXiTunesPlaylist> firstPlaylist;
     std::shared_ptr<const plist::Document> document;
@@ -407,7 +410,8 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
     if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
     const TrackArray& tracks = std::get<TrackArray>(results);
     form.readDocument(*document);
-    warnOfQuery(params, *document, [&form](std::string_view warning) { form.warn(warning); }, form.keysRead());
+    warnOfQuery(
+        params, *document, [&form](std::string_view warning) { form.warn(warning); }, form.keysRead());
     Selection selection = select(tracks, params, *document, form);
     form.writeStart(firstPlaylist.get());
     if (!writeSelected(tracks, selection, form)) return std::nullopt;
@@ -416,8 +420,9 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listContentsWithParameters(
   });
 }
 
-std::optional<QXiTunesLoadFailure> QXiTunesLibrary::analyseTracksWithParameters(
-    const QXiTunesListingParameters& params, const TrackAnalysis& analyse, const WarningVisitor& warn) {
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::analyseTracksWithParameters(const QXiTunesListingParameters& params,
+                                                                                const TrackAnalysis& analyse,
+                                                                                const WarningVisitor& warn) {
   return querying(params, [&](const LibrarySource& source) -> std::optional<QXiTunesLoadFailure> {
     std::shared_ptr<const plist::Document> document;
     auto results = matchingTracks(params, source, nullptr, &document);
@@ -431,17 +436,17 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::analyseTracksWithParameters(
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::playlistsWithParameters(const QXiTunesListingParameters& params,
-                                                                           const PlaylistVisitor& each,
-                                                                           const WarningVisitor& warn) {
+                                                                            const PlaylistVisitor& each,
+                                                                            const WarningVisitor& warn) {
   return querying(params,
                   [&](const LibrarySource& source) { return visitMatchingPlaylists(params, source, each, warn); });
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::visitMatchingPlaylists(const QXiTunesListingParameters& params,
-                                                                          const LibrarySource& source,
-                                                                          const PlaylistVisitor& each,
-                                                                          const WarningVisitor& warn,
-                                                                          QXiTunesListingForm* form) {
+                                                                           const LibrarySource& source,
+                                                                           const PlaylistVisitor& each,
+                                                                           const WarningVisitor& warn,
+                                                                           QXiTunesListingForm* form) {
   QXiTunesLibrary lib;
   if (auto failure = lib.loadFrom(source, entriesOf(params))) return failure;
   const plist::Document& document = *lib.playlistEntries_.document;
@@ -488,8 +493,8 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
   return failure;
 }
 
-std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(
-    const QXiTunesListingParameters& params, QXiTunesListingForm& form) {
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listPlaylistsWithParameters(const QXiTunesListingParameters& params,
+                                                                                QXiTunesListingForm& form) {
   return querying(params, [&](const LibrarySource& source) {
     auto failure = visitMatchingPlaylists(
         params, source,

@@ -12,14 +12,14 @@
 
 #include "QXiTunesPlaylist.h"
 #include "QXiTunesTrack.h"
-#include "query/listing_query.h"
-#include "export/library_plist_listing.h"
-#include "output/listing_form.h"
-#include "query/location_path.h"
-#include "export/playlist_files.h"
-#include "plist/plist_reader.h"
-#include "library/playlist_id.h"
 #include "analysis/track_narrowing.h"
+#include "export/library_plist_listing.h"
+#include "export/playlist_files.h"
+#include "library/playlist_id.h"
+#include "output/listing_form.h"
+#include "plist/plist_reader.h"
+#include "query/listing_query.h"
+#include "query/location_path.h"
 
 // What a listing selects, and from which file. The defaults apply no test.
 struct QXiTunesListingParameters {
@@ -28,7 +28,7 @@ struct QXiTunesListingParameters {
   std::string artist = "*";
   std::string album = "*";
   std::int32_t purchased = -1;  // -1 any track, 0 those not bought, 1 those bought
-  std::int32_t tid = -1;  // -1 any track, else the one track ID
+  std::int32_t tid = -1;        // -1 any track, else the one track ID
   // The playlists whose name (or, when the pattern holds a slash, whose path)
   // matches; nothing for the whole library in library order.
   std::optional<std::string> playlist;
@@ -89,8 +89,8 @@ class QXiTunesLibrary {
   using WarningVisitor = std::function<void(std::string_view)>;
   // Given the places of the tracks a listing lists in `entries`, whose
   // dictionaries are values of `document`.
-  using TrackAnalysis =
-      std::function<void(const plist::Document& document, QueriedEntries& entries, const std::vector<std::size_t>& places)>;
+  using TrackAnalysis = std::function<void(const plist::Document& document, QueriedEntries& entries,
+                                           const std::vector<std::size_t>& places)>;
 
   // Fills tracks and playlists from the library file at `filePath`. When the
   // file cannot be read, is no property list or holds no dictionary at its top

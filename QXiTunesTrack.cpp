@@ -3,10 +3,11 @@
 #include <utility>
 
 QXiTunesTrack::EntryKeys::EntryKeys(const plist::Document& document) {
-  const std::pair<const char*, Field> kFields[] = {
-      {"Track ID", Field::TrackID},     {"Name", Field::Name},         {"Artist", Field::Artist},
-      {"Genre", Field::Genre},          {"Album", Field::Album},       {"Location", Field::Location}, {"Has Video", Field::HasVideo},
-      {"Play Count", Field::PlayCount}, {"Purchased", Field::Purchased}};
+  const std::pair<const char*, Field> kFields[] = {{"Track ID", Field::TrackID},   {"Name", Field::Name},
+                                                   {"Artist", Field::Artist},      {"Genre", Field::Genre},
+                                                   {"Album", Field::Album},        {"Location", Field::Location},
+                                                   {"Has Video", Field::HasVideo}, {"Play Count", Field::PlayCount},
+                                                   {"Purchased", Field::Purchased}};
   for (const auto& [key, field] : kFields) {
     std::uint32_t id = document.findKey(key);
     if (id == 0) continue;  // no entry has the key

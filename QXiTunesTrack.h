@@ -33,7 +33,18 @@ class QXiTunesTrack {
 
    private:
     friend class QXiTunesTrack;
-    enum class Field : std::uint8_t { None, TrackID, Name, Artist, Genre, Album, Location, HasVideo, PlayCount, Purchased };
+    enum class Field : std::uint8_t {
+      None,
+      TrackID,
+      Name,
+      Artist,
+      Genre,
+      Album,
+      Location,
+      HasVideo,
+      PlayCount,
+      Purchased
+    };
     Field fieldOf(std::uint32_t keyId) const { return keyId < fields_.size() ? fields_[keyId] : Field::None; }
     std::vector<Field> fields_;  // by key id, up to the largest id of the keys read
   };

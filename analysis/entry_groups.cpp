@@ -4,8 +4,8 @@
 #include <cstring>
 #include <functional>
 
-#include "query/folded_text.h"
 #include "platform/seeded_hash.h"
+#include "query/folded_text.h"
 #include "query/sort_keys.h"
 
 std::variant<std::vector<KeyName>, std::string> parseGroupKeys(std::string_view text) {

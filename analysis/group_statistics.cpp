@@ -21,5 +21,6 @@ GroupStatistics::GroupStatistics(std::vector<KeyName> keys, const std::vector<st
   // Only the groups shown have their cells made.
   GroupCells cells(keys_, document, form);
   rows_.reserve(order.size());
-  for (std::uint32_t group : order) rows_.push_back(Row{cells.cellsOf(entries, groups.firstPlace(group)), totals[group]});
+  for (std::uint32_t group : order)
+    rows_.push_back(Row{cells.cellsOf(entries, groups.firstPlace(group)), totals[group]});
 }

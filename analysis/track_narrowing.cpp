@@ -15,8 +15,7 @@ std::optional<std::string> TrackNarrowing::apply(std::vector<std::size_t>& place
     std::erase_if(places, [&](std::size_t place) {
       // Only a file: URL names a file here; a feed's or a stream's does not.
       std::optional<std::string_view> location = entries.dictionary(place).objectForKey("Location").text();
-      std::optional<std::string_view> path =
-          location && isFileLocation(*location) ? entries.path(place) : std::nullopt;
+      std::optional<std::string_view> path = location && isFileLocation(*location) ? entries.path(place) : std::nullopt;
       if (!path) return true;
       FileCheck check = checkTrackFile(*path);
       tally.count(check);

@@ -13,7 +13,7 @@
 #include "query/query_key.h"
 
 struct TrackNarrowing {
-  bool missing = false;  // only the tracks whose file is not there
+  bool missing = false;     // only the tracks whose file is not there
   bool duplicates = false;  // only those that share the values of `duplicateKeys` with another
   std::vector<KeyName> duplicateKeys;
   std::optional<std::uint64_t> limit;
@@ -25,6 +25,5 @@ struct TrackNarrowing {
   // through `note`, and its track left out. Gives the hint that none of the
   // files checked is there, when it is due.
   std::optional<std::string> apply(std::vector<std::size_t>& places, const plist::Document& document,
-                                   QueriedEntries& entries,
-                                   const std::function<void(std::string_view)>& note) const;
+                                   QueriedEntries& entries, const std::function<void(std::string_view)>& note) const;
 };

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "query/folded_text.h"
-#include "platform/seeded_hash.h"
 #include "analysis/track_totals.h"
+#include "platform/seeded_hash.h"
+#include "query/folded_text.h"
 
 class TrackStatistics {
  public:

@@ -14,8 +14,8 @@ __extension__ using WideCount = unsigned __int128;
 // What one track entry holds of the keys the analyses read: the integers
 // that are at least 0, the texts; nothing for any other value.
 struct TrackFigures {
-  std::optional<std::uint64_t> time;  // "Total Time", milliseconds
-  std::optional<std::uint64_t> size;  // "Size", bytes
+  std::optional<std::uint64_t> time;   // "Total Time", milliseconds
+  std::optional<std::uint64_t> size;   // "Size", bytes
   std::optional<std::uint64_t> plays;  // "Play Count"
   std::optional<std::string_view> artist, albumArtist, album, genre;
 };

@@ -44,45 +44,111 @@ class Random {
 };
 
 const char* const kFirstNames[] = {
-    "John", "Nina", "Amy", "David", "Joni", "Miles", "Ella", "Marvin", "Aretha", "Leonard", "Patti", "Tom",
-    "Kate", "Neil", "Björk", "Beyoncé", "Róisín", "Sigur", "Ólafur", "Jóhann", "Zoë", "Édith", "Antonín",
-    "Françoise", "Sébastien", "Chloé", "José", "Agnès", "Søren", "Mariza", "Ryuichi", "Anoushka", "Fela",
-    "Youssou", "Billie", "Frank", "Sam", "Otis", "Etta", "Chet", "Thelonious", "Herbie", "Kurt", "Courtney"};
+    "John",    "Nina",   "Amy",    "David",   "Joni",       "Miles",     "Ella",      "Marvin",  "Aretha",
+    "Leonard", "Patti",  "Tom",    "Kate",    "Neil",       "Björk",     "Beyoncé",   "Róisín",  "Sigur",
+    "Ólafur",  "Jóhann", "Zoë",    "Édith",   "Antonín",    "Françoise", "Sébastien", "Chloé",   "José",
+    "Agnès",   "Søren",  "Mariza", "Ryuichi", "Anoushka",   "Fela",      "Youssou",   "Billie",  "Frank",
+    "Sam",     "Otis",   "Etta",   "Chet",    "Thelonious", "Herbie",    "Kurt",      "Courtney"};
 const char* const kLastNames[] = {
-    "Simone", "Winehouse", "Bowie", "Mitchell", "Davis", "Fitzgerald", "Gaye", "Franklin", "Cohen", "Smith",
-    "Waits", "Bush", "Young", "Guðmundsdóttir", "Murphy", "Arnalds", "Jóhannsson", "Keating", "Piaf",
-    "Dvořák", "Hardy", "Tellier", "Gonzáles", "Varda", "Kierkegaard", "Sakamoto", "Shankar", "Kuti",
-    "N'Dour", "Holiday", "Ocean", "Cooke", "Redding", "James", "Baker", "Monk", "Hancock", "Vile", "Barnett"};
-const char* const kBandAdjectives[] = {
-    "Black", "Velvet", "Electric", "Silver", "Arctic", "Flaming", "Broken", "Crystal", "Golden", "Wild",
-    "Quiet", "Midnight", "Neon", "Paper", "Iron", "Glass", "Lonely", "Happy", "Atomic", "Blue"};
-const char* const kBandNouns[] = {
-    "Keys", "Underground", "Monkeys", "Lips", "Social Scene", "Castles", "Pumpkins", "Lungs", "Strokes",
-    "Killers", "Horses", "Ghosts", "Wolves", "Tigers", "Machines", "Hearts", "Rivers", "Shadows", "Saints"};
+    "Simone",      "Winehouse", "Bowie",   "Mitchell", "Davis",   "Fitzgerald",     "Gaye",     "Franklin",
+    "Cohen",       "Smith",     "Waits",   "Bush",     "Young",   "Guðmundsdóttir", "Murphy",   "Arnalds",
+    "Jóhannsson",  "Keating",   "Piaf",    "Dvořák",   "Hardy",   "Tellier",        "Gonzáles", "Varda",
+    "Kierkegaard", "Sakamoto",  "Shankar", "Kuti",     "N'Dour",  "Holiday",        "Ocean",    "Cooke",
+    "Redding",     "James",     "Baker",   "Monk",     "Hancock", "Vile",           "Barnett"};
+const char* const kBandAdjectives[] = {"Black",   "Velvet", "Electric", "Silver", "Arctic",   "Flaming", "Broken",
+                                       "Crystal", "Golden", "Wild",     "Quiet",  "Midnight", "Neon",    "Paper",
+                                       "Iron",    "Glass",  "Lonely",   "Happy",  "Atomic",   "Blue"};
+const char* const kBandNouns[] = {"Keys",    "Underground", "Monkeys", "Lips",    "Social Scene",
+                                  "Castles", "Pumpkins",    "Lungs",   "Strokes", "Killers",
+                                  "Horses",  "Ghosts",      "Wolves",  "Tigers",  "Machines",
+                                  "Hearts",  "Rivers",      "Shadows", "Saints"};
 // Whole names that real libraries hold, with the characters that stress a reader.
-const char* const kSpecialArtists[] = {
-    "Simon & Garfunkel", "Earth, Wind & Fire", "Hall & Oates", "Motörhead", "Mötley Crüe", "Sigur Rós",
-    "Café Tacvba", "坂本龍一", "Мумий Тролль", "Los Fabulosos Cadillacs", "AC/DC", "Guns N' Roses",
-    "Florence + the Machine", "Belle & Sebastian", "Mumford & Sons", "Hüsker Dü", "Björk", "Queensrÿche",
-    "Blue Öyster Cult", "M83", "!!!", "Ásgeir", "Ñu", "Die Ärzte", "Ибица", "<Unknown Band>"};
+const char* const kSpecialArtists[] = {"Simon & Garfunkel",
+                                       "Earth, Wind & Fire",
+                                       "Hall & Oates",
+                                       "Motörhead",
+                                       "Mötley Crüe",
+                                       "Sigur Rós",
+                                       "Café Tacvba",
+                                       "坂本龍一",
+                                       "Мумий Тролль",
+                                       "Los Fabulosos Cadillacs",
+                                       "AC/DC",
+                                       "Guns N' Roses",
+                                       "Florence + the Machine",
+                                       "Belle & Sebastian",
+                                       "Mumford & Sons",
+                                       "Hüsker Dü",
+                                       "Björk",
+                                       "Queensrÿche",
+                                       "Blue Öyster Cult",
+                                       "M83",
+                                       "!!!",
+                                       "Ásgeir",
+                                       "Ñu",
+                                       "Die Ärzte",
+                                       "Ибица",
+                                       "<Unknown Band>"};
 const char* const kTitleWords[] = {
-    "Love", "Night", "Train", "Rain", "Heart", "Fire", "Dream", "River", "Midnight", "Summer", "Winter",
-    "City", "Road", "Home", "Light", "Shadow", "Song", "Blues", "Dance", "Ghost", "Angel", "Devil", "Moon",
-    "Sun", "Star", "Ocean", "Wind", "Time", "Money", "Girl", "Boy", "Baby", "Paradise", "Heaven", "Street"};
+    "Love", "Night", "Train", "Rain",   "Heart", "Fire",  "Dream", "River", "Midnight", "Summer", "Winter", "City",
+    "Road", "Home",  "Light", "Shadow", "Song",  "Blues", "Dance", "Ghost", "Angel",    "Devil",  "Moon",   "Sun",
+    "Star", "Ocean", "Wind",  "Time",   "Money", "Girl",  "Boy",   "Baby",  "Paradise", "Heaven", "Street"};
 const char* const kTitleLinks[] = {"of", "in the", "on the", "and", "for", "from the", "to", "&", "with"};
-const char* const kSpecialTitles[] = {
-    "Ágætis byrjun", "Für Elise", "Ça plane pour moi", "Sous le ciel de Paris", "夜に駆ける", "Группа крови",
-    "Mañana", "Déjà Vu", "Smörgåsbord", "Naïve", "Rock & Roll", "Rhythm & Blues", "Crème brûlée",
-    "Señorita", "Straße", "Piña Colada", "1 < 2", "Don't Stop Me Now", "\"Heroes\"", "Über", "Canción"};
+const char* const kSpecialTitles[] = {"Ágætis byrjun",
+                                      "Für Elise",
+                                      "Ça plane pour moi",
+                                      "Sous le ciel de Paris",
+                                      "夜に駆ける",
+                                      "Группа крови",
+                                      "Mañana",
+                                      "Déjà Vu",
+                                      "Smörgåsbord",
+                                      "Naïve",
+                                      "Rock & Roll",
+                                      "Rhythm & Blues",
+                                      "Crème brûlée",
+                                      "Señorita",
+                                      "Straße",
+                                      "Piña Colada",
+                                      "1 < 2",
+                                      "Don't Stop Me Now",
+                                      "\"Heroes\"",
+                                      "Über",
+                                      "Canción"};
 const char* const kAlbumSuffixes[] = {
     "", "", "", "", "", " (Deluxe Edition)", " (Remastered)", " [Live]", " - EP", " (Original Soundtrack)"};
-const char* const kGenres[] = {
-    "Rock", "Rock", "Alternative", "Pop", "Pop", "Electronic", "Jazz", "Classical", "Hip-Hop/Rap",
-    "R&B/Soul", "Singer/Songwriter", "Country", "Blues", "Soundtrack", "Ambient", "Dance", "World",
-    "Metal", "Folk", "Reggae", "Latin", "Punk", "Indie Rock", "Musique française", "Techno"};
-const char* const kComments[] = {
-    "Visit http://example.bandcamp.com", "Amazon.com Song ID: 202384713", "Ripped from vinyl",
-    "Great live version", "Gift from Sam & Alex", "Remaster 2011", "Recorded live at the Olympia, Paris"};
+const char* const kGenres[] = {"Rock",
+                               "Rock",
+                               "Alternative",
+                               "Pop",
+                               "Pop",
+                               "Electronic",
+                               "Jazz",
+                               "Classical",
+                               "Hip-Hop/Rap",
+                               "R&B/Soul",
+                               "Singer/Songwriter",
+                               "Country",
+                               "Blues",
+                               "Soundtrack",
+                               "Ambient",
+                               "Dance",
+                               "World",
+                               "Metal",
+                               "Folk",
+                               "Reggae",
+                               "Latin",
+                               "Punk",
+                               "Indie Rock",
+                               "Musique française",
+                               "Techno"};
+const char* const kComments[] = {"Visit http://example.bandcamp.com",
+                                 "Amazon.com Song ID: 202384713",
+                                 "Ripped from vinyl",
+                                 "Great live version",
+                                 "Gift from Sam & Alex",
+                                 "Remaster 2011",
+                                 "Recorded live at the Olympia, Paris"};
 
 struct Format {
   const char* kind;
@@ -91,15 +157,14 @@ struct Format {
   bool purchased;
   bool drm;
 };
-const Format kAudioFormats[] = {
-    {"MPEG audio file", "mp3", 192, false, false},
-    {"MPEG audio file", "mp3", 320, false, false},
-    {"MPEG audio file", "mp3", 128, false, false},
-    {"AAC audio file", "m4a", 256, false, false},
-    {"Apple Lossless audio file", "m4a", 1411, false, false},
-    {"Purchased AAC audio file", "m4a", 256, true, false},
-    {"Protected AAC audio file", "m4p", 128, true, true},
-    {"WAV audio file", "wav", 1411, false, false}};
+const Format kAudioFormats[] = {{"MPEG audio file", "mp3", 192, false, false},
+                                {"MPEG audio file", "mp3", 320, false, false},
+                                {"MPEG audio file", "mp3", 128, false, false},
+                                {"AAC audio file", "m4a", 256, false, false},
+                                {"Apple Lossless audio file", "m4a", 1411, false, false},
+                                {"Purchased AAC audio file", "m4a", 256, true, false},
+                                {"Protected AAC audio file", "m4p", 128, true, true},
+                                {"WAV audio file", "wav", 1411, false, false}};
 const unsigned kAudioFormatWeights[] = {30, 10, 10, 20, 12, 12, 3, 3};
 
 constexpr std::int64_t kMacEpochOffset = 2082844800;  // seconds from 1904 to 1970
@@ -156,10 +221,17 @@ std::string xmlText(std::string_view text, bool namedAmp) {
   out.reserve(text.size() + 8);
   for (char c : text) {
     switch (c) {
-      case '&': out += namedAmp ? "&amp;" : "&#38;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
+      case '&':
+        out += namedAmp ? "&amp;" : "&#38;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -203,8 +275,8 @@ std::string isoDate(std::int64_t unixSeconds) {
   const std::int64_t days = (unixSeconds - seconds) / 86400;
   civilFromDays(days, year, month, day);
   char text[24];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", year, month, day,
-                static_cast<int>(seconds / 3600), static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02dZ", year, month, day, static_cast<int>(seconds / 3600),
+                static_cast<int>(seconds / 60 % 60), static_cast<int>(seconds % 60));
   return text;
 }
 
@@ -374,8 +446,8 @@ class TrackWriter {
         } else {
           std::snprintf(prefix, sizeof prefix, "%02d ", number);
         }
-        path += "Music/" + fileName(album.artist) + "/" + fileName(album.name) + "/" + prefix + fileName(name) +
-                "." + album.format->extension;
+        path += "Music/" + fileName(album.artist) + "/" + fileName(album.name) + "/" + prefix + fileName(name) + "." +
+                album.format->extension;
       }
       text("Location", "file://" + percentEncoded(path));
       integer("File Folder Count", video ? 4 : 5);
@@ -394,7 +466,8 @@ class TrackWriter {
 
 void writeItems(Writer& out, const std::vector<std::int64_t>& ids) {
   out << "\t\t\t<key>Playlist Items</key>\n\t\t\t<array>\n";
-  for (std::int64_t id : ids) out << "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>" << id << "</integer>\n\t\t\t\t</dict>\n";
+  for (std::int64_t id : ids)
+    out << "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>" << id << "</integer>\n\t\t\t\t</dict>\n";
   out << "\t\t\t</array>\n";
 }
 
@@ -423,8 +496,8 @@ struct Playlists {
   std::vector<std::int64_t> all, audio, video, purchased;
 };
 
-void writePlaylist(Writer& out, Random& random, std::int64_t& playlistId, std::string_view name,
-                   std::string_view flags, bool smart, const std::vector<std::int64_t>& ids) {
+void writePlaylist(Writer& out, Random& random, std::int64_t& playlistId, std::string_view name, std::string_view flags,
+                   bool smart, const std::vector<std::int64_t>& ids) {
   out << "\t\t<dict>\n\t\t\t<key>Name</key><string>" << xmlText(name, false) << "</string>\n";
   out << "\t\t\t<key>Playlist ID</key><integer>" << playlistId++ << "</integer>\n";
   out << "\t\t\t<key>Playlist Persistent ID</key><string>" << persistentId(random) << "</string>\n";
@@ -472,8 +545,8 @@ void writePlaylists(Writer& out, Random& random, const Playlists& lists) {
   writePlaylist(out, random, playlistId, "Top 25 Most Played",
                 "\t\t\t<key>Distinguished Kind</key><integer>202</integer>\n", true,
                 sample(random, lists.audio, std::min<std::size_t>(lists.audio.size(), 25)));
-  const char* const kNames[] = {"Road Trip", "Workout", "Chill & Study", "Dinner Party", "Sunday Morning",
-                                "Café del Mar", "Rock'n'Roll", "Für Oma", "Late Night <3", "Summer 2019"};
+  const char* const kNames[] = {"Road Trip",    "Workout",     "Chill & Study", "Dinner Party",  "Sunday Morning",
+                                "Café del Mar", "Rock'n'Roll", "Für Oma",       "Late Night <3", "Summer 2019"};
   // Every other user playlist sits in a folder, as the player nests them.
   // Its persistent ID is fixed, so the random draws stay those of a library
   // without it.
@@ -482,8 +555,7 @@ void writePlaylists(Writer& out, Random& random, const Playlists& lists) {
   out << "\t\t\t<key>Playlist ID</key><integer>" << playlistId++ << "</integer>\n";
   out << "\t\t\t<key>Playlist Persistent ID</key><string>" << kFolderId << "</string>\n";
   out << "\t\t\t<key>Folder</key><true/>\n\t\t\t<key>All Items</key><true/>\n\t\t</dict>\n";
-  const std::string inFolder =
-      "\t\t\t<key>Parent Persistent ID</key><string>" + std::string(kFolderId) + "</string>\n";
+  const std::string inFolder = "\t\t\t<key>Parent Persistent ID</key><string>" + std::string(kFolderId) + "</string>\n";
   const std::size_t userLists = std::min<std::size_t>(40, 5 + lists.all.size() / 5000);
   for (std::size_t i = 0; i < userLists; ++i) {
     std::string name = kNames[i % std::size(kNames)];
@@ -549,8 +621,10 @@ void writeLibrary(Writer& out, std::int64_t trackCount, std::uint64_t seed, cons
     }
   }
   out << "\t</dict>\n";
-  if (sampled.count > 0) writeSampledPlaylists(out, random, lists, sampled.count, sampled.size);
-  else writePlaylists(out, random, lists);
+  if (sampled.count > 0)
+    writeSampledPlaylists(out, random, lists, sampled.count, sampled.size);
+  else
+    writePlaylists(out, random, lists);
   out << "</dict>\n</plist>\n";
 }
 
@@ -567,8 +641,7 @@ bool parseNumber(const char* text, std::uint64_t& value) {
 int main(int argc, char** argv) {
   std::uint64_t tracks = 0, seed = 0, playlists = 0, size = 0;
   const bool sampling = argc == 6;
-  if ((argc != 4 && !sampling) || !parseNumber(argv[1], tracks) || !parseNumber(argv[2], seed) ||
-      tracks > 100000000 ||
+  if ((argc != 4 && !sampling) || !parseNumber(argv[1], tracks) || !parseNumber(argv[2], seed) || tracks > 100000000 ||
       (sampling && (!parseNumber(argv[4], playlists) || !parseNumber(argv[5], size) || playlists == 0 ||
                     playlists > 100000 || size > 100000000))) {
     std::fprintf(stderr, "usage: make_library TRACKS SEED OUT.xml [PLAYLISTS SIZE]\n");

@@ -48,8 +48,7 @@ bool repeatedBytes(std::FILE* out, char byte, std::uint64_t count) {
 // A binary file of `objects` (each an object's bytes, the first the top
 // object), and last an array of `count` one-byte references to object
 // `element`.
-bool withArrayOfReferences(std::FILE* out, std::span<const std::string> objects, char element,
-                           std::uint64_t count) {
+bool withArrayOfReferences(std::FILE* out, std::span<const std::string> objects, char element, std::uint64_t count) {
   std::string head = "bplist00";
   std::string offsets;
   for (const std::string& object : objects) {
@@ -106,11 +105,13 @@ void appendUtf16(std::string& out, std::string_view text) {
 
 bool utf16Names(std::FILE* out, std::uint64_t count) {
   std::string bytes = "\xFF\xFE";
-  appendUtf16(bytes, "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<plist version=\"1.0\">\n<dict>\n<key>Tracks</key>\n<dict>\n");
+  appendUtf16(
+      bytes,
+      "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<plist version=\"1.0\">\n<dict>\n<key>Tracks</key>\n<dict>\n");
   for (std::uint64_t id = 1; id <= count; ++id) {
     const std::string number = std::to_string(id);
     appendUtf16(bytes, "<key>" + number + "</key><dict><key>Track ID</key><integer>" + number +
-                          "</integer><key>Name</key><string>");
+                           "</integer><key>Name</key><string>");
     for (std::uint64_t i = 0; i < 1000; ++i) {
       const auto unit = static_cast<unsigned>(0x4E00 + (id * 7 + i) % 20000);
       bytes += static_cast<char>(unit & 0xFF);
@@ -129,17 +130,25 @@ bool sharedText(std::FILE* out, std::uint64_t count) {
   // Objects: 0 the top dictionary, 2 "Tracks", 4 the track under its key 3,
   // 5 to 7 its keys, 8, 9 and 11 its values, 10 the text; 11, the array of
   // references to the text, comes last.
-  const std::string objects[] = {
-      "\xD1\x01\x02", ascii("Tracks"), "\xD1\x03\x04", ascii("1"), "\xD3\x05\x06\x07\x08\x09\x0B",
-      ascii("Name"), ascii("Location"), ascii("Arr"), ascii("x"), ascii("file:///x.mp3"),
-      "\x5F\x12" + bigEndian(kTextBytes, 4) + std::string(kTextBytes, 't')};
+  const std::string objects[] = {"\xD1\x01\x02",
+                                 ascii("Tracks"),
+                                 "\xD1\x03\x04",
+                                 ascii("1"),
+                                 "\xD3\x05\x06\x07\x08\x09\x0B",
+                                 ascii("Name"),
+                                 ascii("Location"),
+                                 ascii("Arr"),
+                                 ascii("x"),
+                                 ascii("file:///x.mp3"),
+                                 "\x5F\x12" + bigEndian(kTextBytes, 4) + std::string(kTextBytes, 't')};
   return withArrayOfReferences(out, objects, '\x0A', count);
 }
 
 bool longName(std::FILE* out, std::uint64_t count) {
-  std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>Tracks</key>\n<dict>\n"
-             "<key>1</key><dict><key>Track ID</key><integer>1</integer><key>Name</key><string>",
-             out);
+  std::fputs(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n<key>Tracks</key>\n<dict>\n"
+      "<key>1</key><dict><key>Track ID</key><integer>1</integer><key>Name</key><string>",
+      out);
   if (!repeatedBytes(out, '\x01', count)) return false;
   std::fputs("</string><key>Location</key><string>file:///x.mp3</string></dict>\n</dict>\n</dict>\n</plist>\n", out);
   return std::ferror(out) == 0;
@@ -154,14 +163,14 @@ int main(int argc, char** argv) {
   char* end = nullptr;
   const std::uint64_t count = argc == 4 ? std::strtoull(argv[2], &end, 10) : 0;
   const std::string_view shape = argc == 4 ? argv[1] : "";
-  bool (*write)(std::FILE*, std::uint64_t) = shape == "shared-playlists" ? sharedPlaylists
-                                              : shape == "name-location"  ? nameLocation
-                                              : shape == "empty-playlists" ? emptyPlaylists
-                                              : shape == "booleans"        ? booleans
-                                              : shape == "utf16-names"     ? utf16Names
-                                              : shape == "shared-text"     ? sharedText
-                                              : shape == "long-name"       ? longName
-                                                                           : nullptr;
+  bool (*write)(std::FILE*, std::uint64_t) = shape == "shared-playlists"  ? sharedPlaylists
+                                             : shape == "name-location"   ? nameLocation
+                                             : shape == "empty-playlists" ? emptyPlaylists
+                                             : shape == "booleans"        ? booleans
+                                             : shape == "utf16-names"     ? utf16Names
+                                             : shape == "shared-text"     ? sharedText
+                                             : shape == "long-name"       ? longName
+                                                                          : nullptr;
   if (end == nullptr || *end != '\0' || count == 0 || write == nullptr) {
     std::fprintf(stderr,
                  "usage: make_shape shared-playlists|name-location|empty-playlists|booleans|utf16-names|shared-text|"

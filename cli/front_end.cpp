@@ -1,27 +1,26 @@
 #include "cli/front_end.h"
 
-
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string_view>
 #include <utility>
 
 #include "QXiTunesLibrary.h"
-#include "cli/command_line.h"
 #include "analysis/duplicate_tracks.h"
 #include "analysis/entry_groups.h"
 #include "analysis/group_statistics.h"
-#include "query/listing_limit.h"
+#include "analysis/track_statistics.h"
+#include "cli/command_line.h"
 #include "export/csv_listing.h"
 #include "export/file_url.h"
 #include "output/listing_forms.h"
 #include "output/statistics_forms.h"
-#include "analysis/track_statistics.h"
 #include "plist/text_conversions.h"
+#include "query/listing_limit.h"
 
 namespace {
 
@@ -88,8 +87,8 @@ struct QueryOptions {
   }
   bool groupsByPath() const {
     const auto* keys = by ? std::get_if<std::vector<KeyName>>(&*by) : nullptr;
-    return keys != nullptr && std::any_of(keys->begin(), keys->end(),
-                                          [](const KeyName& key) { return key.kind == KeyName::Kind::Path; });
+    return keys != nullptr &&
+           std::any_of(keys->begin(), keys->end(), [](const KeyName& key) { return key.kind == KeyName::Kind::Path; });
   }
 
   // The query, or nothing when a part of it is refused, which is then said:
@@ -149,12 +148,12 @@ struct ExportOptions {
 
 // Whether the listing reads its tracks' paths, which -pathfrom and -pathto
 // move: the one list that an option reading them joins.
-bool readsTrackPaths(const CommandLine& line, Command command, const QueryOptions& query, const ExportOptions& exports) {
+bool readsTrackPaths(const CommandLine& line, Command command, const QueryOptions& query,
+                     const ExportOptions& exports) {
   if (command == Command::Stats) return query.readsPath() || query.groupsByPath();
-  return command == Command::List &&
-         (line.given(Format) || line.given(M3u) || query.readsPath() || line.given(Missing) ||
-          (line.given(Duplicates) && query.groupsByPath()) || exports.csvReadsPath() || line.given(M3uDir) ||
-          line.given(Plist));
+  return command == Command::List && (line.given(Format) || line.given(M3u) || query.readsPath() ||
+                                      line.given(Missing) || (line.given(Duplicates) && query.groupsByPath()) ||
+                                      exports.csvReadsPath() || line.given(M3uDir) || line.given(Plist));
 }
 
 bool refuse(const char* message) {

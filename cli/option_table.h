@@ -33,14 +33,41 @@ std::optional<OptionDictionary> readOptionWords(int argc, char** argv);
 
 // The options trelmix knows, one row each in the table of optionTable().
 enum class Option : std::size_t {
-  List, Playlists, Stats, Name, Genre, Artist, Album, Tid, Purchased, Playlist, Library, Format, Json, M3u, PathFrom,
-  PathTo, Where, Sort, Limit, All, By, Duplicates, Missing, PlaylistId, M3uDir, Csv, Plist, Version, Help,
+  List,
+  Playlists,
+  Stats,
+  Name,
+  Genre,
+  Artist,
+  Album,
+  Tid,
+  Purchased,
+  Playlist,
+  Library,
+  Format,
+  Json,
+  M3u,
+  PathFrom,
+  PathTo,
+  Where,
+  Sort,
+  Limit,
+  All,
+  By,
+  Duplicates,
+  Missing,
+  PlaylistId,
+  M3uDir,
+  Csv,
+  Plist,
+  Version,
+  Help,
 };
 
 enum class OptionKind {
   Command,  // runs when its value reads as the number 1
-  Flag,  // counts by its presence, whatever its value
-  Value,  // takes the next word
+  Flag,     // counts by its presence, whatever its value
+  Value,    // takes the next word
 };
 
 // The commands whose runs read an option, and so check it.

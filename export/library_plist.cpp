@@ -77,8 +77,10 @@ void LibraryPlist::write(const std::vector<bool>& playlists) {
       } else if (entry.key == "Playlists") {
         writePlaylists(entry.value, playlists);
       } else {
-        if (entry.key == "Music Folder" && entry.value.is(plist::Kind::Text)) writeLocation(writer_, *entry.value.text(), EntryKind::Library);
-        else writer_.value(entry.value);
+        if (entry.key == "Music Folder" && entry.value.is(plist::Kind::Text))
+          writeLocation(writer_, *entry.value.text(), EntryKind::Library);
+        else
+          writer_.value(entry.value);
         tellLosses(EntryKind::Library, root_);
       }
     }

@@ -60,7 +60,7 @@ class LibraryPlist {
   plist::XmlWriter& writer_;
   Relocation relocation_;
   Warning warning_;
-  std::vector<Track> tracks_;  // as listed, then each once
+  std::vector<Track> tracks_;           // as listed, then each once
   std::vector<std::int64_t> trackIds_;  // of the tracks written, sorted
-  std::uint32_t trackIdKey_ = 0;  // the key id of "Track ID", once found
+  std::uint32_t trackIdKey_ = 0;        // the key id of "Track ID", once found
 };

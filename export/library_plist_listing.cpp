@@ -23,9 +23,10 @@ void LibraryPlistListing::readDocument(const plist::Document& document) {
   if (rewrite_.active()) {
     relocation = [this](std::string_view location, LibraryPlist::EntryKind kind) { return relocated(location, kind); };
   }
-  library_.emplace(
-      document.root(), writer_, std::move(relocation),
-      [this](LibraryPlist::EntryKind kind, plist::Value entry, LibraryPlist::Loss loss) { tellLoss(kind, entry, loss); });
+  library_.emplace(document.root(), writer_, std::move(relocation),
+                   [this](LibraryPlist::EntryKind kind, plist::Value entry, LibraryPlist::Loss loss) {
+                     tellLoss(kind, entry, loss);
+                   });
 }
 
 // A file: location whose path was moved, as a file: URL again; every other
@@ -58,8 +59,7 @@ void LibraryPlistListing::tellLoss(LibraryPlist::EntryKind kind, plist::Value en
   std::string message = kind == LibraryPlist::EntryKind::Track      ? "track " + idOf(entry, "Track ID")
                         : kind == LibraryPlist::EntryKind::Playlist ? "playlist " + idOf(entry, "Playlist ID")
                                                                     : std::string("the library's top level");
-  message += loss == LibraryPlist::Loss::Character
-                 ? ": a text holds a character XML cannot carry; written as U+FFFD"
-                 : ": a date has no form XML can carry; left out";
+  message += loss == LibraryPlist::Loss::Character ? ": a text holds a character XML cannot carry; written as U+FFFD"
+                                                   : ": a date has no form XML can carry; left out";
   out_.note(message);
 }

@@ -8,8 +8,8 @@
 
 #include "export/library_plist.h"
 #include "output/listing_form.h"
-#include "query/location_path.h"
 #include "plist/plist_xml_writer.h"
+#include "query/location_path.h"
 
 class LibraryPlistListing final : public QXiTunesListingForm {
  public:

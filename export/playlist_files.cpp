@@ -7,8 +7,10 @@ PlaylistFilesListing::PlaylistFilesListing(StandardOutput& out, std::string_view
     : M3uListing(out, std::move(rewrite)) {
   // "/" keeps its root: its files are "/<name>.m3u8".
   std::size_t end = folder.find_last_not_of('/');
-  if (end != std::string_view::npos) folder_ = std::string(folder.substr(0, end + 1));
-  else folder_ = std::string(folder.empty() ? 0 : 1, '/');
+  if (end != std::string_view::npos)
+    folder_ = std::string(folder.substr(0, end + 1));
+  else
+    folder_ = std::string(folder.empty() ? 0 : 1, '/');
 }
 
 bool PlaylistFilesListing::failed(const FileError& error) {

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "output/listing_forms.h"
 #include "export/playlist_file_names.h"
 #include "export/replacing_file.h"
+#include "output/listing_forms.h"
 
 class PlaylistFilesListing final : public M3uListing {
  public:

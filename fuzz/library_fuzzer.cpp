@@ -88,16 +88,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   analysed.groupKeys = {KeyName::bare("Genre"), KeyName::bare("path"), KeyName::quoted("Total Time"),
                         KeyName::bare("stars"), KeyName::bare("Playlist Items")};
   analysed.pathRewrite = PathRewrite("/Users", "/home");
-  QXiTunesLibrary::analyseTracksWithParameters(
-      analysed, [&](const plist::Document& document, QueriedEntries& entries, const std::vector<std::size_t>& places) {
-        TrackStatistics statistics(document);
-        for (std::size_t place : places) statistics.add(entries.dictionary(place));
-        writeStatisticsLines(out, statistics);
-        writeStatisticsJson(out, statistics);
-        writeGroupTable(out, GroupStatistics(analysed.groupKeys, places, document, entries, GroupCells::Form::Text));
-        writeGroupJsonLines(out,
-                            GroupStatistics(analysed.groupKeys, places, document, entries, GroupCells::Form::Json, 3));
-      });
+  QXiTunesLibrary::analyseTracksWithParameters(analysed, [&](const plist::Document& document, QueriedEntries& entries,
+                                                             const std::vector<std::size_t>& places) {
+    TrackStatistics statistics(document);
+    for (std::size_t place : places) statistics.add(entries.dictionary(place));
+    writeStatisticsLines(out, statistics);
+    writeStatisticsJson(out, statistics);
+    writeGroupTable(out, GroupStatistics(analysed.groupKeys, places, document, entries, GroupCells::Form::Text));
+    writeGroupJsonLines(out, GroupStatistics(analysed.groupKeys, places, document, entries, GroupCells::Form::Json, 3));
+  });
   analysed.narrowing = TrackNarrowing{true, true, analysed.groupKeys, 5};
   QXiTunesLibrary::listContentsWithParameters(analysed, json);
   CsvListing csv(out, {KeyName::bare("Name"), KeyName::bare("path"), KeyName::quoted("Playlist Items")},

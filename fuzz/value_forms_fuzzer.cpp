@@ -20,9 +20,12 @@ std::string withoutCloseTags(std::string_view content) {
     std::string_view rest = std::string_view(out).substr(i);
     std::string_view open;
     std::string_view close;
-    if (rest.starts_with("<![CDATA[")) open = "<![CDATA[", close = "]]>";
-    else if (rest.starts_with("<!--")) open = "<!--", close = "-->";
-    else if (rest.starts_with("<?")) open = "<?", close = "?>";
+    if (rest.starts_with("<![CDATA["))
+      open = "<![CDATA[", close = "]]>";
+    else if (rest.starts_with("<!--"))
+      open = "<!--", close = "-->";
+    else if (rest.starts_with("<?"))
+      open = "<?", close = "?>";
     if (!close.empty()) {
       // The close must follow the whole opening: "<!-->" is no comment's end.
       std::size_t end = out.find(close, i + open.size());

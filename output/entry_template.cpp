@@ -52,8 +52,10 @@ void EntryTemplate::write(plist::TextSink& out, plist::Value entry, std::string_
         break;
       case Piece::Kind::Key: {
         plist::Value value = entry.objectForKey(piece.text);
-        if (piece.fallback && printsNothing(value)) out.append(*piece.fallback);
-        else writeValue(out, value);
+        if (piece.fallback && printsNothing(value))
+          out.append(*piece.fallback);
+        else
+          writeValue(out, value);
         break;
       }
       case Piece::Kind::Path:

@@ -28,7 +28,7 @@ class EntryTemplate {
  private:
   struct Piece {
     enum class Kind { Literal, Key, Path, Stars } kind;
-    std::string text;  // the literal, or the key
+    std::string text;                     // the literal, or the key
     std::optional<std::string> fallback;  // written where the key gives nothing
   };
   void writeValue(plist::TextSink& out, plist::Value value);
@@ -37,5 +37,5 @@ class EntryTemplate {
   std::vector<Piece> pieces_;
   bool usesPath_ = false;
   plist::JsonWriter json_{plist::JsonDialect::Plain};  // arrays and dictionaries
-  std::string scalar_;  // reused: the text of one number, date or piece of data
+  std::string scalar_;                                 // reused: the text of one number, date or piece of data
 };

@@ -7,8 +7,8 @@
 
 #include "output/entry_template.h"
 #include "output/listing_form.h"
-#include "query/location_path.h"
 #include "plist/plist_json.h"
+#include "query/location_path.h"
 
 // Each entry through a template. %{path} is a track's decoded, rewritten
 // Location, a playlist's path as the playlists listing shows it.

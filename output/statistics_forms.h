@@ -2,8 +2,8 @@
 #pragma once
 
 #include "analysis/group_statistics.h"
-#include "plist/plist_json.h"
 #include "analysis/track_statistics.h"
+#include "plist/plist_json.h"
 
 // Tracks, Total time, Total size, Artists, Albums, Genres and Plays, a line
 // each.

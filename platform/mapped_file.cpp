@@ -25,7 +25,8 @@ void onBusError(int, siginfo_t* info, void*) {
   auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
   if (address >= guardedBegin && address < guardedEnd) {
     std::uintptr_t page = address & ~(pageSize() - 1);
-    void* blank = ::mmap(reinterpret_cast<void*>(page), pageSize(), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    void* blank =
+        ::mmap(reinterpret_cast<void*>(page), pageSize(), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     if (blank != MAP_FAILED) {
       guardedFaults = guardedFaults + 1;
       return;

@@ -31,7 +31,8 @@ TextPlace TextPlace::after(std::string_view bytes) const {
     place.line += lines;
     place.column = 1;
   }
-  place.column += static_cast<std::uint64_t>(std::count_if(lastLine.begin(), lastLine.end(), [](char c) { return !isContinuation(c); }));
+  place.column += static_cast<std::uint64_t>(
+      std::count_if(lastLine.begin(), lastLine.end(), [](char c) { return !isContinuation(c); }));
   return place;
 }
 

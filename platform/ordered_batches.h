@@ -102,8 +102,7 @@ void forEachBatchInOrder(std::size_t count, unsigned threads, std::size_t bytesP
   try {
     started.reserve(threads);
     for (unsigned i = 0; i < threads; ++i) started.emplace_back(work);
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   auto join = [&] {
     {
       std::lock_guard lock(mutex);

@@ -26,8 +26,7 @@ void forEachSlice(std::size_t count, unsigned slices, Work work) {
   try {
     threads.reserve(slices - 1);
     for (; started < slices; ++started) threads.emplace_back(run, started);
-  } catch (const std::exception&) {
-  }
+  } catch (const std::exception&) {}
   run(0);
   for (unsigned slice = started; slice < slices; ++slice) run(slice);
   for (std::thread& thread : threads) thread.join();

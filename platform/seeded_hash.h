@@ -65,8 +65,8 @@ inline std::uint64_t littleEndianWord(const unsigned char* p, std::size_t n) {
 // SipHash-1-3 of `bytes` under `key`; inline, so that a hash of a few bytes
 // of known length (a track ID) is a handful of rounds with no call.
 inline std::uint64_t sipHash13(const HashKey& key, std::string_view bytes) {
-  detail::SipState s{key.k0 ^ 0x736f6d6570736575ull, key.k1 ^ 0x646f72616e646f6dull,
-                     key.k0 ^ 0x6c7967656e657261ull, key.k1 ^ 0x7465646279746573ull};
+  detail::SipState s{key.k0 ^ 0x736f6d6570736575ull, key.k1 ^ 0x646f72616e646f6dull, key.k0 ^ 0x6c7967656e657261ull,
+                     key.k1 ^ 0x7465646279746573ull};
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t n = bytes.size();
   std::size_t i = 0;

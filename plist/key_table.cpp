@@ -25,7 +25,8 @@ bool hashIn(std::uint64_t slot, std::uint64_t hash) { return (slot >> 32) == (ha
 
 KeyTable::NumberedIds::NumberedIds(std::size_t limit) {
   if (limit == 0) return;
-  void* ids = ::mmap(nullptr, limit * sizeof(std::uint32_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  void* ids =
+      ::mmap(nullptr, limit * sizeof(std::uint32_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   // Without the table every number is hashed, as a small document's are.
   if (ids == MAP_FAILED) return;
   ids_ = static_cast<std::uint32_t*>(ids);

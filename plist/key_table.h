@@ -30,7 +30,9 @@ class KeyTable {
   std::uint32_t internStored(std::string_view key, std::size_t number);
   // The key of `id` as a decimal number when the table found it as one, else kNoNumber.
   static constexpr std::size_t kNoNumber = ~std::size_t{0};
-  std::size_t numberOf(std::uint32_t id) const { return id < numbers_.size() && numbers_[id] != 0 ? numbers_[id] - 1 : kNoNumber; }
+  std::size_t numberOf(std::uint32_t id) const {
+    return id < numbers_.size() && numbers_[id] != 0 ? numbers_[id] - 1 : kNoNumber;
+  }
   std::string_view text(std::uint32_t id) const { return keys_[id]; }
   const std::string_view* texts() const { return keys_.data(); }
   // One more than the largest id.

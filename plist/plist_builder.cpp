@@ -143,7 +143,8 @@ std::uint32_t DocumentBuilder::internKey(std::string_view text) {
   std::uint32_t id = document_->keys.intern(text, document_->arena);
   // A plain loop: find_first_of() calls memchr() once per byte of the key.
   auto notAsStored = [](char c) { return c == '<' || c == '&' || c == '\r' || c == '\0'; };
-  if (id == spelledAsStored_.size()) spelledAsStored_.push_back(std::none_of(text.begin(), text.end(), notAsStored) ? 1 : 0);
+  if (id == spelledAsStored_.size())
+    spelledAsStored_.push_back(std::none_of(text.begin(), text.end(), notAsStored) ? 1 : 0);
   return keyFiled(id);
 }
 

@@ -73,12 +73,16 @@ class DocumentBuilder {
 
   // The scalars are inline: the reader files one per element.
   void integer(std::int64_t value) {
-    if (value >= INT32_MIN && value <= INT32_MAX) push(newNode(Kind::Integer, static_cast<std::uint32_t>(value)));
-    else wideInteger(value, 0);
+    if (value >= INT32_MIN && value <= INT32_MAX)
+      push(newNode(Kind::Integer, static_cast<std::uint32_t>(value)));
+    else
+      wideInteger(value, 0);
   }
   void unsignedInteger(std::uint64_t value) {
-    if (value <= static_cast<std::uint64_t>(INT64_MAX)) integer(static_cast<std::int64_t>(value));
-    else wideInteger(static_cast<std::int64_t>(value), detail::kUnsignedFlag);
+    if (value <= static_cast<std::uint64_t>(INT64_MAX))
+      integer(static_cast<std::int64_t>(value));
+    else
+      wideInteger(static_cast<std::int64_t>(value), detail::kUnsignedFlag);
   }
   void real(double value);
   void boolean(bool value) { push(newNode(Kind::Boolean, value ? 1 : 0)); }
@@ -115,7 +119,7 @@ class DocumentBuilder {
  private:
   struct Frame {
     std::size_t firstPending;
-    std::uint32_t key;  // the container's own key in its parent
+    std::uint32_t key;      // the container's own key in its parent
     std::uint32_t lastKey;  // the latest key read inside this dictionary
     bool dictionary;
     // One bit per key id modulo 64 for the keys read so far: while no bit is
@@ -131,8 +135,10 @@ class DocumentBuilder {
   void push(detail::Node node) {
     node.tag |= nextKey_ << detail::Node::kKeyShift;
     nextKey_ = 0;
-    if (frames_.empty()) setRoot(node);
-    else pending_.push_back(node);
+    if (frames_.empty())
+      setRoot(node);
+    else
+      pending_.push_back(node);
   }
   // Makes `id` the key of the next value, in the innermost dictionary.
   void fileKey(std::uint32_t id) {

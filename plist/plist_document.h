@@ -25,7 +25,7 @@ namespace plist::detail {
 // their key's id, an array's carry none.
 // The bits of a node's tag between its kind and its key id.
 constexpr std::uint32_t kUnsignedFlag = 1u << Node::kKindBits;  // integer above INT64_MAX
-constexpr std::uint32_t kWideFlag = 2u << Node::kKindBits;  // integer or date stored beside the node
+constexpr std::uint32_t kWideFlag = 2u << Node::kKindBits;      // integer or date stored beside the node
 constexpr std::uint32_t kMaxKeyId = (1u << (32 - Node::kKeyShift)) - 1;
 
 // Text and data are stored as their length, then their bytes, then a NUL. The

@@ -20,50 +20,94 @@ namespace plist {
 
 const char* errorMessage(ReadError error) {
   switch (error) {
-    case ReadError::None: return "no error";
-    case ReadError::System: return "cannot read the file";
-    case ReadError::FileChanged: return "the file changed while it was read";
-    case ReadError::EmptyDocument: return "empty document";
-    case ReadError::UnexpectedEnd: return "unexpected end of the document";
-    case ReadError::UnexpectedText: return "text outside a value";
-    case ReadError::MalformedMarkup: return "malformed markup";
-    case ReadError::UnsupportedEncoding: return "unsupported encoding";
-    case ReadError::UnknownElement: return "unknown element";
-    case ReadError::MismatchedTag: return "closing tag does not match";
-    case ReadError::MisplacedPlist: return "plist element inside a value";
-    case ReadError::EmptyPlist: return "plist element holds no value";
-    case ReadError::ExtraValue: return "plist element holds more than one value";
-    case ReadError::ValueWithoutKey: return "dictionary value without a key";
-    case ReadError::KeyWithoutValue: return "dictionary key without a value";
-    case ReadError::KeyOutsideDictionary: return "key outside a dictionary";
-    case ReadError::ElementInText: return "element inside a text value";
-    case ReadError::MalformedEntity: return "malformed entity reference";
-    case ReadError::UnknownEntity: return "unknown entity";
-    case ReadError::InvalidCharacterReference: return "invalid character reference";
-    case ReadError::NulCharacter: return "NUL character in the document";
-    case ReadError::MalformedInteger: return "malformed integer";
-    case ReadError::IntegerOutOfRange: return "integer out of range";
-    case ReadError::MalformedReal: return "malformed real";
-    case ReadError::MalformedDate: return "malformed date";
-    case ReadError::MalformedData: return "malformed base64 data";
-    case ReadError::NonEmptyBoolean: return "true or false with content";
-    case ReadError::ContentAfterRoot: return "content after the root value";
-    case ReadError::TooManyKeys: return "too many distinct dictionary keys";
-    case ReadError::TooLarge: return "value too large";
-    case ReadError::UnsupportedBinaryVersion: return "unsupported binary property list version";
-    case ReadError::BinaryTooShort: return "binary property list too short for its trailer";
-    case ReadError::MalformedTrailer: return "malformed binary trailer";
-    case ReadError::BadOffsetSize: return "offset size is not 1 to 8 bytes";
-    case ReadError::BadReferenceSize: return "object reference size is not 1 to 8 bytes";
-    case ReadError::OffsetOutOfRange: return "object offset out of range";
-    case ReadError::ReferenceOutOfRange: return "object reference out of range";
-    case ReadError::ObjectOverrun: return "object runs past the object data";
-    case ReadError::CountOutOfRange: return "object count out of range";
-    case ReadError::MalformedCount: return "malformed object count";
-    case ReadError::UnknownObject: return "unknown object type";
-    case ReadError::NonTextKey: return "dictionary key is not a text";
-    case ReadError::ContainerCycle: return "container contains itself";
-    case ReadError::ExpansionTooLarge: return "document expands too far";
+    case ReadError::None:
+      return "no error";
+    case ReadError::System:
+      return "cannot read the file";
+    case ReadError::FileChanged:
+      return "the file changed while it was read";
+    case ReadError::EmptyDocument:
+      return "empty document";
+    case ReadError::UnexpectedEnd:
+      return "unexpected end of the document";
+    case ReadError::UnexpectedText:
+      return "text outside a value";
+    case ReadError::MalformedMarkup:
+      return "malformed markup";
+    case ReadError::UnsupportedEncoding:
+      return "unsupported encoding";
+    case ReadError::UnknownElement:
+      return "unknown element";
+    case ReadError::MismatchedTag:
+      return "closing tag does not match";
+    case ReadError::MisplacedPlist:
+      return "plist element inside a value";
+    case ReadError::EmptyPlist:
+      return "plist element holds no value";
+    case ReadError::ExtraValue:
+      return "plist element holds more than one value";
+    case ReadError::ValueWithoutKey:
+      return "dictionary value without a key";
+    case ReadError::KeyWithoutValue:
+      return "dictionary key without a value";
+    case ReadError::KeyOutsideDictionary:
+      return "key outside a dictionary";
+    case ReadError::ElementInText:
+      return "element inside a text value";
+    case ReadError::MalformedEntity:
+      return "malformed entity reference";
+    case ReadError::UnknownEntity:
+      return "unknown entity";
+    case ReadError::InvalidCharacterReference:
+      return "invalid character reference";
+    case ReadError::NulCharacter:
+      return "NUL character in the document";
+    case ReadError::MalformedInteger:
+      return "malformed integer";
+    case ReadError::IntegerOutOfRange:
+      return "integer out of range";
+    case ReadError::MalformedReal:
+      return "malformed real";
+    case ReadError::MalformedDate:
+      return "malformed date";
+    case ReadError::MalformedData:
+      return "malformed base64 data";
+    case ReadError::NonEmptyBoolean:
+      return "true or false with content";
+    case ReadError::ContentAfterRoot:
+      return "content after the root value";
+    case ReadError::TooManyKeys:
+      return "too many distinct dictionary keys";
+    case ReadError::TooLarge:
+      return "value too large";
+    case ReadError::UnsupportedBinaryVersion:
+      return "unsupported binary property list version";
+    case ReadError::BinaryTooShort:
+      return "binary property list too short for its trailer";
+    case ReadError::MalformedTrailer:
+      return "malformed binary trailer";
+    case ReadError::BadOffsetSize:
+      return "offset size is not 1 to 8 bytes";
+    case ReadError::BadReferenceSize:
+      return "object reference size is not 1 to 8 bytes";
+    case ReadError::OffsetOutOfRange:
+      return "object offset out of range";
+    case ReadError::ReferenceOutOfRange:
+      return "object reference out of range";
+    case ReadError::ObjectOverrun:
+      return "object runs past the object data";
+    case ReadError::CountOutOfRange:
+      return "object count out of range";
+    case ReadError::MalformedCount:
+      return "malformed object count";
+    case ReadError::UnknownObject:
+      return "unknown object type";
+    case ReadError::NonTextKey:
+      return "dictionary key is not a text";
+    case ReadError::ContainerCycle:
+      return "container contains itself";
+    case ReadError::ExpansionTooLarge:
+      return "document expands too far";
   }
   return "unknown error";
 }
@@ -162,14 +206,17 @@ ReadResult utf16Result(const Input& in, bool bigEndian) {
   ParseOutcome outcome = readXml(whole, reading);
   bool cut = outcome.error == ReadError::UnexpectedEnd || outcome.error == ReadError::EmptyDocument ||
              (outcome.error == ReadError::None && halfUnitMayFollow(in.bytes.back(), bigEndian));
-  if (cut) outcome = ParseOutcome{nullptr, ReadError::UnexpectedEnd, converted.bytes.size()};
-  else if (outcome.error == ReadError::None) outcome = ParseOutcome{nullptr, ReadError::ContentAfterRoot, whole.size()};
+  if (cut)
+    outcome = ParseOutcome{nullptr, ReadError::UnexpectedEnd, converted.bytes.size()};
+  else if (outcome.error == ReadError::None)
+    outcome = ParseOutcome{nullptr, ReadError::ContentAfterRoot, whole.size()};
   return textResult(converted, std::move(outcome));
 }
 
 ReadResult parseEncoding(const Input& in) {
   const Encoding encoding = encodingOf(in.bytes);
-  if (encoding == Encoding::Utf8) return textResult(in, readXml(in.bytes, XmlReading{false, in.consumed, in.inParts, in.partConsumed}));
+  if (encoding == Encoding::Utf8)
+    return textResult(in, readXml(in.bytes, XmlReading{false, in.consumed, in.inParts, in.partConsumed}));
   if (encoding != Encoding::Binary) return utf16Result(in, encoding == Encoding::Utf16BigEndian);
   ParseOutcome outcome = readBinary(in.bytes);
   ReadResult result;
@@ -249,7 +296,8 @@ ReadResult readStream(int fd) {
   bool utf8Xml = false;
   for (;;) {
     try {
-      if (bytes.capacity() - bytes.size() < kReadBytes) bytes.reserve(std::max(std::size_t{1} << 20, 2 * bytes.capacity()));
+      if (bytes.capacity() - bytes.size() < kReadBytes)
+        bytes.reserve(std::max(std::size_t{1} << 20, 2 * bytes.capacity()));
     } catch (const std::bad_alloc&) {
       return systemFailure(ENOMEM);
     }

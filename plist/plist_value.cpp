@@ -17,7 +17,6 @@ const StoredDocument& stored(const Document* document) { return StoredDocument::
 
 bool Value::isUnsigned() const { return is(Kind::Integer) && (node_->tag & detail::kUnsignedFlag); }
 
-
 std::optional<Kind> Value::kind() const {
   if (node_ == nullptr) return std::nullopt;
   return node_->kind();
@@ -105,7 +104,8 @@ std::string_view Value::keyOfEntryAt(std::size_t index) const {
 }
 
 std::optional<std::size_t> Value::placeIn(const Value& container) const {
-  if (node_ == nullptr || document_ != container.document_ || !(container.is(Kind::Dictionary) || container.is(Kind::Array))) {
+  if (node_ == nullptr || document_ != container.document_ ||
+      !(container.is(Kind::Dictionary) || container.is(Kind::Array))) {
     return std::nullopt;
   }
   const Node* first = stored(document_).childrenOf(container.node_);

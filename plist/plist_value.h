@@ -64,7 +64,7 @@ class Value {
 
   // Collections: entries of a dictionary or elements of an array; 0 otherwise.
   std::size_t count() const;
-  Value objectAtIndex(std::size_t index) const;  // arrays; nothing out of range
+  Value objectAtIndex(std::size_t index) const;    // arrays; nothing out of range
   Value objectForKey(std::string_view key) const;  // dictionaries, exact text
   // Under the key of id `keyId` (Document::findKey gives it): a caller that
   // asks every entry for one key finds it once.

@@ -176,17 +176,28 @@ inline PlainTag plainStartTag(const char* p) {
 // that where `element` is a constant only its own tag is compared.
 [[gnu::always_inline]] inline std::size_t plainCloseTag(const char* p, Element element) {
   switch (element) {
-    case Element::Key: return holds(p, "</key>") ? 6 : 0;
-    case Element::String: return holds(p, "</string>") ? 9 : 0;
-    case Element::Integer: return holds(p, "</integer>") ? 10 : 0;
-    case Element::Date: return holds(p, "</date>") ? 7 : 0;
-    case Element::Dict: return holds(p, "</dict>") ? 7 : 0;
-    case Element::Array: return holds(p, "</array>") ? 8 : 0;
-    case Element::Real: return holds(p, "</real>") ? 7 : 0;
-    case Element::Data: return holds(p, "</data>") ? 7 : 0;
-    case Element::True: return holds(p, "</true>") ? 7 : 0;
-    case Element::False: return holds(p, "</false>") ? 8 : 0;
-    default: return 0;
+    case Element::Key:
+      return holds(p, "</key>") ? 6 : 0;
+    case Element::String:
+      return holds(p, "</string>") ? 9 : 0;
+    case Element::Integer:
+      return holds(p, "</integer>") ? 10 : 0;
+    case Element::Date:
+      return holds(p, "</date>") ? 7 : 0;
+    case Element::Dict:
+      return holds(p, "</dict>") ? 7 : 0;
+    case Element::Array:
+      return holds(p, "</array>") ? 8 : 0;
+    case Element::Real:
+      return holds(p, "</real>") ? 7 : 0;
+    case Element::Data:
+      return holds(p, "</data>") ? 7 : 0;
+    case Element::True:
+      return holds(p, "</true>") ? 7 : 0;
+    case Element::False:
+      return holds(p, "</false>") ? 8 : 0;
+    default:
+      return 0;
   }
 }
 
@@ -240,8 +251,13 @@ class XmlReader {
   // threads, and taken in where the reading reaches them.
   XmlReader(std::string_view bytes, bool transcoded, const ConsumedHook& consumed, PartsReading* parts = nullptr,
             std::shared_ptr<SpanTable> spans = nullptr)
-      : begin_(bytes.data()), p_(bytes.data()), end_(bytes.data() + bytes.size()), transcoded_(transcoded), consumed_(consumed),
-        builder_(bytes.size(), std::move(spans)), parts_(parts) {
+      : begin_(bytes.data()),
+        p_(bytes.data()),
+        end_(bytes.data() + bytes.size()),
+        transcoded_(transcoded),
+        consumed_(consumed),
+        builder_(bytes.size(), std::move(spans)),
+        parts_(parts) {
     scheduleRelease();
     scheduleCheckpoint();
   }
@@ -325,7 +341,8 @@ class XmlReader {
     if (i >= decl.size() || decl[i] != '=') return fail(ReadError::MalformedMarkup, start + encoding);
     ++i;
     while (i < decl.size() && isSpace(decl[i])) ++i;
-    if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\'')) return fail(ReadError::MalformedMarkup, start + encoding);
+    if (i >= decl.size() || (decl[i] != '"' && decl[i] != '\''))
+      return fail(ReadError::MalformedMarkup, start + encoding);
     std::size_t close = decl.find(decl[i], i + 1);
     if (close == std::string_view::npos) return fail(ReadError::MalformedMarkup, start + encoding);
     std::string name(decl.substr(i + 1, close - i - 1));
@@ -493,7 +510,8 @@ class XmlReader {
         content.raw = std::string_view(start, static_cast<std::size_t>(lt - start));
         p_ = lt;
         Element closed;
-        if (!closeTag(element, closed)) return fail(p_ == end_ ? ReadError::UnexpectedEnd : ReadError::MismatchedTag, lt);
+        if (!closeTag(element, closed))
+          return fail(p_ == end_ ? ReadError::UnexpectedEnd : ReadError::MismatchedTag, lt);
         if (closed != element) return fail(ReadError::MismatchedTag, lt);
         break;
       }
@@ -548,20 +566,31 @@ class XmlReader {
             highSurrogate = 0;
           } else {
             flushSurrogate();
-            if (cp >= 0xD800 && cp <= 0xDBFF) highSurrogate = cp;
-            else out = putUtf8(out, cp >= 0xDC00 && cp <= 0xDFFF ? 0xFFFD : cp);
+            if (cp >= 0xD800 && cp <= 0xDBFF)
+              highSurrogate = cp;
+            else
+              out = putUtf8(out, cp >= 0xDC00 && cp <= 0xDFFF ? 0xFFFD : cp);
           }
           p = semi + 1;
           continue;
         }
         flushSurrogate();
         char decoded;
-        if (name == "amp") decoded = '&';
-        else if (name == "lt") decoded = '<';
-        else if (name == "gt") decoded = '>';
-        else if (name == "quot") decoded = '"';
-        else if (name == "apos") decoded = '\'';
-        else return fail(name.find_first_of(" \t\n\r<&") != std::string_view::npos ? ReadError::MalformedEntity : ReadError::UnknownEntity, p), nullptr;
+        if (name == "amp")
+          decoded = '&';
+        else if (name == "lt")
+          decoded = '<';
+        else if (name == "gt")
+          decoded = '>';
+        else if (name == "quot")
+          decoded = '"';
+        else if (name == "apos")
+          decoded = '\'';
+        else
+          return fail(name.find_first_of(" \t\n\r<&") != std::string_view::npos ? ReadError::MalformedEntity
+                                                                                : ReadError::UnknownEntity,
+                      p),
+                 nullptr;
         *out++ = decoded;
         p = semi + 1;
         continue;
@@ -658,8 +687,9 @@ class XmlReader {
       case Element::Integer: {
         ScalarInteger integer;
         error = readInteger(text, integer);
-        if (error == ReadError::None) integer.isUnsigned ? builder_.unsignedInteger(static_cast<std::uint64_t>(integer.value))
-                                                         : builder_.integer(integer.value);
+        if (error == ReadError::None)
+          integer.isUnsigned ? builder_.unsignedInteger(static_cast<std::uint64_t>(integer.value))
+                             : builder_.integer(integer.value);
         break;
       }
       case Element::Real: {
@@ -682,8 +712,10 @@ class XmlReader {
       }
       case Element::True:
       case Element::False:
-        if (!trimSpace(text).empty()) error = ReadError::NonEmptyBoolean;
-        else builder_.boolean(element == Element::True);
+        if (!trimSpace(text).empty())
+          error = ReadError::NonEmptyBoolean;
+        else
+          builder_.boolean(element == Element::True);
         break;
       default:
         break;
@@ -760,7 +792,8 @@ class XmlReader {
       p_ += tag.length;
       if (!leaf(tag.element, tagStart, tag.selfClosing)) return false;
       skipSpace();
-      if (static_cast<std::size_t>(end_ - p_) < kPlainTagRoom || !holds(p_, "<key>") || p_ >= nextCheckpoint_) return true;
+      if (static_cast<std::size_t>(end_ - p_) < kPlainTagRoom || !holds(p_, "<key>") || p_ >= nextCheckpoint_)
+        return true;
       tagStart = p_;
       p_ += 5;
       if (!key(tagStart, false)) return false;
@@ -781,7 +814,8 @@ class XmlReader {
   // the builder foresees, which spares the key table its lookup.
   [[gnu::always_inline]] bool key(const char* tagStart, bool selfClosing) {
     std::string_view foreseen = builder_.foreseenKey();
-    if (!selfClosing && foreseen.data() != nullptr && static_cast<std::size_t>(end_ - p_) >= foreseen.size() + kPlainTagRoom) {
+    if (!selfClosing && foreseen.data() != nullptr &&
+        static_cast<std::size_t>(end_ - p_) >= foreseen.size() + kPlainTagRoom) {
       const char* lt = p_ + foreseen.size();
       std::size_t length = 0;
       if (sameBytes(p_, foreseen.data(), foreseen.size()) && (length = plainCloseTag(lt, Element::Key)) != 0) {
@@ -814,7 +848,8 @@ class XmlReader {
     std::string_view name = tagName();
     if (p_ == end_) return fail(ReadError::UnexpectedEnd, tagStart);
     element = elementNamed(name);
-    if (element == Element::Unknown) return fail(name.empty() ? ReadError::MalformedMarkup : ReadError::UnknownElement, tagStart);
+    if (element == Element::Unknown)
+      return fail(name.empty() ? ReadError::MalformedMarkup : ReadError::UnknownElement, tagStart);
     return tagEnd(tagStart, selfClosing);
   }
 
@@ -1127,9 +1162,16 @@ class PartsReading {
 const ConsumedHook kNoHook;
 
 XmlReader::XmlReader(std::string_view bytes, Part& part, const XmlReading& how, std::shared_ptr<SpanTable> spans)
-    : begin_(bytes.data()), p_(part.start), end_(bytes.data() + bytes.size()), transcoded_(how.transcoded), consumed_(kNoHook),
-      builder_(static_cast<std::size_t>(part.stop - part.start), std::move(spans), true), part_(&part), partFrom_(part.start),
-      stop_(part.stop), partConsumed_(how.partConsumed),
+    : begin_(bytes.data()),
+      p_(part.start),
+      end_(bytes.data() + bytes.size()),
+      transcoded_(how.transcoded),
+      consumed_(kNoHook),
+      builder_(static_cast<std::size_t>(part.stop - part.start), std::move(spans), true),
+      part_(&part),
+      partFrom_(part.start),
+      stop_(part.stop),
+      partConsumed_(how.partConsumed),
       partHoldsAtMost_(std::max(2 * static_cast<std::size_t>(part.stop - part.start), kPartHoldsAtLeast)) {
   // The part stands inside the root, in the container it guessed.
   rootSeen_ = true;
@@ -1156,7 +1198,9 @@ void XmlReader::stopPart(bool whole) {
   part_->end = p_;
 }
 
-bool XmlReader::partDropped() const { return part_->decision.load(std::memory_order_relaxed) == Part::Decision::Dropped; }
+bool XmlReader::partDropped() const {
+  return part_->decision.load(std::memory_order_relaxed) == Part::Decision::Dropped;
+}
 
 const char* XmlReader::nextPartStart() const {
   return parts_ != nullptr && nextPart_ < parts_->count() ? parts_->startOf(nextPart_) : end_;
@@ -1209,8 +1253,7 @@ ParseOutcome readInParts(std::string_view bytes, const XmlReading& how, const Pa
     whole = std::make_unique<XmlReader>(bytes, how.transcoded, how.consumed, &parts, parts.spans());
     outcome = whole->run();
     restart = whole->restarted();
-  } catch (const std::bad_alloc&) {
-  }
+  } catch (const std::bad_alloc&) {}
   if (parts.finish()) restart = true;
   return outcome;
 }

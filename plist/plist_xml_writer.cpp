@@ -54,11 +54,16 @@ Character characterAt(std::string_view text, std::size_t i) {
 constexpr std::size_t kReferenceChars = 5;
 const char* referenceFor(char c) {
   switch (c) {
-    case '&': return "&#38;";
-    case '<': return "&#60;";
-    case '>': return "&#62;";
-    case '\r': return "&#13;";
-    default: return nullptr;
+    case '&':
+      return "&#38;";
+    case '<':
+      return "&#60;";
+    case '>':
+      return "&#62;";
+    case '\r':
+      return "&#13;";
+    default:
+      return nullptr;
   }
 }
 
@@ -179,8 +184,10 @@ char* XmlWriter::startLine(std::size_t valueBytes) {
   for (std::size_t tabs = 0; tabs < depth; tabs += kTabStep) std::memcpy(at + tabs, kTabs, kTabStep);
   at += depth;
   // Most keys' markup is that short; a call to memcpy per line cost more.
-  if (key.size() <= kKeyMove) std::memcpy(at, key.data(), kKeyMove);
-  else std::memcpy(at, key.data(), key.size());
+  if (key.size() <= kKeyMove)
+    std::memcpy(at, key.data(), kKeyMove);
+  else
+    std::memcpy(at, key.data(), key.size());
   return at + key.size();
 }
 

@@ -77,7 +77,7 @@ class XmlWriter {
   // A key's markup by key id: the entries of a library repeat their keys.
   struct WrittenKey {
     std::string text;
-    std::string xml;  // <key>...</key>, then zeros
+    std::string xml;        // <key>...</key>, then zeros
     std::size_t bytes = 0;  // of the markup
     bool replaced = false;
   };

@@ -82,7 +82,8 @@ PartPlan planParts(std::string_view bytes) {
   if (testing) {
     plan.threads = testThreads.load();
   } else {
-    plan.threads = std::min(readingThreads(), static_cast<unsigned>(std::min<std::size_t>(bytes.size() / kMinPartBytes, kMaxThreads)));
+    plan.threads = std::min(readingThreads(),
+                            static_cast<unsigned>(std::min<std::size_t>(bytes.size() / kMinPartBytes, kMaxThreads)));
     if (plan.threads < 2) return PartPlan{};
     partBytes = std::max(kMinPartBytes, bytes.size() / kParts);
   }
@@ -95,8 +96,10 @@ PartPlan planParts(std::string_view bytes) {
     if (start == std::string_view::npos && anyTag) break;
     if (start != std::string_view::npos) plan.starts.push_back(PartStart{start, dictionary});
     share += partBytes;
-    if (start == std::string_view::npos) from = std::max(share, from + kGuessWindow);
-    else from = testing ? start + partBytes : std::max(share, start + 1);
+    if (start == std::string_view::npos)
+      from = std::max(share, from + kGuessWindow);
+    else
+      from = testing ? start + partBytes : std::max(share, start + 1);
   }
   if (plan.starts.empty()) return PartPlan{};
   return plan;

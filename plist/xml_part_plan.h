@@ -11,7 +11,7 @@ namespace plist {
 
 struct PartStart {
   std::size_t offset;  // of the '<' of the part's first element
-  bool dictionary;  // the container the part stands in: a dictionary, or an array
+  bool dictionary;     // the container the part stands in: a dictionary, or an array
 };
 
 struct PartPlan {

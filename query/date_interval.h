@@ -8,7 +8,7 @@
 
 struct DateInterval {
   double start;  // the first second of it
-  double end;  // the first second after it
+  double end;    // the first second after it
 };
 
 enum class DateSpelling { NotADate, Invalid, Valid };

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "query/exact_number.h"
 #include "plist/plist_json.h"
 #include "plist/plist_value.h"
+#include "query/exact_number.h"
 
 class EntryValue {
  public:

@@ -28,7 +28,9 @@ class ExactNumber {
   // hold many numbers, where a whole one would take twice the room.
   std::uint8_t packedForm() const { return static_cast<std::uint8_t>(form_); }
   std::uint64_t packedBits() const { return bits_; }
-  static ExactNumber unpacked(std::uint8_t form, std::uint64_t bits) { return ExactNumber(static_cast<Form>(form), bits); }
+  static ExactNumber unpacked(std::uint8_t form, std::uint64_t bits) {
+    return ExactNumber(static_cast<Form>(form), bits);
+  }
 
   // Exact order, unordered only where a NaN takes part.
   friend std::partial_ordering operator<=>(const ExactNumber& a, const ExactNumber& b);

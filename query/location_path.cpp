@@ -56,7 +56,8 @@ std::string locationPath(std::string_view location) {
   if (!rest.starts_with('/')) path = "//";
   appendPercentDecoded(path, rest);
   // A Windows drive: /C:/Users/... names C:/Users/...
-  if (path.size() >= 4 && path[0] == '/' && isAsciiLetter(path[1]) && path[2] == ':' && path[3] == '/') path.erase(0, 1);
+  if (path.size() >= 4 && path[0] == '/' && isAsciiLetter(path[1]) && path[2] == ':' && path[3] == '/')
+    path.erase(0, 1);
   return path;
 }
 

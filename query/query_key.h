@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "query/entry_value.h"
 #include "plist/plist_value.h"
+#include "query/entry_value.h"
 
 // A key as written. Bare, it names the entry's first key that is the same
 // with ASCII case and spaces ignored, unless it folds so to `path` or `stars`;

@@ -46,7 +46,8 @@ bool intervalHolds(Operator op, double date, const DateInterval& interval) {
 }
 
 bool isOrdering(Operator op) {
-  return op == Operator::Less || op == Operator::LessOrEqual || op == Operator::Greater || op == Operator::GreaterOrEqual;
+  return op == Operator::Less || op == Operator::LessOrEqual || op == Operator::Greater ||
+         op == Operator::GreaterOrEqual;
 }
 
 }  // namespace

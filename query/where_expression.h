@@ -24,10 +24,10 @@ class WhereExpression {
     enum class Kind : std::uint8_t { Number, Date, Age, Text, Word, Boolean };
     Kind kind = Kind::Text;
     bool boolean = false;
-    bool isYear = false;  // a whole number, whose year `interval` is
-    std::string folded;  // as written, folded: the text compared, the pattern matched
+    bool isYear = false;                           // a whole number, whose year `interval` is
+    std::string folded;                            // as written, folded: the text compared, the pattern matched
     ExactNumber number = ExactNumber::integer(0);  // a number's, an age's count
-    DateInterval interval{0, 0};  // a date's, a year's
+    DateInterval interval{0, 0};                   // a date's, a year's
     double ageSeconds = 0;
   };
 
@@ -36,8 +36,8 @@ class WhereExpression {
     enum class Kind : std::uint8_t { Or, And, Not, Present, Compare };
     Kind kind;
     Operator op = Operator::Equal;
-    std::uint32_t key = 0;  // in keys_
-    std::uint32_t operand = 0;  // in operands_
+    std::uint32_t key = 0;                // in keys_
+    std::uint32_t operand = 0;            // in operands_
     std::vector<std::uint32_t> children;  // of Or, And and Not
   };
 

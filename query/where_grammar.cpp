@@ -142,8 +142,8 @@ class WhereParser {
       default:
         return true;
     }
-    bool twoCharacters = *op == Operator::LessOrEqual || *op == Operator::GreaterOrEqual ||
-                         *op == Operator::NotEqual || *op == Operator::NoMatch;
+    bool twoCharacters = *op == Operator::LessOrEqual || *op == Operator::GreaterOrEqual || *op == Operator::NotEqual ||
+                         *op == Operator::NoMatch;
     at_ += twoCharacters ? 2 : 1;
     return true;
   }

@@ -178,8 +178,7 @@ class CapturedOutput {
 // The listings, from the home directory to the lines written.
 TEST(AllocationFailure, EveryAllocationOfAListing) {
   TempDirectory home;
-  home.write("Music/iTunes/iTunes Music Library.xml",
-             fileBytes(dataPath("real-libraries/tracklist-music-1.0.6.xml")));
+  home.write("Music/iTunes/iTunes Music Library.xml", fileBytes(dataPath("real-libraries/tracklist-music-1.0.6.xml")));
   const char* saved = std::getenv("HOME");
   const std::string savedHome = saved != nullptr ? saved : "";
   ::setenv("HOME", home.path().c_str(), 1);
@@ -213,8 +212,10 @@ TEST(AllocationFailure, EveryAllocationOfAListing) {
           }
         });
   }
-  if (saved != nullptr) ::setenv("HOME", savedHome.c_str(), 1);
-  else ::unsetenv("HOME");
+  if (saved != nullptr)
+    ::setenv("HOME", savedHome.c_str(), 1);
+  else
+    ::unsetenv("HOME");
 }
 
 }  // namespace

@@ -33,10 +33,14 @@ TEST(BinaryReader, ReadsEveryObjectKind) {
          "\x13" + ff8, "\x14" + zero8 + ff8, "\x14" + ff8 + "\x80" + zero7}},
        "[5,256,4294967295,-1,18446744073709551615,-9223372036854775808]"},
       {"reals of 4 and 8 bytes",
-       {{array({1, 2}), std::string("\x22\x3F\xC0\x00\x00", 5), std::string("\x23\x40\x09\x21\xFB\x54\x44\x2D\x18", 9)}},
+       {{array({1, 2}), std::string("\x22\x3F\xC0\x00\x00", 5),
+         std::string("\x23\x40\x09\x21\xFB\x54\x44\x2D\x18", 9)}},
        R"([{"real":"1.5"},{"real":"3.1415926535897931"}])"},
       {"date", {{"\x33" + zero8}}, R"({"date":null})"},
-      {"data", {{"\x43" "abc"}}, R"({"data":"YWJj"})"},
+      {"data",
+       {{"\x43"
+         "abc"}},
+       R"({"data":"YWJj"})"},
       {"UTF-16 text with a surrogate pair and lone surrogates",
        {{bplist::utf16({u'\u00e9', 0xD83D, 0xDE00, 0xD800, u'x', 0xDC00, 0xD801})}},
        "\"\u00e9\U0001F600\uFFFDx\uFFFD\uFFFD\""},
@@ -48,10 +52,12 @@ TEST(BinaryReader, ReadsEveryObjectKind) {
        R"([{"CF$UID":5},{"CF$UID":65536}])"},
       {"a set reads as an array", {{"\xC2\x01\x02", "\x09", ascii("s")}}, R"([true,"s"])"},
       {"shared objects", {{array({1, 1, 2, 2}), ascii("s"), "\x41z"}}, R"(["s","s",{"data":"eg=="},{"data":"eg=="}])"},
-      {"UTF-16 keys", {{dict({1, 2}, {3, 3}), bplist::utf16(u"\u043a\u043b\u044e\u0447"), ascii("k"), "\x08"}},
+      {"UTF-16 keys",
+       {{dict({1, 2}, {3, 3}), bplist::utf16(u"\u043a\u043b\u044e\u0447"), ascii("k"), "\x08"}},
        "{\"\u043a\u043b\u044e\u0447\":false,\"k\":false}"},
       {"wide offsets and references",
-       {{dict({1}, {2}, 2), ascii("key"), array({3, 3}, 2), "\x10\x07"}, 0, 2, 2}, R"({"key":[7,7]})"},
+       {{dict({1}, {2}, 2), ascii("key"), array({3, 3}, 2), "\x10\x07"}, 0, 2, 2},
+       R"({"key":[7,7]})"},
       {"the root may be a scalar", {{"\x10\x2A", "\x09"}, 1}, "true"},
   };
   for (const Valid& c : cases) EXPECT_EQ(readDump(c.file.bytes()), c.json) << c.name;
@@ -59,8 +65,16 @@ TEST(BinaryReader, ReadsEveryObjectKind) {
 
 // A binary date is any double; each keeps its exact bits.
 TEST(BinaryReader, DatesKeepTheirSeconds) {
-  const double seconds[] = {0.0, -0.0, 621345659.0, -978307201.0, 0.5, -3061152000.0, 1e300, -1e-300,
-                            std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+  const double seconds[] = {0.0,
+                            -0.0,
+                            621345659.0,
+                            -978307201.0,
+                            0.5,
+                            -3061152000.0,
+                            1e300,
+                            -1e-300,
+                            std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(),
                             std::numeric_limits<double>::quiet_NaN()};
   for (double value : seconds) {
     std::string date(1, '\x33');
@@ -124,8 +138,13 @@ TEST(BinaryReader, RefusesDamagedFiles) {
       {"value reference out of range", File{{dict({1}, {7}), ascii("k")}}.bytes(), ReadError::ReferenceOutOfRange},
       {"forged text count", File{{"\x5F\x13" + huge8}}.bytes(), ReadError::CountOutOfRange},
       {"forged array count", File{{"\xAF\x13" + huge8}}.bytes(), ReadError::CountOutOfRange},
-      {"forged dictionary count", File{{std::string("\xDF\x12\x40\x00\x00\x00", 6)}}.bytes(), ReadError::CountOutOfRange},
-      {"data one byte short", File{{"\x45" "abcd"}}.bytes(), ReadError::CountOutOfRange},
+      {"forged dictionary count", File{{std::string("\xDF\x12\x40\x00\x00\x00", 6)}}.bytes(),
+       ReadError::CountOutOfRange},
+      {"data one byte short",
+       File{{"\x45"
+             "abcd"}}
+           .bytes(),
+       ReadError::CountOutOfRange},
       {"UTF-16 text one unit short", File{{std::string("\x62\x00\x41", 3)}}.bytes(), ReadError::CountOutOfRange},
       {"count that is a real", File{{std::string("\x5F\x22\x00\x00\x00\x00", 6)}}.bytes(), ReadError::MalformedCount},
       {"count of 16 bytes", File{{"\x5F\x14" + std::string(16, '\0')}}.bytes(), ReadError::MalformedCount},
@@ -135,7 +154,11 @@ TEST(BinaryReader, RefusesDamagedFiles) {
       {"UID cut short", File{{std::string("\x83\x00", 2)}}.bytes(), ReadError::ObjectOverrun},
       {"null", File{{std::string(1, '\0')}}.bytes(), ReadError::UnknownObject},
       {"fill", File{{"\x0F"}}.bytes(), ReadError::UnknownObject},
-      {"UTF-8 text marker", File{{"\x71" "a"}}.bytes(), ReadError::UnknownObject},
+      {"UTF-8 text marker",
+       File{{"\x71"
+             "a"}}
+           .bytes(),
+       ReadError::UnknownObject},
       {"real of 2 bytes", File{{std::string("\x21\x00\x00", 3)}}.bytes(), ReadError::UnknownObject},
       {"integer of 32 bytes", File{{"\x15" + std::string(32, '\0')}}.bytes(), ReadError::UnknownObject},
       {"UID of 10 bytes", File{{"\x89" + std::string(10, '\0')}}.bytes(), ReadError::UnknownObject},
@@ -274,9 +297,11 @@ TEST(BinaryReader, ReadsLibplistVectorsAsItsSuiteExpects) {
 
 TEST(BinaryReader, DumpsAsItsXmlTwin) {
   expectTwins({
-      {dataPath("plist-vectors/cpython/binary/TESTDATA_FMT_BINARY.bplist"), dataPath("plist-vectors/cpython/TESTDATA_FMT_XML.plist")},
+      {dataPath("plist-vectors/cpython/binary/TESTDATA_FMT_BINARY.bplist"),
+       dataPath("plist-vectors/cpython/TESTDATA_FMT_XML.plist")},
       {dataPath("libraries/tracklist-music-1.0.6.bplist"), dataPath("real-libraries/tracklist-music-1.0.6.xml")},
-      {dataPath("libraries/plistjs-itunes-9.0.3-small.bplist"), dataPath("real-libraries/plistjs-itunes-9.0.3-small.xml")},
+      {dataPath("libraries/plistjs-itunes-9.0.3-small.bplist"),
+       dataPath("real-libraries/plistjs-itunes-9.0.3-small.xml")},
   });
 }
 

@@ -27,7 +27,8 @@ void expectLinear(const char* what, std::size_t size, double perItem, Work work)
 // The home slot a fixed Fibonacci hash gives an ID in a table of `size`
 // slots, as an unkeyed index would place it.
 std::size_t fixedHome(std::int32_t id, std::size_t size) {
-  return static_cast<std::size_t>((std::uint64_t{static_cast<std::uint32_t>(id)} * 0x9E3779B97F4A7C15u) >> 32) & (size - 1);
+  return static_cast<std::size_t>((std::uint64_t{static_cast<std::uint32_t>(id)} * 0x9E3779B97F4A7C15u) >> 32) &
+         (size - 1);
 }
 
 // `count` track records whose IDs all fall in the first eighth of the slots
@@ -66,8 +67,8 @@ TEST(BoundedWork, CrowdedTrackIDs) {
 plist::SharedValue folderChain(std::size_t count) {
   std::string xml = "<array>";
   for (std::size_t i = 0; i < count; ++i) {
-    xml += "<dict><key>Name</key><string>f" + std::to_string(i) + "</string><key>Playlist Persistent ID</key><string>P" +
-           std::to_string(i) + "</string>";
+    xml += "<dict><key>Name</key><string>f" + std::to_string(i) +
+           "</string><key>Playlist Persistent ID</key><string>P" + std::to_string(i) + "</string>";
     if (i > 0) xml += "<key>Parent Persistent ID</key><string>P" + std::to_string(i - 1) + "</string>";
     xml += "</dict>";
   }

@@ -45,7 +45,8 @@ inline std::string array(const std::vector<std::uint64_t>& refs, int refSize = 1
   return marker(0xA, refs.size()) + references(refs, refSize);
 }
 
-inline std::string dict(const std::vector<std::uint64_t>& keys, const std::vector<std::uint64_t>& values, int refSize = 1) {
+inline std::string dict(const std::vector<std::uint64_t>& keys, const std::vector<std::uint64_t>& values,
+                        int refSize = 1) {
   return marker(0xD, keys.size()) + references(keys, refSize) + references(values, refSize);
 }
 

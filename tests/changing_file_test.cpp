@@ -21,7 +21,8 @@ namespace {
 // A library of about 6 MB: the reader reports progress every megabyte.
 std::string largeLibrary() {
   std::string xml = "<plist><dict><key>Tracks</key><array>";
-  for (int i = 0; i < 60000; ++i) xml += "<string>track " + std::to_string(i) + " padding the file out a while</string>\n";
+  for (int i = 0; i < 60000; ++i)
+    xml += "<string>track " + std::to_string(i) + " padding the file out a while</string>\n";
   return xml + "</array></dict></plist>";
 }
 

@@ -71,8 +71,10 @@ TEST(CsvTable, WritesTheKeysAsWrittenThenEachEntrysTexts) {
   plist::SharedValue tracks = readValue(
       "<array>"
       "<dict><key>Name</key><string>Doodah, \"live\"</string><key>Play Count</key><integer>12</integer>"
-      "<key>Rating</key><integer>80</integer><key>Loved</key><true/><key>Date Added</key><date>2020-01-02T03:04:05Z</date>"
-      "<key>Gain</key><real>0.5</real><key>Art</key><data>AAEC</data><key>Tags</key><array><string>x</string></array></dict>"
+      "<key>Rating</key><integer>80</integer><key>Loved</key><true/><key>Date "
+      "Added</key><date>2020-01-02T03:04:05Z</date>"
+      "<key>Gain</key><real>0.5</real><key>Art</key><data>AAEC</data><key>Tags</key><array><string>x</string></array></"
+      "dict>"
       "<dict><key>Name</key><string>Two\nlines</string></dict>"
       "</array>");
   CsvTable table(columnsOf("Name, playcount, stars, \"Loved\", Date Added, Gain, Art, Tags, path, Missing"),
@@ -115,10 +117,11 @@ TEST(CsvTable, ReadsBackInPythonsCsvModule) {
   TempDirectory directory;
   std::string csvFile = directory.write("rows.csv", csv.text());
   std::string jsonFile = directory.write("rows.json", json);
-  std::string command = "python3 -c 'import csv, json, sys\n"
-                        "rows = list(csv.reader(open(sys.argv[1], newline=\"\", encoding=\"utf-8\")))\n"
-                        "sys.exit(0 if rows == json.load(open(sys.argv[2], encoding=\"utf-8\")) else 1)' " +
-                        csvFile + " " + jsonFile;
+  std::string command =
+      "python3 -c 'import csv, json, sys\n"
+      "rows = list(csv.reader(open(sys.argv[1], newline=\"\", encoding=\"utf-8\")))\n"
+      "sys.exit(0 if rows == json.load(open(sys.argv[2], encoding=\"utf-8\")) else 1)' " +
+      csvFile + " " + jsonFile;
   EXPECT_EQ(std::system(command.c_str()), 0) << csv.text();
 }
 

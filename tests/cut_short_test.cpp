@@ -24,8 +24,10 @@ struct Place {
 Place placeAfterUtf8(std::string_view text) {
   Place place;
   for (char c : text) {
-    if (c == '\n') place = Place{place.line + 1, 1};
-    else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++place.column;
+    if (c == '\n')
+      place = Place{place.line + 1, 1};
+    else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80)
+      ++place.column;
   }
   return place;
 }
@@ -39,8 +41,10 @@ Place placeAfterUtf16(std::string_view bytes, bool bigEndian) {
     auto high = static_cast<unsigned char>(bytes[i + (bigEndian ? 0 : 1)]);
     auto low = static_cast<unsigned char>(bytes[i + (bigEndian ? 1 : 0)]);
     bool lowSurrogate = high >= 0xDC && high <= 0xDF;
-    if (high == 0 && low == '\n') place = Place{place.line + 1, 1};
-    else if (!(lowSurrogate && afterHigh)) ++place.column;
+    if (high == 0 && low == '\n')
+      place = Place{place.line + 1, 1};
+    else if (!(lowSurrogate && afterHigh))
+      ++place.column;
     afterHigh = high >= 0xD8 && high <= 0xDB;
   }
   if (bytes.size() % 2 != 0) ++place.column;

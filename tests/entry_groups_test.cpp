@@ -101,14 +101,14 @@ TEST(EntryGroups, TextsFoldedNumbersByValueOtherKindsByTheirText) {
 }
 
 TEST(EntryGroups, NumbersAreEqualByValueWhateverTheirKind) {
-  ArrayEntries entries = tracksWith(
-      "Size", {"<integer>9223372036854775808</integer>",  // 2^63, past the signed range
-               "<real>9223372036854775808.0</real>",
-               "<integer>18446744073709551615</integer>",  // 2^64 - 1: no double is it
-               "<real>18446744073709551615.0</real>",  // the double 2^64
-               "<integer>0</integer>", "<real>-0.0</real>", "<integer>-9223372036854775808</integer>",
-               "<real>-9223372036854775808.0</real>", "<real>0.5</real>", "<real>5e-1</real>",
-               "<integer>9223372036854775807</integer>"});
+  ArrayEntries entries =
+      tracksWith("Size", {"<integer>9223372036854775808</integer>",  // 2^63, past the signed range
+                          "<real>9223372036854775808.0</real>",
+                          "<integer>18446744073709551615</integer>",  // 2^64 - 1: no double is it
+                          "<real>18446744073709551615.0</real>",      // the double 2^64
+                          "<integer>0</integer>", "<real>-0.0</real>", "<integer>-9223372036854775808</integer>",
+                          "<real>-9223372036854775808.0</real>", "<real>0.5</real>", "<real>5e-1</real>",
+                          "<integer>9223372036854775807</integer>"});
   EXPECT_EQ(groupsOf(entries, "Size"),
             "0,0,1,2,3,3,4,4,5,5,6, |9223372036854775808| |18446744073709551615| |18446744073709551616| |0|"
             " |-9223372036854775808| |0.5| |9223372036854775807|");
@@ -122,11 +122,9 @@ TEST(EntryGroups, RunsOfEntriesAlikeUnderEveryKey) {
     std::string keys = std::string("<key>Artist</key><string>") + artist + "</string>";
     return track(*album ? keys + "<key>Album</key><string>" + album + "</string>" : keys);
   };
-  ArrayEntries entries(entry("X", "Boy") + entry("X", "Boy") + entry("X", "") + entry("X", "") +
-                       entry("X", "boy") + entry("Y", "Boy") + entry("Y", "Boy") + entry("XBoy", "") +
-                       entry("X", "Boy"));
-  EXPECT_EQ(groupsOf(entries, "Artist, Album"),
-            "0,0,1,1,0,2,2,3,0, |X|Boy| |X|(absent)| |Y|Boy| |XBoy|(absent)|");
+  ArrayEntries entries(entry("X", "Boy") + entry("X", "Boy") + entry("X", "") + entry("X", "") + entry("X", "boy") +
+                       entry("Y", "Boy") + entry("Y", "Boy") + entry("XBoy", "") + entry("X", "Boy"));
+  EXPECT_EQ(groupsOf(entries, "Artist, Album"), "0,0,1,1,0,2,2,3,0, |X|Boy| |X|(absent)| |Y|Boy| |XBoy|(absent)|");
 }
 
 TEST(EntryGroups, APathIsKeptForItsGroupThoughTheNextReplacesIt) {
@@ -140,15 +138,14 @@ TEST(EntryGroups, APathIsKeptForItsGroupThoughTheNextReplacesIt) {
 }
 
 TEST(DuplicateTracks, GroupsOfTwoOrMoreInTheOrderOfTheirFirstTrack) {
-  ArrayEntries entries(
-      track("<key>Name</key><string>A</string><key>Artist</key><string>X</string>") +
-      track("<key>Name</key><string>B</string>") +
-      track("<key>Name</key><string>a</string><key>Artist</key><string>x</string>") +
-      track("<key>Name</key><string>B</string>") + track("<key>Kind</key><string>one</string>") +
-      track("<key>Kind</key><string>two</string>") +
-      track("<key>Name</key><string>C</string><key>Artist</key><string>Y</string>") +
-      track("<key>Name</key><string>A</string><key>Artist</key><string>X</string>") +
-      track("<key>Name</key><string>A</string><key>Artist</key><string>Z</string>"));
+  ArrayEntries entries(track("<key>Name</key><string>A</string><key>Artist</key><string>X</string>") +
+                       track("<key>Name</key><string>B</string>") +
+                       track("<key>Name</key><string>a</string><key>Artist</key><string>x</string>") +
+                       track("<key>Name</key><string>B</string>") + track("<key>Kind</key><string>one</string>") +
+                       track("<key>Kind</key><string>two</string>") +
+                       track("<key>Name</key><string>C</string><key>Artist</key><string>Y</string>") +
+                       track("<key>Name</key><string>A</string><key>Artist</key><string>X</string>") +
+                       track("<key>Name</key><string>A</string><key>Artist</key><string>Z</string>"));
   struct Case {
     std::vector<std::size_t> places;
     std::vector<KeyName> keys;
@@ -193,10 +190,11 @@ ArrayEntries threeGenres() {
   int rock = 0, jazz = 0, none = 0;
   for (int i = 0; i < 20; ++i) {
     if (i % 4 < 2 && rock < 12) {
-      tracks += track("<key>Genre</key><string>Rock</string>" +
-                      std::string(rock++ == 0 ? "<key>Total Time</key><integer>2890000</integer><key>Size</key>"
-                                                "<integer>106115891</integer><key>Play Count</key><integer>301</integer>"
-                                              : ""));
+      tracks +=
+          track("<key>Genre</key><string>Rock</string>" +
+                std::string(rock++ == 0 ? "<key>Total Time</key><integer>2890000</integer><key>Size</key>"
+                                          "<integer>106115891</integer><key>Play Count</key><integer>301</integer>"
+                                        : ""));
     } else if (i % 4 == 2 && jazz < 5) {
       tracks += track("<key>Genre</key><string>Jazz</string>" +
                       std::string(jazz++ == 0 ? "<key>Total Time</key><integer>1300000</integer><key>Size</key>"
@@ -220,17 +218,28 @@ ArrayEntries threeGenres() {
 TEST(GroupTable, RowsByTracksWithTheirTotalsAndBars) {
   ArrayEntries entries = threeGenres();
   auto [table, json] = groupFormsOf(entries, "Genre");
-  EXPECT_EQ(table, "Genre   Tracks     Time       Size  Plays\n"
-                   "Rock        12  0:48:10  101.2 MiB    301  " + bar(30) + "\n"
-                   "Jazz         5  0:21:40   40.0 MiB     44  " + bar(13) + "\n"
-                   "(none)       3  0:09:15   16.5 MiB      0  " + bar(8) + "\n");
-  EXPECT_EQ(json, "{\"Genre\":\"Rock\",\"Tracks\":12,\"Total Time\":2890000,\"Size\":106115891,\"Play Count\":301}\n"
-                  "{\"Genre\":\"Jazz\",\"Tracks\":5,\"Total Time\":1300000,\"Size\":41943040,\"Play Count\":44}\n"
-                  "{\"Genre\":null,\"Tracks\":3,\"Total Time\":555000,\"Size\":17301504,\"Play Count\":0}\n");
+  EXPECT_EQ(table,
+            "Genre   Tracks     Time       Size  Plays\n"
+            "Rock        12  0:48:10  101.2 MiB    301  " +
+                bar(30) +
+                "\n"
+                "Jazz         5  0:21:40   40.0 MiB     44  " +
+                bar(13) +
+                "\n"
+                "(none)       3  0:09:15   16.5 MiB      0  " +
+                bar(8) + "\n");
+  EXPECT_EQ(json,
+            "{\"Genre\":\"Rock\",\"Tracks\":12,\"Total Time\":2890000,\"Size\":106115891,\"Play Count\":301}\n"
+            "{\"Genre\":\"Jazz\",\"Tracks\":5,\"Total Time\":1300000,\"Size\":41943040,\"Play Count\":44}\n"
+            "{\"Genre\":null,\"Tracks\":3,\"Total Time\":555000,\"Size\":17301504,\"Play Count\":0}\n");
   auto [firstTwo, firstTwoJson] = groupFormsOf(entries, "genre", 2);
-  EXPECT_EQ(firstTwo, "genre  Tracks     Time       Size  Plays\n"
-                      "Rock       12  0:48:10  101.2 MiB    301  " + bar(30) + "\n"
-                      "Jazz        5  0:21:40   40.0 MiB     44  " + bar(13) + "\n");
+  EXPECT_EQ(firstTwo,
+            "genre  Tracks     Time       Size  Plays\n"
+            "Rock       12  0:48:10  101.2 MiB    301  " +
+                bar(30) +
+                "\n"
+                "Jazz        5  0:21:40   40.0 MiB     44  " +
+                bar(13) + "\n");
   EXPECT_EQ(groupFormsOf(entries, "Genre", 0).first, "Genre  Tracks  Time  Size  Plays\n");
   ArrayEntries noTracks("");
   EXPECT_EQ(groupFormsOf(noTracks, "\"Album Artist\", stars"),
@@ -248,16 +257,23 @@ TEST(GroupTable, ColumnsAlignInTerminalColumns) {
                        track("<key>Artist</key><string>Ab</string><key>Genre</key><string>Jazz</string>"
                              "<key>Year</key><string>1999</string><key>Size</key><integer>1048576</integer>"));
   auto [table, json] = groupFormsOf(entries, "Artist, Genre, Year");
-  EXPECT_EQ(table, "Artist  Genre   Year  Tracks     Time     Size  Plays\n"
-                   "日本    Rock    1999       2  0:00:00      0 B      0  " + bar(30) + "\n"
-                   "e\xCC\x81te     (none)  7          1  0:00:00      0 B      0  " + bar(15) + "\n"
-                   "Ab      Jazz    1999       1  0:00:00  1.0 MiB      0  " + bar(15) + "\n");
-  EXPECT_EQ(json, "{\"Artist\":\"日本\",\"Genre\":\"Rock\",\"Year\":1999,\"Tracks\":2,\"Total Time\":0,\"Size\":0,"
-                  "\"Play Count\":0}\n"
-                  "{\"Artist\":\"e\xCC\x81te\",\"Genre\":null,\"Year\":7,\"Tracks\":1,\"Total Time\":0,\"Size\":0,"
-                  "\"Play Count\":0}\n"
-                  "{\"Artist\":\"Ab\",\"Genre\":\"Jazz\",\"Year\":\"1999\",\"Tracks\":1,\"Total Time\":0,"
-                  "\"Size\":1048576,\"Play Count\":0}\n");
+  EXPECT_EQ(table,
+            "Artist  Genre   Year  Tracks     Time     Size  Plays\n"
+            "日本    Rock    1999       2  0:00:00      0 B      0  " +
+                bar(30) +
+                "\n"
+                "e\xCC\x81te     (none)  7          1  0:00:00      0 B      0  " +
+                bar(15) +
+                "\n"
+                "Ab      Jazz    1999       1  0:00:00  1.0 MiB      0  " +
+                bar(15) + "\n");
+  EXPECT_EQ(json,
+            "{\"Artist\":\"日本\",\"Genre\":\"Rock\",\"Year\":1999,\"Tracks\":2,\"Total Time\":0,\"Size\":0,"
+            "\"Play Count\":0}\n"
+            "{\"Artist\":\"e\xCC\x81te\",\"Genre\":null,\"Year\":7,\"Tracks\":1,\"Total Time\":0,\"Size\":0,"
+            "\"Play Count\":0}\n"
+            "{\"Artist\":\"Ab\",\"Genre\":\"Jazz\",\"Year\":\"1999\",\"Tracks\":1,\"Total Time\":0,"
+            "\"Size\":1048576,\"Play Count\":0}\n");
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "library_files.h"
 #include "expected_runs.h"
+#include "library_files.h"
 #include "temp_directory.h"
 
 namespace {
@@ -66,60 +66,65 @@ TEST(Exports, AreRefusedInTheirOrderBeforeTheLibraryIsRead) {
   const std::string oldForms = "trelmix: -format, --json and --m3u cannot be combined\n";
   const std::string newForms = "trelmix: -format, --json, --m3u, -csv, --plist and -m3udir cannot be combined\n";
   const std::string noPath = "trelmix: -pathfrom and -pathto: nothing in this command reads a track path\n";
-  expectRuns(kLibrary, {
-      {unread({"--list", "-playlistid"}), "", "trelmix: -playlistid needs an ID\n", 2},
-      {unread({"--list", "-m3udir"}), "", "trelmix: -m3udir needs a folder\n", 2},
-      {unread({"--playlists", "-csv"}), "", "trelmix: -csv needs keys\n", 2},
-      {unread({"--list", "--csv", "x"}), "", "trelmix: --csv takes no value; write -csv KEYS\n", 2},
-      {unread({"--list", "-csv", "Name", "--json"}), "", newForms, 2},
-      {unread({"--list", "--plist", "--m3u"}), "", newForms, 2},
-      {unread({"--list", "-m3udir", "d", "--plist"}), "", newForms, 2},
-      {unread({"--list", "-format", "x", "--json", "-playlistid", "1"}), "", oldForms, 2},
-      {unread({"--playlists", "-m3udir", "d"}), "", "trelmix: -m3udir lists tracks only\n", 2},
-      {unread({"--playlists", "--plist"}), "", "trelmix: --plist lists tracks only\n", 2},
-      {unread({"--stats", "-m3udir", "d"}), "", "trelmix: -m3udir lists tracks only\n", 2},
-      {unread({"--stats", "--plist"}), "", "trelmix: --plist lists tracks only\n", 2},
-      {unread({"--stats", "-csv", "Name"}), "", "trelmix: --stats writes a table or --json\n", 2},
-      {unread({"--stats", "-csv", "Name", "-sort", "Name"}), "", "trelmix: -sort does not apply to --stats\n", 2},
-      {unread({"--list", "-csv", "Name,,Artist"}), "", "trelmix: -csv: an empty key\n", 2},
-      {unread({"--list", "-csv", "\"Name\" desc"}), "", "trelmix: -csv: \"desc\" after a quoted key\n", 2},
-      {unread({"--list", "-csv", "Name", "-pathfrom", "/a", "-pathto", "/b"}), "", noPath, 2},
-      {unread({"--playlists", "-csv", "path", "-pathfrom", "/a", "-pathto", "/b"}), "", noPath, 2},
-      {unread({"--list", "--plist", "-pathfrom", "/a", "-pathto", "music"}), "",
-       "trelmix: --plist needs an absolute -pathto\n", 2},
-      // the order: the query's checks, the values, the forms, the command,
-      // the keys, then the paths
-      {unread({"--list", "-limit", "x", "-csv"}), "", "trelmix: -limit: not a count: x\n", 2},
-      {unread({"--list", "-csv", ",", "--json", "-playlistid"}), "", "trelmix: -playlistid needs an ID\n", 2},
-      {unread({"--list", "-csv", ",", "--json"}), "", newForms, 2},
-      {unread({"--playlists", "-csv", ",", "--plist"}), "", newForms, 2},
-      {unread({"--list", "-csv", ",", "-pathfrom", "/a", "-pathto", "/b"}), "", "trelmix: -csv: an empty key\n", 2},
-      {unread({"--list", "-m3udir", "d", "-pathfrom", "/a"}), "", "trelmix: -pathfrom and -pathto go together\n", 2},
-      // what reads a path lets -pathfrom in
-      {unread({"--list", "-csv", "Name, path", "-pathfrom", "/a", "-pathto", "/b"}), "", cannotRead, 1},
-      {unread({"--list", "-m3udir", "d", "-pathfrom", "/a", "-pathto", "/b"}), "", cannotRead, 1},
-      {unread({"--list", "--plist", "-pathfrom", "/a", "-pathto", "C:/Music"}), "", cannotRead, 1},
-      {unread({"--list", "--plist", "-pathfrom", "/a", "-pathto", "//nas/music"}), "", cannotRead, 1},
-  });
+  expectRuns(
+      kLibrary,
+      {
+          {unread({"--list", "-playlistid"}), "", "trelmix: -playlistid needs an ID\n", 2},
+          {unread({"--list", "-m3udir"}), "", "trelmix: -m3udir needs a folder\n", 2},
+          {unread({"--playlists", "-csv"}), "", "trelmix: -csv needs keys\n", 2},
+          {unread({"--list", "--csv", "x"}), "", "trelmix: --csv takes no value; write -csv KEYS\n", 2},
+          {unread({"--list", "-csv", "Name", "--json"}), "", newForms, 2},
+          {unread({"--list", "--plist", "--m3u"}), "", newForms, 2},
+          {unread({"--list", "-m3udir", "d", "--plist"}), "", newForms, 2},
+          {unread({"--list", "-format", "x", "--json", "-playlistid", "1"}), "", oldForms, 2},
+          {unread({"--playlists", "-m3udir", "d"}), "", "trelmix: -m3udir lists tracks only\n", 2},
+          {unread({"--playlists", "--plist"}), "", "trelmix: --plist lists tracks only\n", 2},
+          {unread({"--stats", "-m3udir", "d"}), "", "trelmix: -m3udir lists tracks only\n", 2},
+          {unread({"--stats", "--plist"}), "", "trelmix: --plist lists tracks only\n", 2},
+          {unread({"--stats", "-csv", "Name"}), "", "trelmix: --stats writes a table or --json\n", 2},
+          {unread({"--stats", "-csv", "Name", "-sort", "Name"}), "", "trelmix: -sort does not apply to --stats\n", 2},
+          {unread({"--list", "-csv", "Name,,Artist"}), "", "trelmix: -csv: an empty key\n", 2},
+          {unread({"--list", "-csv", "\"Name\" desc"}), "", "trelmix: -csv: \"desc\" after a quoted key\n", 2},
+          {unread({"--list", "-csv", "Name", "-pathfrom", "/a", "-pathto", "/b"}), "", noPath, 2},
+          {unread({"--playlists", "-csv", "path", "-pathfrom", "/a", "-pathto", "/b"}), "", noPath, 2},
+          {unread({"--list", "--plist", "-pathfrom", "/a", "-pathto", "music"}), "",
+           "trelmix: --plist needs an absolute -pathto\n", 2},
+          // the order: the query's checks, the values, the forms, the command,
+          // the keys, then the paths
+          {unread({"--list", "-limit", "x", "-csv"}), "", "trelmix: -limit: not a count: x\n", 2},
+          {unread({"--list", "-csv", ",", "--json", "-playlistid"}), "", "trelmix: -playlistid needs an ID\n", 2},
+          {unread({"--list", "-csv", ",", "--json"}), "", newForms, 2},
+          {unread({"--playlists", "-csv", ",", "--plist"}), "", newForms, 2},
+          {unread({"--list", "-csv", ",", "-pathfrom", "/a", "-pathto", "/b"}), "", "trelmix: -csv: an empty key\n", 2},
+          {unread({"--list", "-m3udir", "d", "-pathfrom", "/a"}), "", "trelmix: -pathfrom and -pathto go together\n",
+           2},
+          // what reads a path lets -pathfrom in
+          {unread({"--list", "-csv", "Name, path", "-pathfrom", "/a", "-pathto", "/b"}), "", cannotRead, 1},
+          {unread({"--list", "-m3udir", "d", "-pathfrom", "/a", "-pathto", "/b"}), "", cannotRead, 1},
+          {unread({"--list", "--plist", "-pathfrom", "/a", "-pathto", "C:/Music"}), "", cannotRead, 1},
+          {unread({"--list", "--plist", "-pathfrom", "/a", "-pathto", "//nas/music"}), "", cannotRead, 1},
+      });
 }
 
 TEST(Exports, PlaylistIdChoosesExactlyOnePlaylist) {
   const std::string format = "%{Playlist ID}";
-  expectRuns(kLibrary, {
-      {{"--playlists", "-playlist", "mix", "-format", format}, "102\n104\n105\n"},
-      {{"--playlists", "-playlistid", "aa00000000000003", "-format", format}, "102\n"},
-      {{"--playlists", "-playlistid", "AA00000000000005", "-format", format}, "104\n"},
-      {{"--playlists", "-playlistid", "00104", "-format", format}, "104\n"},
-      {{"--playlists", "-playlistid", "104 ", "-format", format}, ""},
-      {{"--playlists", "-playlistid", "104", "-playlist", "Mix", "-format", format}, "104\n"},
-      {{"--playlists", "-playlistid", "104", "-playlist", "Library", "-format", format}, ""},
-      {{"--playlists", "-playlistid", "104"}, "Listing playlists...\n(104)\t AC/DC: Best?/MIX - 1 track \n"},
-      {{"--list", "-playlistid", "102", "-format", "%{Track ID}"}, "2\n1\n2\n"},
-      {{"--stats", "-playlistid", "102", "--json"},
-       "{\"Tracks\":3,\"Total Time\":61000,\"Size\":0,\"Artists\":2,\"Albums\":0,\"Genres\":0,\"Play Count\":0}\n"},
-      {{"--list", "-playlistid", "102", "--m3u", "-tid", "1"},
-       "#EXTM3U\n#PLAYLIST:Mix\n#EXTINF:61,Ann - Alpha, \"the first\"\n/Users/ana/Music/a b.mp3\n"},
-  });
+  expectRuns(
+      kLibrary,
+      {
+          {{"--playlists", "-playlist", "mix", "-format", format}, "102\n104\n105\n"},
+          {{"--playlists", "-playlistid", "aa00000000000003", "-format", format}, "102\n"},
+          {{"--playlists", "-playlistid", "AA00000000000005", "-format", format}, "104\n"},
+          {{"--playlists", "-playlistid", "00104", "-format", format}, "104\n"},
+          {{"--playlists", "-playlistid", "104 ", "-format", format}, ""},
+          {{"--playlists", "-playlistid", "104", "-playlist", "Mix", "-format", format}, "104\n"},
+          {{"--playlists", "-playlistid", "104", "-playlist", "Library", "-format", format}, ""},
+          {{"--playlists", "-playlistid", "104"}, "Listing playlists...\n(104)\t AC/DC: Best?/MIX - 1 track \n"},
+          {{"--list", "-playlistid", "102", "-format", "%{Track ID}"}, "2\n1\n2\n"},
+          {{"--stats", "-playlistid", "102", "--json"},
+           "{\"Tracks\":3,\"Total Time\":61000,\"Size\":0,\"Artists\":2,\"Albums\":0,\"Genres\":0,\"Play Count\":0}\n"},
+          {{"--list", "-playlistid", "102", "--m3u", "-tid", "1"},
+           "#EXTM3U\n#PLAYLIST:Mix\n#EXTINF:61,Ann - Alpha, \"the first\"\n/Users/ana/Music/a b.mp3\n"},
+      });
 }
 
 TEST(Exports, TemplatesTakeADefaultWhereAKeyGivesNothing) {
@@ -130,33 +135,38 @@ TEST(Exports, TemplatesTakeADefaultWhereAKeyGivesNothing) {
     return arguments;
   };
   expectRuns(kLibrary, {
-      {format("%{Track Number:-?}/%{Track Count:-?}"), "3/12\n"},
-      {format("%{Disc Number:-?}/%{Disc Count:-?}"), "?/?\n"},
-      {format("%{Artist:-none} %{Genre:-}|%{stars:-unrated}|%{path:-no file}"), "Ann |unrated|/Users/ana/Music/a b.mp3\n"},
-      {format("%{Name:-x:-y}"), "Alpha, \"the first\"\n"},
-      {format("%{Missing:-a:-b}"), "a:-b\n"},
-      {format("%{Missing:-%%\\t}"), "%%\\t\n"},
-      {{"--list", "-tid", "2", "-format", "[%{Artist:-nobody}]"}, "[nobody]\n"},
-  });
+                           {format("%{Track Number:-?}/%{Track Count:-?}"), "3/12\n"},
+                           {format("%{Disc Number:-?}/%{Disc Count:-?}"), "?/?\n"},
+                           {format("%{Artist:-none} %{Genre:-}|%{stars:-unrated}|%{path:-no file}"),
+                            "Ann |unrated|/Users/ana/Music/a b.mp3\n"},
+                           {format("%{Name:-x:-y}"), "Alpha, \"the first\"\n"},
+                           {format("%{Missing:-a:-b}"), "a:-b\n"},
+                           {format("%{Missing:-%%\\t}"), "%%\\t\n"},
+                           {{"--list", "-tid", "2", "-format", "[%{Artist:-nobody}]"}, "[nobody]\n"},
+                       });
 }
 
 TEST(Exports, CsvWritesATableOfTheListedEntries) {
-  expectRuns(kLibrary, {
-      {{"--list", "-csv", " Name , artist,\"Track Number\", stars, path "},
-       "Name,artist,Track Number,stars,path\r\n"
-       "\"Alpha, \"\"the first\"\"\",Ann,3,,/Users/ana/Music/a b.mp3\r\n"
-       "\"Two\nlines\",,,,/Users/ana/Music/#?%/b.mp3\r\n"
-       "Gamma,,,,/Users/ana/Music/../out/c.mp3\r\n"},
-      {{"--list", "-csv", "Name, path", "-tid", "1", "-pathfrom", "/Users/ana/Music", "-pathto", "/sd/Music"},
-       "Name,path\r\n\"Alpha, \"\"the first\"\"\",/sd/Music/a b.mp3\r\n"},
-      {{"--playlists", "-csv", "Name, Playlist ID, path", "-playlist", "*mix*"},
-       "Name,Playlist ID,path\r\nMix,102,Mix\r\nMIX,104,AC/DC: Best?/MIX\r\nmix,105,mix\r\n"},
-      {{"--list", "-csv", "Name", "-name", "nothing"}, "Name\r\n"},
-      {{"--list", "-csv", "Name, Grouping", "-tid", "3"}, "Name,Grouping\r\nGamma,\r\n",
-       "trelmix: no entry has the key Grouping\n"},
-      {{"--list", "-csv", "Grouping", "-where", "Grouping", "-tid", "3"}, "Grouping\r\n",
-       "trelmix: no entry has the key Grouping\n"},
-  });
+  expectRuns(
+      kLibrary,
+      {
+          {{"--list", "-csv", " Name , artist,\"Track Number\", stars, path "},
+           "Name,artist,Track Number,stars,path\r\n"
+           "\"Alpha, \"\"the first\"\"\",Ann,3,,/Users/ana/Music/a b.mp3\r\n"
+           "\"Two\nlines\",,,,/Users/ana/Music/#?%/b.mp3\r\n"
+           "Gamma,,,,/Users/ana/Music/../out/c.mp3\r\n"},
+          {{"--list", "-csv", "Name, path", "-tid", "1", "-pathfrom", "/Users/ana/Music", "-pathto", "/sd/Music"},
+           "Name,path\r\n\"Alpha, \"\"the first\"\"\",/sd/Music/a b.mp3\r\n"},
+          {{"--playlists", "-csv", "Name, Playlist ID, path", "-playlist", "*mix*"},
+           "Name,Playlist ID,path\r\nMix,102,Mix\r\nMIX,104,AC/DC: Best?/MIX\r\nmix,105,mix\r\n"},
+          {{"--list", "-csv", "Name", "-name", "nothing"}, "Name\r\n"},
+          {{"--list", "-csv", "Name, Grouping", "-tid", "3"},
+           "Name,Grouping\r\nGamma,\r\n",
+           "trelmix: no entry has the key Grouping\n"},
+          {{"--list", "-csv", "Grouping", "-where", "Grouping", "-tid", "3"},
+           "Grouping\r\n",
+           "trelmix: no entry has the key Grouping\n"},
+      });
 }
 
 std::string fileText(const std::filesystem::path& path) {
@@ -217,7 +227,8 @@ TEST(Exports, M3uDirSaysItMayNotWriteAFolder) {
   home.write(kLibraryInHome, kLibrary);
   std::filesystem::permissions(home.path(), std::filesystem::perms(0755));
   std::filesystem::permissions(home.path() / kLibraryInHome, std::filesystem::perms(0644));
-  for (std::filesystem::path at = (home.path() / kLibraryInHome).parent_path(); at != home.path(); at = at.parent_path()) {
+  for (std::filesystem::path at = (home.path() / kLibraryInHome).parent_path(); at != home.path();
+       at = at.parent_path()) {
     std::filesystem::permissions(at, std::filesystem::perms(0755));
   }
   const std::filesystem::path readOnly = home.path() / "read-only";
@@ -261,8 +272,9 @@ TEST(Exports, PlistIsALibraryFileOfTheListing) {
   EXPECT_NE(plist.out.find("<string>file:///media/M%C3%BC%20sic/%23%3F%25/b.mp3</string>"), std::string::npos);
   back = listed({"--list", "-library", "-", "-format", "%{Track ID} %{path}"}, plist.out);
   EXPECT_EQ(back.out, "1 /media/Mü sic/a b.mp3\n2 /media/Mü sic/#?%/b.mp3\n");
-  EXPECT_EQ(listed({"--list", "--plist", "-pathfrom", "/Users/ana/Music", "-pathto", "C:/M"}).out.find("file:///C:/M/a"),
-            std::string::npos);
+  EXPECT_EQ(
+      listed({"--list", "--plist", "-pathfrom", "/Users/ana/Music", "-pathto", "C:/M"}).out.find("file:///C:/M/a"),
+      std::string::npos);
 
   // Texts that XML cannot carry, said once per entry.
   home.write(kLibraryInHome, R"(<plist version="1.0"><dict><key>Tracks</key><dict>
@@ -273,7 +285,9 @@ TEST(Exports, PlistIsALibraryFileOfTheListing) {
   EXPECT_EQ(plist.err,
             "trelmix: track 5: a text holds a character XML cannot carry; written as U+FFFD\n"
             "trelmix: playlist 9: a text holds a character XML cannot carry; written as U+FFFD\n");
-  EXPECT_EQ(listed({"--list", "-library", "-", "-format", "%{Name}"}, plist.out).out, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD\n");
+  EXPECT_EQ(listed({"--list", "-library", "-", "-format", "%{Name}"}, plist.out).out,
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD\n");
 }
 
 // The listing of --plist's output is the listing of the library, for every
@@ -312,8 +326,9 @@ TEST(Exports, ALongListingIsWrittenAsOnOneCore) {
                std::to_string(id % 7) + "</string><key>Location</key><string>file:///m/" + key +
                "%20x.mp3</string></dict>\n";
   }
-  library += "</dict><key>Playlists</key><array><dict><key>Name</key><string>p</string><key>Playlist Items</key><array>"
-             "<dict><key>Track ID</key><integer>2</integer></dict></array></dict></array></dict></plist>";
+  library +=
+      "</dict><key>Playlists</key><array><dict><key>Name</key><string>p</string><key>Playlist Items</key><array>"
+      "<dict><key>Track ID</key><integer>2</integer></dict></array></dict></array></dict></plist>";
   TempDirectory home;
   const std::string file = home.write("long.xml", library);
   cpu_set_t every;
@@ -332,8 +347,10 @@ TEST(Exports, ALongListingIsWrittenAsOnOneCore) {
     return run;
   };
   const std::string lost = ": a text holds a character XML cannot carry; written as U+FFFD\n";
-  const std::string inFileOrder = "trelmix: track 2999" + lost + "trelmix: track 5998" + lost + "trelmix: track 8997" + lost;
-  const std::string byNameDown = "trelmix: track 8997" + lost + "trelmix: track 5998" + lost + "trelmix: track 2999" + lost;
+  const std::string inFileOrder =
+      "trelmix: track 2999" + lost + "trelmix: track 5998" + lost + "trelmix: track 8997" + lost;
+  const std::string byNameDown =
+      "trelmix: track 8997" + lost + "trelmix: track 5998" + lost + "trelmix: track 2999" + lost;
   struct Listing {
     std::vector<std::string> form;
     std::string err;
@@ -370,8 +387,8 @@ TEST(Exports, ALongListingIsWrittenAsOnOneCore) {
     std::vector<std::string> original = {"--list", "-format", "%{Track ID}", "-library", file};
     plist.insert(plist.end(), order.begin(), order.end());
     original.insert(original.end(), order.begin(), order.end());
-    ProgramRun back = runWithLibrary(home, {"--list", "-library", "-", "-format", "%{Track ID}"},
-                                     runWithLibrary(home, plist).out);
+    ProgramRun back =
+        runWithLibrary(home, {"--list", "-library", "-", "-format", "%{Track ID}"}, runWithLibrary(home, plist).out);
     EXPECT_TRUE(back.out == runWithLibrary(home, original).out);
   }
 }

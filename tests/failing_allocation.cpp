@@ -15,8 +15,7 @@ std::atomic<bool> lasting{false};  // every allocation from the failing one on f
 
 void* allocate(std::size_t size) noexcept {
   long count = left.load(std::memory_order_relaxed);
-  while (count > 0 && !left.compare_exchange_weak(count, count - 1, std::memory_order_relaxed)) {
-  }
+  while (count > 0 && !left.compare_exchange_weak(count, count - 1, std::memory_order_relaxed)) {}
   if (count == 0) {
     failed.store(true, std::memory_order_relaxed);
     if (!lasting.load(std::memory_order_relaxed)) left.store(-1, std::memory_order_relaxed);

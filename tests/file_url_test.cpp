@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "query/location_path.h"
 #include "export/file_url.h"
+#include "query/location_path.h"
 
 namespace {
 

@@ -56,7 +56,8 @@ TEST(HostileInput, NestingAMillionDeep) {
   ASSERT_TRUE(result) << result.describe();
   EXPECT_EQ(depthOf(result.document->root()), kMillion - 1);
 
-  std::string dicts = "<plist>" + repeated("<dict><key>k</key>", kMillion) + "<true/>" + repeated("</dict>", kMillion) + "</plist>";
+  std::string dicts =
+      "<plist>" + repeated("<dict><key>k</key>", kMillion) + "<true/>" + repeated("</dict>", kMillion) + "</plist>";
   result = readWhole(dicts);
   ASSERT_TRUE(result) << result.describe();
   EXPECT_EQ(depthOf(result.document->root()), kMillion);
@@ -101,7 +102,8 @@ TEST(HostileInput, ARealExportCutShort) {
   for (const std::string& path : {dataPath("libraries/tracklist-music-1.0.6.bplist"),
                                   dataPath("plist-vectors/cpython/binary/TESTDATA_FMT_BINARY.bplist")}) {
     std::string bytes = fileBytes(path);
-    for (std::size_t n = 0; n < bytes.size(); ++n) EXPECT_FALSE(readWhole(bytes.substr(0, n))) << path << " cut to " << n;
+    for (std::size_t n = 0; n < bytes.size(); ++n)
+      EXPECT_FALSE(readWhole(bytes.substr(0, n))) << path << " cut to " << n;
   }
 }
 
@@ -126,7 +128,8 @@ TEST(HostileInput, LoneByteOrderMarks) {
 
 TEST(HostileInput, RandomBytes) {
   std::mt19937 random(20240601);
-  const std::string starts[] = {"", "<plist>", "<?xml version=\"1.0\"?><plist><dict><key>", "bplist00", "\xFF\xFE", "\xFE\xFF<"};
+  const std::string starts[] = {"",         "<plist>",  "<?xml version=\"1.0\"?><plist><dict><key>",
+                                "bplist00", "\xFF\xFE", "\xFE\xFF<"};
   for (int i = 0; i < 4000; ++i) {
     std::string bytes = starts[i % std::size(starts)];
     std::size_t length = random() % 600;
@@ -185,7 +188,8 @@ TEST(HostileInput, NumbersOutOfRange) {
 
 TEST(HostileInput, MalformedUtf8PassesThroughAsBytes) {
   for (const char* bytes : {"\xC3", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xFF\xFE", "ab\xE2\x82", "\x80"}) {
-    auto result = readWhole(std::string("<plist><dict><key>") + bytes + "</key><string>" + bytes + "</string></dict></plist>");
+    auto result =
+        readWhole(std::string("<plist><dict><key>") + bytes + "</key><string>" + bytes + "</string></dict></plist>");
     ASSERT_TRUE(result) << result.describe();
     auto entry = *result.document->root().begin();
     EXPECT_EQ(entry.key, bytes);

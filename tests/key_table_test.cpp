@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/seeded_hash.h"
 #include "plist/arena.h"
 #include "plist/key_table.h"
-#include "platform/seeded_hash.h"
 
 namespace {
 

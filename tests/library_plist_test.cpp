@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "library_files.h"
-#include "query/location_path.h"
 #include "export/file_url.h"
 #include "export/library_plist.h"
+#include "library_files.h"
+#include "plist/plist_reader.h"
 #include "plist_compare.h"
 #include "plist_fixture.h"
-#include "plist/plist_reader.h"
+#include "query/location_path.h"
 #include "test_files.h"
 #include "text_sinks.h"
 
@@ -33,18 +33,18 @@ struct Written {
   std::string bytes;
   std::vector<Warned> warned;
 };
-Written writeLibrary(plist::Value root, std::vector<std::string_view> listed, const std::vector<bool>& playlists,
-                     const LibraryPlist::Relocation& relocation = [](std::string_view, LibraryPlist::EntryKind) {
-                       return std::nullopt;
-                     }) {
+Written writeLibrary(
+    plist::Value root, std::vector<std::string_view> listed, const std::vector<bool>& playlists,
+    const LibraryPlist::Relocation& relocation = [](std::string_view, LibraryPlist::EntryKind) {
+      return std::nullopt;
+    }) {
   Written written;
   CollectingSink sink;
   plist::XmlWriter writer(sink);
-  LibraryPlist library(root, writer, relocation,
-                       [&](LibraryPlist::EntryKind kind, plist::Value entry, LibraryPlist::Loss loss) {
-                         written.warned.push_back(
-                             Warned{kind, std::string(entry.objectForKey("Name").text().value_or("")), loss});
-                       });
+  LibraryPlist library(
+      root, writer, relocation, [&](LibraryPlist::EntryKind kind, plist::Value entry, LibraryPlist::Loss loss) {
+        written.warned.push_back(Warned{kind, std::string(entry.objectForKey("Name").text().value_or("")), loss});
+      });
   plist::Value tracks = root.objectForKey("Tracks");
   if (listed.empty()) {
     for (const plist::Value::Entry& entry : tracks) library.addTrack(entry.value);
@@ -116,7 +116,8 @@ TEST(LibraryPlist, WritesEveryLibraryBackWholeWhenEverythingIsChosen) {
     EXPECT_EQ(differenceFromWhole(root, again.document->root()), "") << file;
     // The player's own layout, where the player wrote the file and every
     // playlist item names a track of it.
-    if (file.ends_with(".xml") && file.find("libpytunes") == std::string::npos && file.find("tracklist") == std::string::npos) {
+    if (file.ends_with(".xml") && file.find("libpytunes") == std::string::npos &&
+        file.find("tracklist") == std::string::npos) {
       EXPECT_TRUE(written.bytes == fileBytes(file)) << file;
     }
   }

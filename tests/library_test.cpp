@@ -175,9 +175,9 @@ TEST(LibraryLoad, ARecordOutlivesItsLibrary) {
   std::shared_ptr<QXiTunesTrack> kept;
   {
     QXiTunesLibrary lib;
-    ASSERT_FALSE(lib.loadEverythingFromFile(dir.write(
-        "library.xml", "<plist><dict><key>Tracks</key><dict><key>1</key>" + track("1", "one") + "<key>2</key>" +
-                           track("2", "two") + "</dict></dict></plist>")));
+    ASSERT_FALSE(lib.loadEverythingFromFile(
+        dir.write("library.xml", "<plist><dict><key>Tracks</key><dict><key>1</key>" + track("1", "one") +
+                                     "<key>2</key>" + track("2", "two") + "</dict></dict></plist>")));
     kept = lib.tracks()->at(1);
   }
   EXPECT_EQ(kept->trackID(), 2);
@@ -197,7 +197,7 @@ TEST(StringMatchesPattern, IsAWholeStringShellMatchIgnoringAsciiCase) {
       {"CAFÉ", "café", false},  // only ASCII letters fold
       {"CAFé", "café", true},
       {"AC/DC", "AC?DC", true},  // the slash is an ordinary character
-      {".hidden", "*", true},  // and so is a leading period
+      {".hidden", "*", true},    // and so is a leading period
       {".hidden", "?hidden", true},
       {"", "*", true},
       {"\xff\xfe", "*", true},
@@ -229,27 +229,22 @@ std::string playlistLibrary() {
   auto name = [](const std::string& text) { return "<key>Name</key><string>" + text + "</string>"; };
   auto item = [](const std::string& id) { return "<dict><key>Track ID</key><integer>" + id + "</integer></dict>"; };
   return "<plist><dict><key>Tracks</key><dict>"
-         "<key>1</key>" + track("1", "one") +
+         "<key>1</key>" +
+         track("1", "one") +
          "<key>2</key><dict><key>Track ID</key><integer>2</integer><key>Name</key><string>two</string>"
          "<key>Album</key><string>A</string><key>Location</key><string>L</string></dict>"
          "<key>3</key><dict><key>Track ID</key><integer>3</integer><key>Name</key><string>three</string></dict>"
-         "<key>4</key>" + track("4", "four") +
-         "<key>5</key>" + track("4", "four again") +
-         "</dict><key>Playlists</key><array>" +
+         "<key>4</key>" +
+         track("4", "four") + "<key>5</key>" + track("4", "four again") + "</dict><key>Playlists</key><array>" +
          playlist(10, name("Mix"), "M", "T",
                   item("2") + item("1") + item("2") + item("99") + item("3") +
                       "<dict><key>Track ID</key><string>1</string></dict><integer>1</integer>" + item("4")) +
-         playlist(11, name("Trips"), "T", "", "") +
-         playlist(12, name("Rain"), "R", "T", item("1")) +
-         "<string>no playlist</string>" +
-         playlist(13, name("Loop A"), "LA", "LB", "") +
-         playlist(14, name("Loop B"), "LB", "LA", "") +
-         playlist(15, name("Self"), "S", "S", item("4")) +
+         playlist(11, name("Trips"), "T", "", "") + playlist(12, name("Rain"), "R", "T", item("1")) +
+         "<string>no playlist</string>" + playlist(13, name("Loop A"), "LA", "LB", "") +
+         playlist(14, name("Loop B"), "LB", "LA", "") + playlist(15, name("Self"), "S", "S", item("4")) +
          playlist(16, "<key>Name</key><integer>5</integer>", "", "T", item("1") + item("1")) +
-         playlist(17, name("Orphan"), "O", "gone", "") +
-         playlist(18, name("Twin"), "D", "", "") +
-         playlist(19, name("Twin too"), "D", "", "") +
-         playlist(20, name("Child"), "C", "D", item("2")) +
+         playlist(17, name("Orphan"), "O", "gone", "") + playlist(18, name("Twin"), "D", "", "") +
+         playlist(19, name("Twin too"), "D", "", "") + playlist(20, name("Child"), "C", "D", item("2")) +
          "</array></dict></plist>";
 }
 
@@ -346,8 +341,8 @@ TEST(LibraryQuery, GivesEachPlaylistItsPathAndTrackCount) {
 // holds at most the 1,000 nearest names.
 TEST(LibraryQuery, FindsPlaylistsInADeepChainOfFolders) {
   constexpr int kDepth = 10000;
-  std::string document = "<plist><dict><key>Tracks</key><dict><key>1</key>" + track("1", "one") +
-                         "</dict><key>Playlists</key><array>";
+  std::string document =
+      "<plist><dict><key>Tracks</key><dict><key>1</key>" + track("1", "one") + "</dict><key>Playlists</key><array>";
   for (int i = 0; i < kDepth; ++i) {
     document += "<dict><key>Name</key><string>" + std::string(i % 2 == 0 ? "a" : "b") +
                 "</string><key>Playlist ID</key><integer>" + std::to_string(i) +

@@ -4,9 +4,9 @@
 #include <variant>
 #include <vector>
 
+#include "queried_entries.h"
 #include "query/listing_limit.h"
 #include "query/listing_query.h"
-#include "queried_entries.h"
 
 namespace {
 
@@ -44,8 +44,8 @@ TEST(ListingQuery, SelectsThenSortsThenLimits) {
   };
   for (const Case& c : cases) {
     ArrayEntries entries(kTracks);
-    std::vector<std::size_t> places = query(c.where, c.sort, c.limit).placesOf(entries.size(), entries.document(),
-                                                                                 entries, 0);
+    std::vector<std::size_t> places =
+        query(c.where, c.sort, c.limit).placesOf(entries.size(), entries.document(), entries, 0);
     std::string names;
     for (std::size_t place : places) {
       if (!names.empty()) names += ',';

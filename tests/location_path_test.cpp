@@ -17,7 +17,8 @@ TEST(LocationPath, DecodesFileUrlsAndKeepsOthers) {
       // iTunes 9 to 11 on macOS
       {"file://localhost/Users/jon/Music/iTunes/iTunes%20Media/Music/Biosphere/Cirque/01%20Nook%20&%20Cranny.mp3",
        "/Users/jon/Music/iTunes/iTunes Media/Music/Biosphere/Cirque/01 Nook & Cranny.mp3"},
-      {"file://localhost/Users/jon/Music/iTunes/iTunes%20Media/Music/Orbital/Orbital%202/09%20Halcyon%20+%20On%20+%20On.mp3",
+      {"file://localhost/Users/jon/Music/iTunes/iTunes%20Media/Music/Orbital/Orbital%202/"
+       "09%20Halcyon%20+%20On%20+%20On.mp3",
        "/Users/jon/Music/iTunes/iTunes Media/Music/Orbital/Orbital 2/09 Halcyon + On + On.mp3"},
       // iTunes 12 and Music.app; NFD names keep their combining marks
       {"file:///Users/gvollink/Music/iTunes/iTunes%20Media/Music/DJ%20Mike%20Llama/WinAmp%20Software/"
@@ -61,8 +62,10 @@ TEST(PathRewrite, ReplacesWholeLeadingFolders) {
       {"C:/Users/ana/Music", "/home/ana/Music", "C:/Users/ana/Music/a.mp3", "/home/ana/Music/a.mp3"},
       {"/a", "", "/a/b", "/b"},
       // trailing slashes on either folder neither drop nor double a separator
-      {"C:/Users/Matt/Music/", "/sdcard/Music", "C:/Users/Matt/Music/Norah Jones/a.mp3", "/sdcard/Music/Norah Jones/a.mp3"},
-      {"C:/Users/Matt/Music", "/sdcard/Music/", "C:/Users/Matt/Music/Norah Jones/a.mp3", "/sdcard/Music/Norah Jones/a.mp3"},
+      {"C:/Users/Matt/Music/", "/sdcard/Music", "C:/Users/Matt/Music/Norah Jones/a.mp3",
+       "/sdcard/Music/Norah Jones/a.mp3"},
+      {"C:/Users/Matt/Music", "/sdcard/Music/", "C:/Users/Matt/Music/Norah Jones/a.mp3",
+       "/sdcard/Music/Norah Jones/a.mp3"},
       {"/a//", "/b", "/a/x", "/b/x"},
       {"/a/", "/b", "/ab", "/ab"},
       {"/Users", "/", "/Users/ana/a.mp3", "/ana/a.mp3"},

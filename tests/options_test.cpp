@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/front_end.h"
 #include "file_bytes.h"
 #include "temp_directory.h"
-#include "cli/front_end.h"
 
 namespace {
 

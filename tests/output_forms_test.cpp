@@ -67,22 +67,22 @@ std::vector<std::string> format(const std::string& text, std::vector<std::string
 
 TEST(OutputForms, TemplatesWriteEachValueKind) {
   expectRuns(kLibrary, {
-      {format("%{Name}"), "Caf\xC3\xA9 \"50%\" \\ {x}\n"},
-      {format("%{Track ID}|%{Size}|%{Offset}"), "7|18446744073709551615|-80000000000\n"},
-      {format("%{Volume}|%{Rating}"), "0.5|100\n"},
-      {format("%{Compilation}|%{Disabled}"), "true|false\n"},
-      {format("%{Date Added}|%{Old}"), "2017-03-27T20:16:14Z|1926-09-30T22:57:57Z\n"},
-      {format("%{Artwork}"), "PGJpbmFyeSBndW5rPg==\n"},
-      {format("%{Tags}|%{Extra}"), "[\"a\",1,2.0]|{\"k\":\"v\\tw\"}\n"},
-      {format("<%{Genre}>%{}<%{name}>"), "<><>\n"},
-      {format("%{path}"), "/Users/ana/Music/a b+c.mp3\n"},
-      {format("%{Location}"), "file://localhost/Users/ana/Music/a%20b+c.mp3\n"},
-      {format("100%% %d %{Name\\t}} \\t|\\n|\\\\|\\x|%|\\"), "100% %d } \t|\n|\\|\\x|%|\\\n"},
-      {format("%%{Name}"), "%{Name}\n"},
-      {format(""), "\n"},
-      {{"--list", "-format", "%{Track ID}"}, "7\n8\n9\n"},
-      {{"--list", "-name", "nothing", "-format", "%{Name}"}, ""},
-  });
+                           {format("%{Name}"), "Caf\xC3\xA9 \"50%\" \\ {x}\n"},
+                           {format("%{Track ID}|%{Size}|%{Offset}"), "7|18446744073709551615|-80000000000\n"},
+                           {format("%{Volume}|%{Rating}"), "0.5|100\n"},
+                           {format("%{Compilation}|%{Disabled}"), "true|false\n"},
+                           {format("%{Date Added}|%{Old}"), "2017-03-27T20:16:14Z|1926-09-30T22:57:57Z\n"},
+                           {format("%{Artwork}"), "PGJpbmFyeSBndW5rPg==\n"},
+                           {format("%{Tags}|%{Extra}"), "[\"a\",1,2.0]|{\"k\":\"v\\tw\"}\n"},
+                           {format("<%{Genre}>%{}<%{name}>"), "<><>\n"},
+                           {format("%{path}"), "/Users/ana/Music/a b+c.mp3\n"},
+                           {format("%{Location}"), "file://localhost/Users/ana/Music/a%20b+c.mp3\n"},
+                           {format("100%% %d %{Name\\t}} \\t|\\n|\\\\|\\x|%|\\"), "100% %d } \t|\n|\\|\\x|%|\\\n"},
+                           {format("%%{Name}"), "%{Name}\n"},
+                           {format(""), "\n"},
+                           {{"--list", "-format", "%{Track ID}"}, "7\n8\n9\n"},
+                           {{"--list", "-name", "nothing", "-format", "%{Name}"}, ""},
+                       });
 }
 
 TEST(OutputForms, PathsMoveByWholeFolders) {
@@ -90,15 +90,17 @@ TEST(OutputForms, PathsMoveByWholeFolders) {
   std::vector<std::string> all = {"--list", "-format", "%{path}"};
   all.insert(all.end(), move.begin(), move.end());
   expectRuns(kLibrary, {
-      {all, "/mnt/m/a b+c.mp3\n/Users/ana/Musicals/x\r.mp3\nhttp://example.org/ep%201.mp3\n"},
-      {format("%{path}", {"-pathfrom", "/Users/ana/", "-pathto", "C:/"}), "C:/Music/a b+c.mp3\n"},
-      {format("%{path}", {"-pathfrom", "/Users/ana/Music/a b+c.mp3", "-pathto", "x"}), "x\n"},
-      {format("%{Name}", {"-pathfrom", "/", "-pathto", "/"}), "Caf\xC3\xA9 \"50%\" \\ {x}\n"},
-      // a trailing slash on either folder keeps one separator
-      {format("%{path}", {"-pathfrom", "/Users/ana/Music/", "-pathto", "/sdcard/Music"}), "/sdcard/Music/a b+c.mp3\n"},
-      {format("%{path}", {"-pathfrom", "/Users/ana/Music", "-pathto", "/sdcard/Music/"}), "/sdcard/Music/a b+c.mp3\n"},
-      {format("%{path}", {"-pathfrom", "/Users", "-pathto", "/"}), "/ana/Music/a b+c.mp3\n"},
-  });
+                           {all, "/mnt/m/a b+c.mp3\n/Users/ana/Musicals/x\r.mp3\nhttp://example.org/ep%201.mp3\n"},
+                           {format("%{path}", {"-pathfrom", "/Users/ana/", "-pathto", "C:/"}), "C:/Music/a b+c.mp3\n"},
+                           {format("%{path}", {"-pathfrom", "/Users/ana/Music/a b+c.mp3", "-pathto", "x"}), "x\n"},
+                           {format("%{Name}", {"-pathfrom", "/", "-pathto", "/"}), "Caf\xC3\xA9 \"50%\" \\ {x}\n"},
+                           // a trailing slash on either folder keeps one separator
+                           {format("%{path}", {"-pathfrom", "/Users/ana/Music/", "-pathto", "/sdcard/Music"}),
+                            "/sdcard/Music/a b+c.mp3\n"},
+                           {format("%{path}", {"-pathfrom", "/Users/ana/Music", "-pathto", "/sdcard/Music/"}),
+                            "/sdcard/Music/a b+c.mp3\n"},
+                           {format("%{path}", {"-pathfrom", "/Users", "-pathto", "/"}), "/ana/Music/a b+c.mp3\n"},
+                       });
 }
 
 TEST(OutputForms, SaysWhenThePrefixMatchedNoPath) {
@@ -108,52 +110,58 @@ TEST(OutputForms, SaysWhenThePrefixMatchedNoPath) {
     arguments.insert(arguments.end(), wrong.begin(), wrong.end());
     return arguments;
   };
-  expectRuns(kLibrary, {
-      // the paths count whether the template shows them or not
-      {with(format("%{Name}")), "Caf\xC3\xA9 \"50%\" \\ {x}\n", unmatched},
-      {with(format("%{path}")), "/Users/ana/Music/a b+c.mp3\n", unmatched},
-      {with({"--list", "--m3u", "-tid", "9"}), "#EXTM3U\n#EXTINF:-1,Radio Show - Episode\nhttp://example.org/ep%201.mp3\n",
-       unmatched},
-      // after every other word
-      {with({"--list", "--m3u", "-tid", "8"}), "#EXTM3U\n",
-       "trelmix: track 8: its path holds a line break or NUL; left out\n" + unmatched},
-      // one match is enough, and no listed track is nothing to say
-      {format("%{Track ID}", {"-pathfrom", "/Users/ana/Music", "-pathto", "/m"}), "7\n"},
-      {{"--list", "-format", "%{Track ID}", "-pathfrom", "/Users/ana/Music", "-pathto", "/m"}, "7\n8\n9\n"},
-      {with({"--list", "-name", "nothing", "--m3u"}), "#EXTM3U\n"},
-  });
+  expectRuns(kLibrary,
+             {
+                 // the paths count whether the template shows them or not
+                 {with(format("%{Name}")), "Caf\xC3\xA9 \"50%\" \\ {x}\n", unmatched},
+                 {with(format("%{path}")), "/Users/ana/Music/a b+c.mp3\n", unmatched},
+                 {with({"--list", "--m3u", "-tid", "9"}),
+                  "#EXTM3U\n#EXTINF:-1,Radio Show - Episode\nhttp://example.org/ep%201.mp3\n", unmatched},
+                 // after every other word
+                 {with({"--list", "--m3u", "-tid", "8"}), "#EXTM3U\n",
+                  "trelmix: track 8: its path holds a line break or NUL; left out\n" + unmatched},
+                 // one match is enough, and no listed track is nothing to say
+                 {format("%{Track ID}", {"-pathfrom", "/Users/ana/Music", "-pathto", "/m"}), "7\n"},
+                 {{"--list", "-format", "%{Track ID}", "-pathfrom", "/Users/ana/Music", "-pathto", "/m"}, "7\n8\n9\n"},
+                 {with({"--list", "-name", "nothing", "--m3u"}), "#EXTM3U\n"},
+             });
 }
 
 TEST(OutputForms, JsonLinesHoldEachEntry) {
-  expectRuns(kLibrary, {
-      {{"--list", "--json", "-tid", "7"},
-       "{\"Track ID\":7,\"Name\":\"Caf\xC3\xA9 \\\"50%\\\" \\\\ {x}\",\"Artist\":\"Bj\xC3\xB6rk\",\"Total Time\":223870,"
-       "\"Size\":18446744073709551615,\"Offset\":-80000000000,\"Volume\":0.5,\"Rating\":100.0,\"Compilation\":true,"
-       "\"Disabled\":false,\"Date Added\":\"2017-03-27T20:16:14Z\",\"Old\":\"1926-09-30T22:57:57Z\","
-       "\"Artwork\":\"PGJpbmFyeSBndW5rPg==\",\"Tags\":[\"a\",1,2.0],\"Extra\":{\"k\":\"v\\tw\"},"
-       "\"Location\":\"file://localhost/Users/ana/Music/a%20b+c.mp3\"}\n"},
-      {{"--list", "-json", "0", "-tid", "8"},
-       "{\"Track ID\":8,\"Name\":\"Two\\nLines\",\"Total Time\":-5,\"Location\":\"file:///Users/ana/Musicals/x%0D.mp3\"}\n"},
-  });
+  expectRuns(
+      kLibrary,
+      {
+          {{"--list", "--json", "-tid", "7"},
+           "{\"Track ID\":7,\"Name\":\"Caf\xC3\xA9 \\\"50%\\\" \\\\ {x}\",\"Artist\":\"Bj\xC3\xB6rk\",\"Total "
+           "Time\":223870,"
+           "\"Size\":18446744073709551615,\"Offset\":-80000000000,\"Volume\":0.5,\"Rating\":100.0,\"Compilation\":true,"
+           "\"Disabled\":false,\"Date Added\":\"2017-03-27T20:16:14Z\",\"Old\":\"1926-09-30T22:57:57Z\","
+           "\"Artwork\":\"PGJpbmFyeSBndW5rPg==\",\"Tags\":[\"a\",1,2.0],\"Extra\":{\"k\":\"v\\tw\"},"
+           "\"Location\":\"file://localhost/Users/ana/Music/a%20b+c.mp3\"}\n"},
+          {{"--list", "-json", "0", "-tid", "8"},
+           "{\"Track ID\":8,\"Name\":\"Two\\nLines\",\"Total "
+           "Time\":-5,\"Location\":\"file:///Users/ana/Musicals/x%0D.mp3\"}\n"},
+      });
 }
 
 TEST(OutputForms, M3uListsThePlayableTracks) {
   const std::string leftOut = "trelmix: track 8: its path holds a line break or NUL; left out\n";
-  expectRuns(kLibrary, {
-      {{"--list", "--m3u"},
-       "#EXTM3U\n"
-       "#EXTINF:223,Bj\xC3\xB6rk - Caf\xC3\xA9 \"50%\" \\ {x}\n/Users/ana/Music/a b+c.mp3\n"
-       "#EXTINF:-1,Radio Show - Episode\nhttp://example.org/ep%201.mp3\n",
-       leftOut},
-      {{"--list", "-m3u", "no", "-tid", "7", "-pathfrom", "/Users/ana/Music", "-pathto", "/media/ana/Music"},
-       "#EXTM3U\n#EXTINF:223,Bj\xC3\xB6rk - Caf\xC3\xA9 \"50%\" \\ {x}\n/media/ana/Music/a b+c.mp3\n"},
-      {{"--list", "--m3u", "-tid", "8", "-pathfrom", "/Users/ana/Musicals/x\r.mp3", "-pathto", "/ok.mp3"},
-       "#EXTM3U\n#EXTINF:-1,Unknown - Two Lines\n/ok.mp3\n"},
-      {{"--list", "--m3u", "-tid", "99"}, "#EXTM3U\n"},
-      // a line break in the playlist's name would end its line
-      {{"--list", "--m3u", "-playlist", "Two*"},
-       "#EXTM3U\n#PLAYLIST:Two  Lines\n#EXTINF:-1,Radio Show - Episode\nhttp://example.org/ep%201.mp3\n"},
-  });
+  expectRuns(kLibrary,
+             {
+                 {{"--list", "--m3u"},
+                  "#EXTM3U\n"
+                  "#EXTINF:223,Bj\xC3\xB6rk - Caf\xC3\xA9 \"50%\" \\ {x}\n/Users/ana/Music/a b+c.mp3\n"
+                  "#EXTINF:-1,Radio Show - Episode\nhttp://example.org/ep%201.mp3\n",
+                  leftOut},
+                 {{"--list", "-m3u", "no", "-tid", "7", "-pathfrom", "/Users/ana/Music", "-pathto", "/media/ana/Music"},
+                  "#EXTM3U\n#EXTINF:223,Bj\xC3\xB6rk - Caf\xC3\xA9 \"50%\" \\ {x}\n/media/ana/Music/a b+c.mp3\n"},
+                 {{"--list", "--m3u", "-tid", "8", "-pathfrom", "/Users/ana/Musicals/x\r.mp3", "-pathto", "/ok.mp3"},
+                  "#EXTM3U\n#EXTINF:-1,Unknown - Two Lines\n/ok.mp3\n"},
+                 {{"--list", "--m3u", "-tid", "99"}, "#EXTM3U\n"},
+                 // a line break in the playlist's name would end its line
+                 {{"--list", "--m3u", "-playlist", "Two*"},
+                  "#EXTM3U\n#PLAYLIST:Two  Lines\n#EXTINF:-1,Radio Show - Episode\nhttp://example.org/ep%201.mp3\n"},
+             });
 }
 
 // Paths and titles that another player's M3U parser would read otherwise
@@ -162,13 +170,16 @@ TEST(OutputForms, M3uListsThePlayableTracks) {
 TEST(OutputForms, M3uLeavesOutWhatPlayersWouldMisread) {
   auto track = [](int id, const std::string& name, const std::string& location) {
     return "<key>" + std::to_string(id) + "</key><dict><key>Track ID</key><integer>" + std::to_string(id) +
-           "</integer><key>Name</key><string>" + name + "</string><key>Artist</key><string>A</string>"
-           "<key>Location</key><string>" + location + "</string></dict>";
+           "</integer><key>Name</key><string>" + name +
+           "</string><key>Artist</key><string>A</string>"
+           "<key>Location</key><string>" +
+           location + "</string></dict>";
   };
   const std::string library =
       "<plist><dict><key>Tracks</key><dict>" + track(1, "Fine", "file:///Users/a/Music/x..y/..z.mp3") +
       track(2, "Injected", "#EXTINF:1,Injected - Entry") + track(3, "Empty", "") +
-      track(4, "Break", "file:///Users/a/Music/b%E2%80%A8c.mp3") + track(5, "Next", "file:///Users/a/Music/n%C2%85.mp3") +
+      track(4, "Break", "file:///Users/a/Music/b%E2%80%A8c.mp3") +
+      track(5, "Next", "file:///Users/a/Music/n%C2%85.mp3") +
       track(6, "Climb", "file:///Users/a/Music/..%2F..%2F..%2Fetc%2Fpasswd") +
       track(7, "Line\xE2\x80\xA8Sep\xE2\x80\xA9Para\xC2\x85Next", "file:///Users/a/Music/t.mp3") +
       track(8, "Hash", "file:///Users/a/Music/%23.mp3") +
@@ -179,16 +190,19 @@ TEST(OutputForms, M3uLeavesOutWhatPlayersWouldMisread) {
     return "trelmix: track " + std::to_string(id) + ": " + why + "; left out\n";
   };
   const std::string breaks = "its path holds a line break or NUL";
-  expectRuns(library, {
-      {{"--list", "--m3u", "-pathfrom", "/Users/a/Music", "-pathto", "/media/music"},
-       "#EXTM3U\n#EXTINF:-1,A - Fine\n/media/music/x..y/..z.mp3\n"
-       "#EXTINF:-1,A - Line Sep Para Next\n/media/music/t.mp3\n#EXTINF:-1,A - Hash\n/media/music/#.mp3\n",
-       leftOut(2, "its path begins with #") + leftOut(3, "its path is empty") + leftOut(4, breaks) +
-           leftOut(5, breaks) + leftOut(6, "its path climbs out of -pathto")},
-      // a path that is not moved keeps its .. as the library has it
-      {{"--list", "--m3u", "-tid", "6"}, "#EXTM3U\n#EXTINF:-1,A - Climb\n/Users/a/Music/../../../etc/passwd\n"},
-      {{"--list", "--m3u", "-playlist", "Mix*"}, "#EXTM3U\n#PLAYLIST:Mix Tape\n#EXTINF:-1,A - Fine\n/Users/a/Music/x..y/..z.mp3\n"},
-  });
+  expectRuns(
+      library,
+      {
+          {{"--list", "--m3u", "-pathfrom", "/Users/a/Music", "-pathto", "/media/music"},
+           "#EXTM3U\n#EXTINF:-1,A - Fine\n/media/music/x..y/..z.mp3\n"
+           "#EXTINF:-1,A - Line Sep Para Next\n/media/music/t.mp3\n#EXTINF:-1,A - Hash\n/media/music/#.mp3\n",
+           leftOut(2, "its path begins with #") + leftOut(3, "its path is empty") + leftOut(4, breaks) +
+               leftOut(5, breaks) + leftOut(6, "its path climbs out of -pathto")},
+          // a path that is not moved keeps its .. as the library has it
+          {{"--list", "--m3u", "-tid", "6"}, "#EXTM3U\n#EXTINF:-1,A - Climb\n/Users/a/Music/../../../etc/passwd\n"},
+          {{"--list", "--m3u", "-playlist", "Mix*"},
+           "#EXTM3U\n#PLAYLIST:Mix Tape\n#EXTINF:-1,A - Fine\n/Users/a/Music/x..y/..z.mp3\n"},
+      });
 }
 
 TEST(OutputForms, RefusesContradictionsBeforeReadingTheLibrary) {
@@ -197,34 +211,42 @@ TEST(OutputForms, RefusesContradictionsBeforeReadingTheLibrary) {
   const std::string combined = "trelmix: -format, --json and --m3u cannot be combined\n";
   const std::string together = "trelmix: -pathfrom and -pathto go together\n";
   const std::string noPaths = "trelmix: -pathfrom and -pathto: nothing in this command reads a track path\n";
-  expectRuns(broken, {
-      {{"--list", "-format"}, "", "trelmix: -format needs a template\n", 2},
-      {{"--list", "--format"}, "", "trelmix: --format takes no value; write -format TEMPLATE\n", 2},
-      {{"--list", "-format", "x", "--format"}, "", "trelmix: --format takes no value; write -format TEMPLATE\n", 2},
-      {{"--list", "-format", "%{x", "--pathfrom"}, "", "trelmix: --pathfrom takes no value; write -pathfrom PREFIX\n", 2},
-      {{"--list", "-pathto"}, "", "trelmix: -pathto needs a prefix\n", 2},
-      {{"--list", "--json", "--m3u", "--pathto"}, "", "trelmix: --pathto takes no value; write -pathto PREFIX\n", 2},
-      {{"--list", "--json", "--m3u"}, "", combined, 2},
-      {{"--list", "-format", "x", "-json", "0"}, "", combined, 2},
-      {{"--list", "-format", "%{x", "--m3u", "-pathfrom", "/"}, "", combined, 2},
-      {{"--list", "--m3u", "-pathfrom", "/"}, "", together, 2},
-      {{"--list", "--json", "-pathto", "/"}, "", together, 2},
-      {{"--list", "-format", "%{x", "-pathto", "/"}, "", together, 2},
-      {{"--list", "-format", "%{x"}, "", "trelmix: -format: %{ without }\n", 2},
-      {{"--list", "-format", "%{a} %{"}, "", "trelmix: -format: %{ without }\n", 2},
-      {{"--list", "--name", "--json"}, "", "trelmix: --name takes no value; write -name PATTERN\n", 2},
-      // paths are moved only where a listing reads them
-      {{"--list", "-pathfrom", "/a", "-pathto", "/b"}, "", noPaths, 2},
-      {{"--list", "--json", "-pathfrom", "/a", "-pathto", "/b"}, "", noPaths, 2},
-      {{"--playlists", "-pathfrom", "/a", "-pathto", "/b"}, "", noPaths, 2},
-      {{"--playlists", "--json", "-pathfrom", "/a", "-pathto", "/b"}, "", noPaths, 2},
-      {{"--playlists", "-format", "%{x", "-pathfrom", "/a", "-pathto", "/b"}, "", noPaths, 2},
-      {{"--playlists", "--m3u", "-pathfrom", "/a", "-pathto", "/b"}, "", "trelmix: --m3u lists tracks only\n", 2},
-      {{"--list", "-pathfrom", "/a"}, "", together, 2},
-      // without --list nothing is looked at
-      {{"--json", "--m3u", "-format"}, ""},
-      {{"-list", "0", "-format", "%{x"}, ""},
-  });
+  expectRuns(
+      broken,
+      {
+          {{"--list", "-format"}, "", "trelmix: -format needs a template\n", 2},
+          {{"--list", "--format"}, "", "trelmix: --format takes no value; write -format TEMPLATE\n", 2},
+          {{"--list", "-format", "x", "--format"}, "", "trelmix: --format takes no value; write -format TEMPLATE\n", 2},
+          {{"--list", "-format", "%{x", "--pathfrom"},
+           "",
+           "trelmix: --pathfrom takes no value; write -pathfrom PREFIX\n",
+           2},
+          {{"--list", "-pathto"}, "", "trelmix: -pathto needs a prefix\n", 2},
+          {{"--list", "--json", "--m3u", "--pathto"},
+           "",
+           "trelmix: --pathto takes no value; write -pathto PREFIX\n",
+           2},
+          {{"--list", "--json", "--m3u"}, "", combined, 2},
+          {{"--list", "-format", "x", "-json", "0"}, "", combined, 2},
+          {{"--list", "-format", "%{x", "--m3u", "-pathfrom", "/"}, "", combined, 2},
+          {{"--list", "--m3u", "-pathfrom", "/"}, "", together, 2},
+          {{"--list", "--json", "-pathto", "/"}, "", together, 2},
+          {{"--list", "-format", "%{x", "-pathto", "/"}, "", together, 2},
+          {{"--list", "-format", "%{x"}, "", "trelmix: -format: %{ without }\n", 2},
+          {{"--list", "-format", "%{a} %{"}, "", "trelmix: -format: %{ without }\n", 2},
+          {{"--list", "--name", "--json"}, "", "trelmix: --name takes no value; write -name PATTERN\n", 2},
+          // paths are moved only where a listing reads them
+          {{"--list", "-pathfrom", "/a", "-pathto", "/b"}, "", noPaths, 2},
+          {{"--list", "--json", "-pathfrom", "/a", "-pathto", "/b"}, "", noPaths, 2},
+          {{"--playlists", "-pathfrom", "/a", "-pathto", "/b"}, "", noPaths, 2},
+          {{"--playlists", "--json", "-pathfrom", "/a", "-pathto", "/b"}, "", noPaths, 2},
+          {{"--playlists", "-format", "%{x", "-pathfrom", "/a", "-pathto", "/b"}, "", noPaths, 2},
+          {{"--playlists", "--m3u", "-pathfrom", "/a", "-pathto", "/b"}, "", "trelmix: --m3u lists tracks only\n", 2},
+          {{"--list", "-pathfrom", "/a"}, "", together, 2},
+          // without --list nothing is looked at
+          {{"--json", "--m3u", "-format"}, ""},
+          {{"-list", "0", "-format", "%{x"}, ""},
+      });
   // Past them, a failure is said as ever, but without a header.
   for (const char* form : {"--json", "--m3u"}) {
     ProgramRun result = run(broken, {"--list", form});

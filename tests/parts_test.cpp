@@ -36,8 +36,9 @@ void expectEveryCutAsOnePass(const std::string& name, const std::string& bytes) 
     for (bool anyTag : {true, false}) {
       for (unsigned threads : {2u, 5u}) {
         CutInParts parts(cut, anyTag, threads);
-        ASSERT_EQ(readAs(bytes), whole) << name << " cut every " << cut << (anyTag ? " at any tag" : " at exported lines")
-                                        << " on " << threads << " threads";
+        ASSERT_EQ(readAs(bytes), whole) << name << " cut every " << cut
+                                        << (anyTag ? " at any tag" : " at exported lines") << " on " << threads
+                                        << " threads";
       }
     }
   }
@@ -68,15 +69,18 @@ TEST(Parts, WrongGuessesAndErrors) {
     std::string bytes;
   } documents[] = {
       {"whole", open + tracks(20) + close},
-      {"a track's lines in CDATA", open + tracks(5) + "\t\t<key>2</key><string><![CDATA[\n" + tracks(5) + "]]></string>\n" +
-                                       tracks(5) + close},
+      {"a track's lines in CDATA",
+       open + tracks(5) + "\t\t<key>2</key><string><![CDATA[\n" + tracks(5) + "]]></string>\n" + tracks(5) + close},
       {"a track's lines in a comment", open + tracks(5) + "<!--\n" + tracks(5) + "-->\n" + tracks(5) + close},
-      {"a dictionary where a value is due", open + tracks(5) + "\t\t<key>2</key>\n\t\t</dict>\n\t\t<dict>\n" + tracks(5) + close},
-      {"dictionaries in an array", open + "\t</dict>\n\t<key>Playlists</key>\n\t<array>\n" +
-                                       std::string(30, ' ') + "\t\t<dict>\n\t\t</dict>\n\t\t<dict>\n\t\t</dict>\n\t\t<dict>\n\t\t</dict>\n\t</array>\n</dict>\n</plist>\n"},
-      {"repeated keys across parts", open + tracks(10) + "\t\t<key>1</key>\n\t\t<dict>\n\t\t</dict>\n" + tracks(10) + close},
-      {"two errors", open + tracks(5) + "\t\t<key>2</key><integer>x</integer>\n" + tracks(5) + "\t\t<key>3</key><date>y</date>\n" +
-                         tracks(5) + close},
+      {"a dictionary where a value is due",
+       open + tracks(5) + "\t\t<key>2</key>\n\t\t</dict>\n\t\t<dict>\n" + tracks(5) + close},
+      {"dictionaries in an array", open + "\t</dict>\n\t<key>Playlists</key>\n\t<array>\n" + std::string(30, ' ') +
+                                       "\t\t<dict>\n\t\t</dict>\n\t\t<dict>\n\t\t</dict>\n\t\t<dict>\n\t\t</dict>\n\t</"
+                                       "array>\n</dict>\n</plist>\n"},
+      {"repeated keys across parts",
+       open + tracks(10) + "\t\t<key>1</key>\n\t\t<dict>\n\t\t</dict>\n" + tracks(10) + close},
+      {"two errors", open + tracks(5) + "\t\t<key>2</key><integer>x</integer>\n" + tracks(5) +
+                         "\t\t<key>3</key><date>y</date>\n" + tracks(5) + close},
       {"a key with no value at a part's end", open + tracks(5) + "\t\t<key>2</key>\n\t</dict>\n</dict>\n</plist>\n"},
       {"cut short in a later part", open + tracks(10)},
       {"a misplaced plist in a part", open + tracks(5) + "\t\t<key>2</key><plist/>\n" + tracks(5) + close},
@@ -89,8 +93,8 @@ TEST(Parts, WrongGuessesAndErrors) {
 TEST(Parts, APartThatHoldsTooMuchIsReadByTheWhole) {
   std::string xml = "<plist version=\"1.0\">\n<dict>\n\t<key>Tracks</key>\n\t<dict>\n";
   auto track = [&](int id) {
-    xml += "\t\t<key>" + std::to_string(id) + "</key>\n\t\t<dict>\n\t\t\t<key>Track ID</key><integer>" + std::to_string(id) +
-           "</integer>\n\t\t</dict>\n";
+    xml += "\t\t<key>" + std::to_string(id) + "</key>\n\t\t<dict>\n\t\t\t<key>Track ID</key><integer>" +
+           std::to_string(id) + "</integer>\n\t\t</dict>\n";
   };
   for (int id = 1; id <= 20000; ++id) track(id);
   xml += "\t\t<key>flags</key>\n\t\t<dict>\n\t\t\t<key>Flags</key><array>";
@@ -107,10 +111,11 @@ TEST(Parts, APartThatHoldsTooMuchIsReadByTheWhole) {
 // Without the hook: a large export is read in parts where the machine has
 // the cores for them, to the same document as one pass.
 TEST(Parts, ALargeExportAsThePlanCutsIt) {
-  std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>Tracks</key>\n\t<dict>\n";
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n\t<key>Tracks</key>\n\t<dict>\n";
   for (int id = 1; id <= 60000; ++id) {
-    xml += "\t\t<key>" + std::to_string(id) + "</key>\n\t\t<dict>\n\t\t\t<key>Track ID</key><integer>" + std::to_string(id) +
-           "</integer>\n\t\t\t<key>Name</key><string>Track " + std::to_string(id % 977) +
+    xml += "\t\t<key>" + std::to_string(id) + "</key>\n\t\t<dict>\n\t\t\t<key>Track ID</key><integer>" +
+           std::to_string(id) + "</integer>\n\t\t\t<key>Name</key><string>Track " + std::to_string(id % 977) +
            "</string>\n\t\t\t<key>Location</key><string>file:///Music/a%20long%20path/" + std::to_string(id) +
            ".m4a</string>\n\t\t</dict>\n";
   }
@@ -118,7 +123,8 @@ TEST(Parts, ALargeExportAsThePlanCutsIt) {
   for (int list = 0; list < 3; ++list) {
     xml += "\t\t<dict>\n\t\t\t<key>Name</key><string>List</string>\n\t\t\t<key>Playlist Items</key>\n\t\t\t<array>\n";
     for (int id = 1; id <= 60000; id += 1 + list) {
-      xml += "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>" + std::to_string(id) + "</integer>\n\t\t\t\t</dict>\n";
+      xml += "\t\t\t\t<dict>\n\t\t\t\t\t<key>Track ID</key><integer>" + std::to_string(id) +
+             "</integer>\n\t\t\t\t</dict>\n";
     }
     xml += "\t\t\t</array>\n\t\t</dict>\n";
   }

@@ -55,7 +55,10 @@ TEST(PlaylistFileNames, NumbersTheLaterOfTwoPathsThatFoldAlike) {
       {{"Caf\xC3\xA9"}, "Caf\xC3\xA9.m3u8"},
       {{"Cafe\xCC\x81"}, "Cafe\xCC\x81 (2).m3u8"},  // the same name decomposed
       {{"STRASSE"}, "STRASSE.m3u8"},
-      {{"Stra\xC3\x9F" "e"}, "Stra\xC3\x9F" "e (2).m3u8"},
+      {{"Stra\xC3\x9F"
+        "e"},
+       "Stra\xC3\x9F"
+       "e (2).m3u8"},
       {{"Rock", "Mix"}, "Rock/Mix.m3u8"},
       {{"ROCK", "mix"}, "ROCK/mix (2).m3u8"},
       {{"Rock", "Rock"}, "Rock/Rock.m3u8"},
@@ -94,8 +97,7 @@ TEST(ReplacingFile, WritesTheWholeFileOrLeavesWhatStoodThere) {
   EXPECT_EQ(fileBytes(path), "#EXTM3U\n/a.mp3\n");
   mode_t mask = ::umask(022);
   ::umask(mask);
-  EXPECT_EQ(std::filesystem::status(path).permissions(),
-            static_cast<std::filesystem::perms>(0666 & ~022));
+  EXPECT_EQ(std::filesystem::status(path).permissions(), static_cast<std::filesystem::perms>(0666 & ~022));
   {
     ReplacingFile file(path);
     file.append("#EXTM3U\nreplaced\n");
@@ -140,7 +142,8 @@ TEST(ReplacingFile, SaysWhichPathCouldNotBeMadeOrWritten) {
   EXPECT_TRUE(std::filesystem::is_directory(directory.path() / "out/In the way.m3u8"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.path() / "out"),
                           std::filesystem::directory_iterator()),
-            1) << "a temporary file was left";
+            1)
+      << "a temporary file was left";
 }
 
 // Run by a normal user: as root, in a child that becomes one.

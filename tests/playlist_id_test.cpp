@@ -10,7 +10,8 @@ namespace {
 TEST(PlaylistId, MatchesThePersistentIdOrTheNumber) {
   plist::SharedValue playlists = readValue(
       "<array>"
-      "<dict><key>Playlist ID</key><integer>42</integer><key>Playlist Persistent ID</key><string>3F2A9C1D7E5B4A60</string></dict>"
+      "<dict><key>Playlist ID</key><integer>42</integer><key>Playlist Persistent "
+      "ID</key><string>3F2A9C1D7E5B4A60</string></dict>"
       "<dict><key>Playlist ID</key><integer>18446744073709551615</integer></dict>"
       "<dict><key>Playlist ID</key><integer>-42</integer><key>Playlist Persistent ID</key><string>0042</string></dict>"
       "<dict><key>Playlist ID</key><string>7</string><key>Playlist Persistent ID</key><integer>7</integer></dict>"

@@ -37,19 +37,19 @@ TEST(PlaylistRecord, KeepsValuesOfAnyKind) {
 // Only an item that is a dictionary with a 32-bit integer under "Track ID"
 // can name a track; the others are left out, the order and repeats kept.
 TEST(PlaylistRecord, KeepsTheItemsThatCanNameATrack) {
-  auto playlist = QXiTunesPlaylist::initWithDictionary(readValue(
-      "<dict><key>Playlist Items</key><array>"
-      "<dict><key>Track ID</key><integer>5</integer></dict>"
-      "<dict><key>Track ID</key><string>6</string></dict>"
-      "<integer>7</integer>"
-      "<dict><key>Other</key><integer>8</integer></dict>"
-      "<dict><key>Track ID</key><integer>5</integer></dict>"
-      "<dict><key>Track ID</key><integer>4294967297</integer></dict>"
-      "<dict><key>Track ID</key><integer>-2147483648</integer></dict>"
-      "<dict><key>Track ID</key><real>9</real></dict>"
-      "<dict><key>Track ID</key><true/></dict>"
-      "<dict><key>Track ID</key><integer>1</integer><key>Track ID</key><integer>3</integer></dict>"
-      "</array></dict>"));
+  auto playlist = QXiTunesPlaylist::initWithDictionary(
+      readValue("<dict><key>Playlist Items</key><array>"
+                "<dict><key>Track ID</key><integer>5</integer></dict>"
+                "<dict><key>Track ID</key><string>6</string></dict>"
+                "<integer>7</integer>"
+                "<dict><key>Other</key><integer>8</integer></dict>"
+                "<dict><key>Track ID</key><integer>5</integer></dict>"
+                "<dict><key>Track ID</key><integer>4294967297</integer></dict>"
+                "<dict><key>Track ID</key><integer>-2147483648</integer></dict>"
+                "<dict><key>Track ID</key><real>9</real></dict>"
+                "<dict><key>Track ID</key><true/></dict>"
+                "<dict><key>Track ID</key><integer>1</integer><key>Track ID</key><integer>3</integer></dict>"
+                "</array></dict>"));
   EXPECT_EQ(itemIDs(*playlist), (std::vector<std::int32_t>{5, 5, -2147483647 - 1, 3}));
 }
 

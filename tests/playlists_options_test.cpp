@@ -43,8 +43,7 @@ const std::string kPlaylists =
     "(3311)\t Trips/Road Trip - 4 tracks \n"
     "(3321)\t Trips/Rainy Days - 2 tracks \n";
 
-ProgramRun run(std::vector<std::string> arguments, std::vector<std::string> environment = {},
-               std::string input = "") {
+ProgramRun run(std::vector<std::string> arguments, std::vector<std::string> environment = {}, std::string input = "") {
   arguments.insert(arguments.begin(), "trelmix");
   return runProgram(kProgram, ProgramSetup{arguments, environment, StandardOutput::Captured, false}, input);
 }
@@ -90,10 +89,12 @@ TEST(PlaylistOptions, RunEachCommandLineAsDocumented) {
       {{"-version", "0"}, version},
       {{"-version"}, version},
       {{"--list", "--playlists", "--name", "--version"}, version},
-      {{"--version", "--help"}, "", "Usage: trelmix\n"
-                                    "          --list   [-name search] [-genre search]\n"
-                                    "                   [-artist search] [-tid trackid]\n"
-                                    "                   [-purchased y|n]\n"},
+      {{"--version", "--help"},
+       "",
+       "Usage: trelmix\n"
+       "          --list   [-name search] [-genre search]\n"
+       "                   [-artist search] [-tid trackid]\n"
+       "                   [-purchased y|n]\n"},
       {{"-name", "-version"}, ""},
       {{"--Version"}, ""},
       // Neither command: nothing, whatever else is wrong.
@@ -105,7 +106,8 @@ TEST(PlaylistOptions, RunEachCommandLineAsDocumented) {
       {{"-list", "1", "-playlists", " 1"}, "", conflict, 2},
       {{"--playlists", "--list", "--name", "--library"}, "", conflict, 2},
       {{"--list", "-playlists", "0", "-library", lib, "-album", "hafenlichter"},
-       kHeader + "(2107)\t \xc3\x9c" "ber den Wolken - Kapelle Nord \n(2137)\t Northern Lines - Kapelle Nord \n"},
+       kHeader + "(2107)\t \xc3\x9c"
+                 "ber den Wolken - Kapelle Nord \n(2137)\t Northern Lines - Kapelle Nord \n"},
       // Options without a value, in the order name, genre, artist, album,
       // playlist, library; the track filters only where tracks are listed.
       {{"--list", "--album"}, "", noValue("album", "PATTERN"), 2},
@@ -136,8 +138,7 @@ TEST(PlaylistOptions, RunEachCommandLineAsDocumented) {
       {{"--list", "-library", lib, "-playlist", "Road"}, kHeader},
       // --playlists, all of them or those -playlist matches.
       {{"--playlists", "-library", lib}, kPlaylistsHeader + kPlaylists},
-      {{"-playlists", "1", "-library", lib, "-playlist", "trips"},
-       kPlaylistsHeader + "(3301)\t Trips - 5 tracks \n"},
+      {{"-playlists", "1", "-library", lib, "-playlist", "trips"}, kPlaylistsHeader + "(3301)\t Trips - 5 tracks \n"},
       {{"--playlists", "-library", lib, "-playlist", "*/*"},
        kPlaylistsHeader + "(3311)\t Trips/Road Trip - 4 tracks \n(3321)\t Trips/Rainy Days - 2 tracks \n"},
       {{"--playlists", "-library", lib, "-playlist", "none"}, kPlaylistsHeader},
@@ -171,23 +172,44 @@ TEST(PlaylistOptions, ReadTheLibraryNamed) {
   const SourceCase cases[] = {
       {{"--list", "-library", kSample, "-tid", "2117"}, "", kHeader + kMidnight, "", 0},
       {{"--list", "-library", "-", "-tid", "2117"}, sample, kHeader + kMidnight, "", 0},
-      {{"--playlists", "-library", "-", "-playlist", "Trips"}, sample, kPlaylistsHeader + "(3301)\t Trips - 5 tracks \n",
-       "", 0},
+      {{"--playlists", "-library", "-", "-playlist", "Trips"},
+       sample,
+       kPlaylistsHeader + "(3301)\t Trips - 5 tracks \n",
+       "",
+       0},
       // Every form the reader reads, from a file or from standard input.
-      {{"--list", "-library", "-", "-playlist", "Music"}, fileBytes(binary),
-       kHeader + "(215)\t Fog - Flame 1 \n(217)\t Shrine - Flame 1 \n", "", 0},
-      {{"--playlists", "-library", binary, "-playlist", "Music"}, "", kPlaylistsHeader + "(901)\t Music - 2 tracks \n",
-       "", 0},
+      {{"--list", "-library", "-", "-playlist", "Music"},
+       fileBytes(binary),
+       kHeader + "(215)\t Fog - Flame 1 \n(217)\t Shrine - Flame 1 \n",
+       "",
+       0},
+      {{"--playlists", "-library", binary, "-playlist", "Music"},
+       "",
+       kPlaylistsHeader + "(901)\t Music - 2 tracks \n",
+       "",
+       0},
       {{"--list", "-library", missing}, "", kHeader, "trelmix: " + missing + ": " + std::strerror(ENOENT) + "\n", 1},
-      {{"--playlists", "-library", missing}, "", kPlaylistsHeader,
-       "trelmix: " + missing + ": " + std::strerror(ENOENT) + "\n", 1},
-      {{"--list", "-library", junk}, "", kHeader,
-       "trelmix: " + junk + ": line 1, column 31: dictionary key without a value\n", 1},
+      {{"--playlists", "-library", missing},
+       "",
+       kPlaylistsHeader,
+       "trelmix: " + missing + ": " + std::strerror(ENOENT) + "\n",
+       1},
+      {{"--list", "-library", junk},
+       "",
+       kHeader,
+       "trelmix: " + junk + ": line 1, column 31: dictionary key without a value\n",
+       1},
       {{"--list", "-library", "-"}, "", kHeader, "trelmix: standard input: line 1, column 1: empty document\n", 1},
-      {{"--playlists", "-library", "-"}, "[]", kPlaylistsHeader,
-       "trelmix: standard input: line 1, column 1: text outside a value\n", 1},
-      {{"--list", "-library", dir.path().string()}, "", kHeader,
-       "trelmix: " + dir.path().string() + ": " + std::strerror(EISDIR) + "\n", 1},
+      {{"--playlists", "-library", "-"},
+       "[]",
+       kPlaylistsHeader,
+       "trelmix: standard input: line 1, column 1: text outside a value\n",
+       1},
+      {{"--list", "-library", dir.path().string()},
+       "",
+       kHeader,
+       "trelmix: " + dir.path().string() + ": " + std::strerror(EISDIR) + "\n",
+       1},
   };
   for (const SourceCase& c : cases) {
     SCOPED_TRACE(c.arguments[2]);
@@ -208,11 +230,11 @@ TEST(PlaylistOptions, ReportTheVersionTheyCannotWrite) {
 // A pipe is read to its end like a file.
 TEST(PlaylistOptions, ReadTheLibraryFromAPipe) {
   ProgramRun result = runProgram(
-      "/bin/sh", ProgramSetup{{"sh", "-c", "cat \"$1\" | \"$0\" --list -library - -playlist 'Rainy Days'", kProgram,
-                               kSample},
-                              {},
-                              StandardOutput::Captured,
-                              false});
+      "/bin/sh",
+      ProgramSetup{{"sh", "-c", "cat \"$1\" | \"$0\" --list -library - -playlist 'Rainy Days'", kProgram, kSample},
+                   {},
+                   StandardOutput::Captured,
+                   false});
   EXPECT_EQ(result.out, kHeader + kRainyDays);
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);

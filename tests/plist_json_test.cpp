@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bplist_maker.h"
-#include "plist_fixture.h"
 #include "plist/plist_json.h"
 #include "plist/plist_scalar_text.h"
+#include "plist_fixture.h"
 
 namespace {
 
@@ -77,7 +77,8 @@ TEST(JsonWriter, OneWriterServesManyDocuments) {
   plist::JsonWriter writer(plist::JsonDialect::Plain);
   std::string out;
   for (const char* xml : {"<dict><key>a</key><true/><key>b\"</key><false/></dict>",
-                          "<dict><key>c</key><true/><key>a</key><false/></dict>", "<array><dict><key>b\"</key><integer>1</integer></dict></array>"}) {
+                          "<dict><key>c</key><true/><key>a</key><false/></dict>",
+                          "<array><dict><key>b\"</key><integer>1</integer></dict></array>"}) {
     plist::SharedValue value = readValue(xml);
     writer.append(out, value.value);
     out += '\n';
@@ -145,13 +146,14 @@ TEST(JsonWriter, EscapesStringsAndReplacesBytesThatAreNotUtf8) {
       {"\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\""},
       {std::string("\x01\x1f\0", 3), "\"\\u0001\\u001f\\u0000\""},
       {"\x7f", "\"\x7f\""},
-      {"abcdefghijklmnop\"qrstuvwxyz012345\\ABCDEFGH\x1f", "\"abcdefghijklmnop\\\"qrstuvwxyz012345\\\\ABCDEFGH\\u001f\""},
+      {"abcdefghijklmnop\"qrstuvwxyz012345\\ABCDEFGH\x1f",
+       "\"abcdefghijklmnop\\\"qrstuvwxyz012345\\\\ABCDEFGH\\u001f\""},
       {"Mässig, Maß \xE2\x82\xAC \xF0\x9F\x8E\xB5", "\"Mässig, Maß \xE2\x82\xAC \xF0\x9F\x8E\xB5\""},
-      {"a\xE9z", "\"a\xEF\xBF\xBDz\""},  // Latin-1
-      {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},  // overlong /
-      {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // a surrogate
+      {"a\xE9z", "\"a\xEF\xBF\xBDz\""},                                              // Latin-1
+      {"\xC0\xAF", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},                                  // overlong /
+      {"\xED\xA0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},                  // a surrogate
       {"\xF4\x90\x80\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},  // above U+10FFFF
-      {"\xE2\x82", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},  // cut short at the end
+      {"\xE2\x82", "\"\xEF\xBF\xBD\xEF\xBF\xBD\""},                                  // cut short at the end
       {"\xE2\x82z", "\"\xEF\xBF\xBD\xEF\xBF\xBDz\""},
   };
   for (const auto& c : cases) {
@@ -218,8 +220,8 @@ TEST(ScalarText, Base64PadsTheLastGroup) {
   const struct {
     std::string bytes;
     const char* text;
-  } cases[] = {{"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="},
-               {std::string("\0\xff\xfe", 3), "AP/+"}};
+  } cases[] = {{"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+               {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {std::string("\0\xff\xfe", 3), "AP/+"}};
   for (const auto& c : cases) {
     std::string out;
     plist::appendBase64(out, c.bytes);

@@ -11,10 +11,10 @@
 
 #include "bplist_maker.h"
 #include "library_files.h"
-#include "plist_compare.h"
-#include "plist_fixture.h"
 #include "plist/plist_reader.h"
 #include "plist/plist_xml_writer.h"
+#include "plist_compare.h"
+#include "plist_fixture.h"
 #include "test_files.h"
 #include "text_sinks.h"
 
@@ -145,10 +145,10 @@ TEST(XmlWriter, WritesEveryKindBackExactly) {
 
   // Kinds only a binary file holds: a date with a fraction of a second, and
   // texts that arrived as UTF-16.
-  plist::SharedValue binary = readBinary(bplist::File{
-      {bplist::array({1, 2, 3}), binaryDate(-0.25), binaryDate(512345678.999),
-       bplist::utf16(u"\u65e5\u672c\u8a9e \U0001F3B5")},
-      0});
+  plist::SharedValue binary =
+      readBinary(bplist::File{{bplist::array({1, 2, 3}), binaryDate(-0.25), binaryDate(512345678.999),
+                               bplist::utf16(u"\u65e5\u672c\u8a9e \U0001F3B5")},
+                              0});
   EXPECT_TRUE(readsBackTheSame(binary.value));
   EXPECT_NE(documentOf(binary.value).find("<date>2000-12-31T23:59:59Z</date>"), std::string::npos);
 }
@@ -163,8 +163,8 @@ TEST(XmlWriter, EscapesTextsAndReplacesWhatXmlCannotCarry) {
       {"Simon & Garfunkel <live> a>b", "Simon &#38; Garfunkel &#60;live&#62; a&#62;b", false},
       {"line\r\nend\rcr", "line&#13;\nend&#13;cr", false},
       {"tab\tand\nlf", "tab\tand\nlf", false},
-      {"caf\xC3\xA9 \xE2\x80\xA8 \xF0\x9F\x8E\xB5 \x7F \xC2\x85", "caf\xC3\xA9 \xE2\x80\xA8 \xF0\x9F\x8E\xB5 \x7F \xC2\x85",
-       false},
+      {"caf\xC3\xA9 \xE2\x80\xA8 \xF0\x9F\x8E\xB5 \x7F \xC2\x85",
+       "caf\xC3\xA9 \xE2\x80\xA8 \xF0\x9F\x8E\xB5 \x7F \xC2\x85", false},
       {std::string_view("nul\0!", 5), "nul\xEF\xBF\xBD!", true},
       {"bell\x07 esc\x1B", "bell\xEF\xBF\xBD esc\xEF\xBF\xBD", true},
       {"lone \xED\xA0\x80 surrogate", "lone \xEF\xBF\xBD surrogate", true},
@@ -204,12 +204,12 @@ TEST(XmlWriter, EscapesTextsAndReplacesWhatXmlCannotCarry) {
 // Each ASCII byte at each place of the words a text is scanned by.
 TEST(XmlWriter, EscapesEveryAsciiByteWhereverItStands) {
   for (int c = 0; c < 0x80; ++c) {
-    std::string_view written = c == '&'    ? "&#38;"
-                               : c == '<'  ? "&#60;"
-                               : c == '>'  ? "&#62;"
-                               : c == '\r' ? "&#13;"
+    std::string_view written = c == '&'                             ? "&#38;"
+                               : c == '<'                           ? "&#60;"
+                               : c == '>'                           ? "&#62;"
+                               : c == '\r'                          ? "&#13;"
                                : c < 0x20 && c != '\t' && c != '\n' ? "\xEF\xBF\xBD"
-                                                                   : std::string_view();
+                                                                    : std::string_view();
     for (std::size_t place = 0; place < 19; ++place) {
       std::string text = "abcdefghijklmnopqrs";
       text[place] = static_cast<char>(c);
@@ -243,19 +243,20 @@ TEST(XmlWriter, SaysOfEveryEntryThatItsRepeatedKeyWasReplaced) {
   writer.end();
   writer.endDocument();
   EXPECT_EQ(replaced, (std::vector<bool>{true, false, true}));
-  EXPECT_EQ(sink.text(), std::string(kProlog) +
-                             "<array>\n\t<dict>\n\t\t<key>a\xEF\xBF\xBD</key><true/>\n\t\t<key>b</key><true/>\n\t</dict>\n"
-                             "\t<dict>\n\t\t<key>b</key><true/>\n\t</dict>\n"
-                             "\t<dict>\n\t\t<key>a\xEF\xBF\xBD</key><false/>\n\t</dict>\n</array>\n</plist>\n");
+  EXPECT_EQ(sink.text(),
+            std::string(kProlog) +
+                "<array>\n\t<dict>\n\t\t<key>a\xEF\xBF\xBD</key><true/>\n\t\t<key>b</key><true/>\n\t</dict>\n"
+                "\t<dict>\n\t\t<key>b</key><true/>\n\t</dict>\n"
+                "\t<dict>\n\t\t<key>a\xEF\xBF\xBD</key><false/>\n\t</dict>\n</array>\n</plist>\n");
 }
 
 TEST(XmlWriter, LeavesOutADateWithoutAnXmlFormWithItsKey) {
   // {"far": date 1e300, "nan": date NaN, "kept": 1, "list": [date -inf, 2]}
-  plist::SharedValue root = readBinary(bplist::File{{bplist::dict({1, 2, 3, 4}, {5, 6, 7, 8}), bplist::ascii("far"),
-                                                     bplist::ascii("nan"), bplist::ascii("kept"), bplist::ascii("list"),
-                                                     binaryDate(1e300), binaryDate(std::nan("")), bplist::integer(1),
-                                                     bplist::array({9, 10}), binaryDate(-INFINITY), bplist::integer(2)},
-                                                    0});
+  plist::SharedValue root = readBinary(
+      bplist::File{{bplist::dict({1, 2, 3, 4}, {5, 6, 7, 8}), bplist::ascii("far"), bplist::ascii("nan"),
+                    bplist::ascii("kept"), bplist::ascii("list"), binaryDate(1e300), binaryDate(std::nan("")),
+                    bplist::integer(1), bplist::array({9, 10}), binaryDate(-INFINITY), bplist::integer(2)},
+                   0});
   CollectingSink sink;
   plist::XmlWriter writer(sink);
   writer.beginDocument();
@@ -264,8 +265,8 @@ TEST(XmlWriter, LeavesOutADateWithoutAnXmlFormWithItsKey) {
   EXPECT_TRUE(writer.droppedDates());
   EXPECT_FALSE(writer.droppedDates());
   EXPECT_EQ(sink.text(), std::string(kProlog) +
-                     "<dict>\n\t<key>kept</key><integer>1</integer>\n\t<key>list</key>\n\t<array>\n"
-                     "\t\t<integer>2</integer>\n\t</array>\n</dict>\n</plist>\n");
+                             "<dict>\n\t<key>kept</key><integer>1</integer>\n\t<key>list</key>\n\t<array>\n"
+                             "\t\t<integer>2</integer>\n\t</array>\n</dict>\n</plist>\n");
 }
 
 // A line is made in the sink's block whole, unless its key or indentation
@@ -297,8 +298,9 @@ TEST(XmlWriter, WritesLinesLongerThanTheBlock) {
     const std::string& out = sink.text();
     std::string tabs(deep ? kDepth + 1 : 1, '\t');
     std::string markup = "<key>" + longKey.substr(0, 100) + "&#38;" + longKey.substr(101) + "</key>";
-    EXPECT_NE(out.find("\n" + tabs + markup + "<string>v &#38; w</string>\n" + tabs + "<key>n</key><integer>-42</integer>\n"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("\n" + tabs + markup + "<string>v &#38; w</string>\n" + tabs + "<key>n</key><integer>-42</integer>\n"),
+        std::string::npos)
         << deep;
     plist::ReadResult read = plist::readBytes(out);
     ASSERT_TRUE(read) << read.describe();
@@ -320,7 +322,8 @@ TEST(XmlWriter, PassesLongValuesThroughTheSinkInPieces) {
     if (what == "text") {
       writer.text(longText);
     } else {
-      plist::ReadResult read = plist::readBytes(bplist::File{{bplist::marker(0x4, longData.size()) + longData}}.bytes());
+      plist::ReadResult read =
+          plist::readBytes(bplist::File{{bplist::marker(0x4, longData.size()) + longData}}.bytes());
       ASSERT_TRUE(read);
       writer.value(read.document->root());
     }
@@ -330,8 +333,10 @@ TEST(XmlWriter, PassesLongValuesThroughTheSinkInPieces) {
     plist::ReadResult read = plist::readBytes(sink.text());
     ASSERT_TRUE(read) << read.describe();
     plist::Value element = read.document->root().objectAtIndex(0);
-    if (what == "text") EXPECT_EQ(element.text().value_or(""), longText);
-    else EXPECT_EQ(element.data(), longData);
+    if (what == "text")
+      EXPECT_EQ(element.text().value_or(""), longText);
+    else
+      EXPECT_EQ(element.data(), longData);
   }
 }
 

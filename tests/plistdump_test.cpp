@@ -14,7 +14,8 @@ namespace {
 TEST(Plistdump, ReportsStandardOutputItCannotWrite) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here to fill standard output";
   // Output shorter and longer than the buffer of standard output.
-  for (const char* file : {"plist-vectors/cpython/TESTDATA_FMT_XML.plist", "real-libraries/tracklist-music-1.0.6.xml"}) {
+  for (const char* file :
+       {"plist-vectors/cpython/TESTDATA_FMT_XML.plist", "real-libraries/tracklist-music-1.0.6.xml"}) {
     ProgramSetup setup{{"plistdump", std::string(TESTDATA_DIR) + "/" + file}, {}, StandardOutput::DevFull};
     ProgramRun run = runProgram(PLISTDUMP_PATH, setup);
     EXPECT_EQ(run.err, std::string("plistdump: standard output: ") + std::strerror(ENOSPC) + "\n") << file;

@@ -9,8 +9,8 @@
 
 enum class StandardOutput {
   Captured,
-  DevFull,  // every write fails for want of space (macOS has no /dev/full)
-  Closed,  // no descriptor 1 at all
+  DevFull,     // every write fails for want of space (macOS has no /dev/full)
+  Closed,      // no descriptor 1 at all
   ClosedPipe,  // a pipe whose reader has already gone
 };
 
@@ -22,7 +22,7 @@ struct ProgramRun {
 };
 
 struct ProgramSetup {
-  std::vector<std::string> argv;  // argv[0] included
+  std::vector<std::string> argv;         // argv[0] included
   std::vector<std::string> environment;  // "NAME=value"; nothing else is passed on
   StandardOutput output = StandardOutput::Captured;
   bool ignoreSigpipe = false;

@@ -6,11 +6,11 @@
 #include <string>
 #include <variant>
 
+#include "queried_entries.h"
 #include "query/character_pattern.h"
 #include "query/exact_number.h"
 #include "query/folded_text.h"
 #include "query/listing_limit.h"
-#include "queried_entries.h"
 #include "query/where_expression.h"
 
 namespace {
@@ -276,7 +276,9 @@ TEST(QueryKeys, AreFoundInTheDocumentOnce) {
 
 TEST(FoldedText, IsOneFormForEveryCaseAndComposition) {
   EXPECT_EQ(foldedText("JOA\xCC\x83O"), foldedText("jo\xC3\xA3o"));
-  EXPECT_EQ(foldedText("Stra\xC3\x9F" "e"), "strasse");  // full folding: ß is ss
+  EXPECT_EQ(foldedText("Stra\xC3\x9F"
+                       "e"),
+            "strasse");  // full folding: ß is ss
   EXPECT_EQ(foldedText("ABC"), "abc");
   EXPECT_EQ(foldedText(""), "");
   // Bytes that are not UTF-8 stand for themselves, letters included.
@@ -311,7 +313,9 @@ TEST(CharacterPattern, MatchesACharacterWhereAByteWouldNot) {
       {"axbxd", "a*b*c", false},
       {"abcabd", "*abd", true},
       {"\xFF", "?", true},
-      {"\xFF" "a", "??", true},
+      {"\xFF"
+       "a",
+       "??", true},
       {"\xE2\x82", "?", false},  // a cut sequence is a byte each
       {"\xE2\x82", "??", true},
   };
@@ -321,8 +325,9 @@ TEST(CharacterPattern, MatchesACharacterWhereAByteWouldNot) {
 }
 
 TEST(ExactNumber, ReadsTheGrammarsNumbers) {
-  const char* const numbers[] = {"5", "+5", "-0", "007", "1.5", "1e3", "1E-3", "-2.5e+10", "18446744073709551615",
-                                 "99999999999999999999", "1e999"};
+  const char* const numbers[] = {
+      "5",    "+5", "-0", "007", "1.5", "1e3", "1E-3", "-2.5e+10", "18446744073709551615", "99999999999999999999",
+      "1e999"};
   for (const char* text : numbers) EXPECT_TRUE(ExactNumber::parse(text)) << text;
   const char* const others[] = {"", "+", "-", "1.", ".5", "1e", "1e+", "0x10", "1_000", "1,5", " 1", "inf", "nan"};
   for (const char* text : others) EXPECT_FALSE(ExactNumber::parse(text)) << text;

@@ -35,27 +35,38 @@ const std::string kLibrary = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 TEST(QueryOptions, AreRefusedAfterEveryOtherCheckAndBeforeTheLibraryIsRead) {
   const std::string noPaths = "trelmix: -pathfrom and -pathto: nothing in this command reads a track path\n";
-  expectRuns("not a library", {
-      {{"--list", "-where"}, "", "trelmix: -where needs an expression\n", 2},
-      {{"--list", "--where"}, "", "trelmix: --where takes no value; write -where EXPRESSION\n", 2},
-      {{"--playlists", "-sort"}, "", "trelmix: -sort needs keys\n", 2},
-      {{"--list", "--sort"}, "", "trelmix: --sort takes no value; write -sort KEYS\n", 2},
-      {{"--list", "-limit"}, "", "trelmix: -limit needs a count\n", 2},
-      {{"--playlists", "--limit"}, "", "trelmix: --limit takes no value; write -limit COUNT\n", 2},
-      // the checks that were there before come first
-      {{"--list", "-where", "=", "--name"}, "", "trelmix: --name takes no value; write -name PATTERN\n", 2},
-      {{"--list", "-format", "%{x", "--where"}, "", "trelmix: -format: %{ without }\n", 2},
-      {{"--list", "--json", "--m3u", "-where", "="}, "", "trelmix: -format, --json and --m3u cannot be combined\n", 2},
-      {{"--list", "-where", "Name = x", "-pathfrom", "/a", "-pathto", "/b"}, "", noPaths, 2},
-      {{"--playlists", "-where", "path ~ x", "-pathfrom", "/a", "-pathto", "/b"}, "", noPaths, 2},
-      // then the values, the expression, the keys and the count
-      {{"--list", "-where", "=", "-sort", ",", "--limit"}, "", "trelmix: --limit takes no value; write -limit COUNT\n", 2},
-      {{"--list", "-where", "Name = (", "-sort", ",", "-limit", "x"}, "", "trelmix: -where: expected a value at character 8\n", 2},
-      {{"--list", "-sort", "Name,", "-limit", "x"}, "", "trelmix: -sort: an empty key\n", 2},
-      {{"--list", "-limit", "-1"}, "", "trelmix: -limit: not a count: -1\n", 2},
-      {{"--list", "-limit", "9223372036854775808"}, "", "trelmix: -limit: not a count: 9223372036854775808\n", 2},
-      {{"--playlists", "-where", "\"x"}, "", "trelmix: -where: unclosed quote at character 1\n", 2},
-  });
+  expectRuns(
+      "not a library",
+      {
+          {{"--list", "-where"}, "", "trelmix: -where needs an expression\n", 2},
+          {{"--list", "--where"}, "", "trelmix: --where takes no value; write -where EXPRESSION\n", 2},
+          {{"--playlists", "-sort"}, "", "trelmix: -sort needs keys\n", 2},
+          {{"--list", "--sort"}, "", "trelmix: --sort takes no value; write -sort KEYS\n", 2},
+          {{"--list", "-limit"}, "", "trelmix: -limit needs a count\n", 2},
+          {{"--playlists", "--limit"}, "", "trelmix: --limit takes no value; write -limit COUNT\n", 2},
+          // the checks that were there before come first
+          {{"--list", "-where", "=", "--name"}, "", "trelmix: --name takes no value; write -name PATTERN\n", 2},
+          {{"--list", "-format", "%{x", "--where"}, "", "trelmix: -format: %{ without }\n", 2},
+          {{"--list", "--json", "--m3u", "-where", "="},
+           "",
+           "trelmix: -format, --json and --m3u cannot be combined\n",
+           2},
+          {{"--list", "-where", "Name = x", "-pathfrom", "/a", "-pathto", "/b"}, "", noPaths, 2},
+          {{"--playlists", "-where", "path ~ x", "-pathfrom", "/a", "-pathto", "/b"}, "", noPaths, 2},
+          // then the values, the expression, the keys and the count
+          {{"--list", "-where", "=", "-sort", ",", "--limit"},
+           "",
+           "trelmix: --limit takes no value; write -limit COUNT\n",
+           2},
+          {{"--list", "-where", "Name = (", "-sort", ",", "-limit", "x"},
+           "",
+           "trelmix: -where: expected a value at character 8\n",
+           2},
+          {{"--list", "-sort", "Name,", "-limit", "x"}, "", "trelmix: -sort: an empty key\n", 2},
+          {{"--list", "-limit", "-1"}, "", "trelmix: -limit: not a count: -1\n", 2},
+          {{"--list", "-limit", "9223372036854775808"}, "", "trelmix: -limit: not a count: 9223372036854775808\n", 2},
+          {{"--playlists", "-where", "\"x"}, "", "trelmix: -where: unclosed quote at character 1\n", 2},
+      });
 }
 
 TEST(QueryOptions, PassValidQueriesToAFailingRead) {
@@ -71,52 +82,59 @@ TEST(QueryOptions, PassValidQueriesToAFailingRead) {
 
 TEST(QueryOptions, SelectSortAndLimitEachListing) {
   const std::string header = "Listing contents...\n";
-  expectRuns(kLibrary, {
-      {{"--list", "-where", "Play Count > 3"}, header + "(1)\t Alpha - B \n(2)\t beta - a \n"},
-      {{"--list", "-where", "Play Count > 3", "-name", "b*"}, header + "(2)\t beta - a \n"},
-      {{"--list", "-sort", "Name desc"}, header + "(2)\t beta - a \n(1)\t Alpha - B \n"},
-      {{"--list", "-sort", "Artist, Name desc", "-limit", "1", "-format", "%{Name}"}, "beta\n"},
-      {{"--list", "-limit", "0"}, header},
-      // after -playlist, in its order and with its repeats
-      {{"--list", "-playlist", "P", "-format", "%{Track ID}"}, "2\n1\n2\n"},
-      {{"--list", "-playlist", "P", "-where", "stars < 5", "-format", "%{Track ID}"}, "2\n2\n"},
-      {{"--list", "-playlist", "P", "-sort", "stars desc", "-limit", "2", "-format", "%{Track ID} %{stars}"},
-       "1 5\n2 2\n"},
-      // playlists: their own keys, path and the count of their tracks
-      {{"--playlists", "-where", "Name = q"}, "Listing playlists...\n(11)\t Q - 0 tracks \n"},
-      {{"--playlists", "-sort", "Playlist ID desc", "-limit", "1", "-format", "%{Name}"}, "Q\n"},
-      {{"--playlists", "-where", "path = P", "--json"},
-       "{\"Name\":\"P\",\"Playlist ID\":10,\"Playlist Items\":[{\"Track ID\":3},{\"Track ID\":2},{\"Track ID\":1},"
-       "{\"Track ID\":2}]}\n"},
-      // a path read by the query lets -pathfrom in, and is rewritten as %{path} is
-      {{"--list", "-where", "path ~ /n/sub/*", "-pathfrom", "/m", "-pathto", "/n"}, header + "(2)\t beta - a \n"},
-      {{"--list", "-sort", "path desc", "--json", "-pathfrom", "/m/", "-pathto", "/n", "-limit", "1"},
-       "{\"Track ID\":2,\"Name\":\"beta\",\"Artist\":\"a\",\"Rating\":40,\"Play Count\":12,"
-       "\"Location\":\"file:///m/sub/b.mp3\"}\n"},
-      // keys that no entry has: said once each, in the order written, before any output
-      {{"--list", "-where", "Plays > 1 or \"Alpha\" or plays or Plays", "-sort", "Ratings, Plays", "-limit", "1"},
-       header, "trelmix: no entry has the key Plays\ntrelmix: no entry has the key Alpha\n"
-       "trelmix: no entry has the key plays\ntrelmix: no entry has the key Ratings\n"},
-      {{"--playlists", "-sort", "Rating"}, "Listing playlists...\n(10)\t P - 3 tracks \n(11)\t Q - 0 tracks \n"},
-      {{"--list", "-sort", "Nope", "-limit", "1", "-format", "%{Name}"}, "Alpha\n",
-       "trelmix: no entry has the key Nope\n"},
-  });
+  expectRuns(
+      kLibrary,
+      {
+          {{"--list", "-where", "Play Count > 3"}, header + "(1)\t Alpha - B \n(2)\t beta - a \n"},
+          {{"--list", "-where", "Play Count > 3", "-name", "b*"}, header + "(2)\t beta - a \n"},
+          {{"--list", "-sort", "Name desc"}, header + "(2)\t beta - a \n(1)\t Alpha - B \n"},
+          {{"--list", "-sort", "Artist, Name desc", "-limit", "1", "-format", "%{Name}"}, "beta\n"},
+          {{"--list", "-limit", "0"}, header},
+          // after -playlist, in its order and with its repeats
+          {{"--list", "-playlist", "P", "-format", "%{Track ID}"}, "2\n1\n2\n"},
+          {{"--list", "-playlist", "P", "-where", "stars < 5", "-format", "%{Track ID}"}, "2\n2\n"},
+          {{"--list", "-playlist", "P", "-sort", "stars desc", "-limit", "2", "-format", "%{Track ID} %{stars}"},
+           "1 5\n2 2\n"},
+          // playlists: their own keys, path and the count of their tracks
+          {{"--playlists", "-where", "Name = q"}, "Listing playlists...\n(11)\t Q - 0 tracks \n"},
+          {{"--playlists", "-sort", "Playlist ID desc", "-limit", "1", "-format", "%{Name}"}, "Q\n"},
+          {{"--playlists", "-where", "path = P", "--json"},
+           "{\"Name\":\"P\",\"Playlist ID\":10,\"Playlist Items\":[{\"Track ID\":3},{\"Track ID\":2},{\"Track ID\":1},"
+           "{\"Track ID\":2}]}\n"},
+          // a path read by the query lets -pathfrom in, and is rewritten as %{path} is
+          {{"--list", "-where", "path ~ /n/sub/*", "-pathfrom", "/m", "-pathto", "/n"}, header + "(2)\t beta - a \n"},
+          {{"--list", "-sort", "path desc", "--json", "-pathfrom", "/m/", "-pathto", "/n", "-limit", "1"},
+           "{\"Track ID\":2,\"Name\":\"beta\",\"Artist\":\"a\",\"Rating\":40,\"Play Count\":12,"
+           "\"Location\":\"file:///m/sub/b.mp3\"}\n"},
+          // keys that no entry has: said once each, in the order written, before any output
+          {{"--list", "-where", "Plays > 1 or \"Alpha\" or plays or Plays", "-sort", "Ratings, Plays", "-limit", "1"},
+           header,
+           "trelmix: no entry has the key Plays\ntrelmix: no entry has the key Alpha\n"
+           "trelmix: no entry has the key plays\ntrelmix: no entry has the key Ratings\n"},
+          {{"--playlists", "-sort", "Rating"}, "Listing playlists...\n(10)\t P - 3 tracks \n(11)\t Q - 0 tracks \n"},
+          {{"--list", "-sort", "Nope", "-limit", "1", "-format", "%{Name}"},
+           "Alpha\n",
+           "trelmix: no entry has the key Nope\n"},
+      });
 }
 
 TEST(QueryOptions, AllMakesEveryTrackEntryARecord) {
   const std::string header = "Listing contents...\n";
-  expectRuns(kLibrary, {
-      {{"--list", "--all"}, header + "(1)\t Alpha - B \n(2)\t beta - a \n(3)\t Gamma - a \n(4)\t  - Unknown \n"},
-      {{"--list", "--all", "-name", ""}, header + "(4)\t  - Unknown \n"},
-      {{"--list", "--all", "-where", "not path", "-format", "%{Track ID}<%{Name}><%{path}>"}, "3<Gamma><>\n"},
-      {{"--list", "--all", "-tid", "4", "-format", "<%{Name}><%{path}>"}, "<></m/d.mp3>\n"},
-      {{"--list", "--all", "--m3u", "-sort", "Track ID desc"},
-       "#EXTM3U\n#EXTINF:-1,Unknown - \n/m/d.mp3\n#EXTINF:-1,a - beta\n/m/sub/b.mp3\n#EXTINF:-1,B - Alpha\n/m/a.mp3\n",
-       "trelmix: track 3: it has no file; left out\n"},
-      {{"--list", "-all", "0", "-playlist", "Q", "-format", "%{Name}"}, "Gamma\n"},
-      {{"--playlists", "--all"}, "Listing playlists...\n(10)\t P - 4 tracks \n(11)\t Q - 1 track \n"},
-      {{"--playlists"}, "Listing playlists...\n(10)\t P - 3 tracks \n(11)\t Q - 0 tracks \n"},
-  });
+  expectRuns(
+      kLibrary,
+      {
+          {{"--list", "--all"}, header + "(1)\t Alpha - B \n(2)\t beta - a \n(3)\t Gamma - a \n(4)\t  - Unknown \n"},
+          {{"--list", "--all", "-name", ""}, header + "(4)\t  - Unknown \n"},
+          {{"--list", "--all", "-where", "not path", "-format", "%{Track ID}<%{Name}><%{path}>"}, "3<Gamma><>\n"},
+          {{"--list", "--all", "-tid", "4", "-format", "<%{Name}><%{path}>"}, "<></m/d.mp3>\n"},
+          {{"--list", "--all", "--m3u", "-sort", "Track ID desc"},
+           "#EXTM3U\n#EXTINF:-1,Unknown - \n/m/d.mp3\n#EXTINF:-1,a - beta\n/m/sub/b.mp3\n#EXTINF:-1,B - "
+           "Alpha\n/m/a.mp3\n",
+           "trelmix: track 3: it has no file; left out\n"},
+          {{"--list", "-all", "0", "-playlist", "Q", "-format", "%{Name}"}, "Gamma\n"},
+          {{"--playlists", "--all"}, "Listing playlists...\n(10)\t P - 4 tracks \n(11)\t Q - 1 track \n"},
+          {{"--playlists"}, "Listing playlists...\n(10)\t P - 3 tracks \n(11)\t Q - 0 tracks \n"},
+      });
 }
 
 }  // namespace

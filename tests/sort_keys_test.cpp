@@ -87,16 +87,16 @@ std::string entry(const std::string& name, const std::string& rest) {
 TEST(SortKeys, OrderByKindThenValueWithMissingLast) {
   // Under K: numbers of both kinds and a NaN, dates, texts that fold alike,
   // booleans, data and an array, and entries without K, in a mixed order.
-  ArrayEntries entries(entry("none1", "") + entry("t-b", "<key>K</key><string>b</string>") +
-                       entry("nan", "<key>K</key><real>nan</real>") + entry("i10", "<key>K</key><integer>10</integer>") +
-                       entry("true", "<key>K</key><true/>") + entry("data", "<key>K</key><data>AA==</data>") +
-                       entry("d2001", "<key>K</key><date>2001-01-01T00:00:00Z</date>") +
-                       entry("r1.5", "<key>K</key><real>1.5</real>") + entry("t-B", "<key>K</key><string>B</string>") +
-                       entry("false", "<key>K</key><false/>") + entry("none2", "") +
-                       entry("d1999", "<key>K</key><date>1999-01-01T00:00:00Z</date>") +
-                       entry("big", "<key>K</key><integer>18446744073709551615</integer>") +
-                       entry("array", "<key>K</key><array/>") + entry("t-a", "<key>K</key><string>a</string>") +
-                       entry("i-2", "<key>K</key><integer>-2</integer>") + entry("r10", "<key>K</key><real>10</real>"));
+  ArrayEntries entries(
+      entry("none1", "") + entry("t-b", "<key>K</key><string>b</string>") +
+      entry("nan", "<key>K</key><real>nan</real>") + entry("i10", "<key>K</key><integer>10</integer>") +
+      entry("true", "<key>K</key><true/>") + entry("data", "<key>K</key><data>AA==</data>") +
+      entry("d2001", "<key>K</key><date>2001-01-01T00:00:00Z</date>") + entry("r1.5", "<key>K</key><real>1.5</real>") +
+      entry("t-B", "<key>K</key><string>B</string>") + entry("false", "<key>K</key><false/>") + entry("none2", "") +
+      entry("d1999", "<key>K</key><date>1999-01-01T00:00:00Z</date>") +
+      entry("big", "<key>K</key><integer>18446744073709551615</integer>") + entry("array", "<key>K</key><array/>") +
+      entry("t-a", "<key>K</key><string>a</string>") + entry("i-2", "<key>K</key><integer>-2</integer>") +
+      entry("r10", "<key>K</key><real>10</real>"));
   EXPECT_EQ(sortedNames(entries, "K"),
             "i-2,r1.5,i10,r10,big,nan,d1999,d2001,t-a,t-B,t-b,false,true,data,array,none1,none2");
   // Reversed whole, bytes of texts folded alike included, but for the
@@ -128,11 +128,11 @@ TEST(SortKeys, EqualValuesOfAnyFormTieAcrossKeys) {
   auto kj = [](const std::string& name, const std::string& k, int j) {
     return entry(name, k + "<key>J</key><integer>" + std::to_string(j) + "</integer>");
   };
-  ArrayEntries entries(kj("a", "<key>K</key><integer>0</integer>", 1) + kj("b", "<key>K</key><real>0</real>", 2) +
-                           kj("c", "<key>K</key><real>-0.0</real>", 1) + kj("d", "<key>K</key><integer>-0</integer>", 2) +
-                           kj("e", "<key>K</key><real>nan</real>", 1) + kj("f", "<key>K</key><real>-nan</real>", 2) +
-                           kj("g", "", 1),
-                       {"/p", "/p", "/p", "/p", "/p", "/p", std::nullopt});
+  ArrayEntries entries(
+      kj("a", "<key>K</key><integer>0</integer>", 1) + kj("b", "<key>K</key><real>0</real>", 2) +
+          kj("c", "<key>K</key><real>-0.0</real>", 1) + kj("d", "<key>K</key><integer>-0</integer>", 2) +
+          kj("e", "<key>K</key><real>nan</real>", 1) + kj("f", "<key>K</key><real>-nan</real>", 2) + kj("g", "", 1),
+      {"/p", "/p", "/p", "/p", "/p", "/p", std::nullopt});
   EXPECT_EQ(sortedNames(entries, "K, J desc"), "b,d,a,c,f,e,g");
   EXPECT_EQ(sortedNames(entries, "K desc, J"), "e,f,a,c,b,d,g");
   EXPECT_EQ(sortedNames(entries, "path, K, J"), "a,c,b,d,e,f,g");
@@ -141,12 +141,11 @@ TEST(SortKeys, EqualValuesOfAnyFormTieAcrossKeys) {
 }
 
 TEST(SortKeys, StarsAreWholeStarsOfAnIntegerRating) {
-  ArrayEntries entries(entry("r100", "<key>Rating</key><integer>100</integer>") +
-                       entry("r79", "<key>Rating</key><integer>79</integer>") +
-                       entry("r60", "<key>Rating</key><integer>60</integer>") +
-                       entry("r101", "<key>Rating</key><integer>101</integer>") +
-                       entry("real", "<key>Rating</key><real>80</real>") +
-                       entry("r0", "<key>Rating</key><integer>0</integer>"));
+  ArrayEntries entries(
+      entry("r100", "<key>Rating</key><integer>100</integer>") +
+      entry("r79", "<key>Rating</key><integer>79</integer>") + entry("r60", "<key>Rating</key><integer>60</integer>") +
+      entry("r101", "<key>Rating</key><integer>101</integer>") + entry("real", "<key>Rating</key><real>80</real>") +
+      entry("r0", "<key>Rating</key><integer>0</integer>"));
   EXPECT_EQ(sortedNames(entries, "stars desc"), "r100,r79,r60,r0,r101,real");
 }
 

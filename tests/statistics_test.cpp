@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "queried_entries.h"
-#include "string_sink.h"
-#include "output/statistics_forms.h"
 #include "analysis/total_text.h"
 #include "analysis/track_statistics.h"
+#include "output/statistics_forms.h"
+#include "queried_entries.h"
+#include "string_sink.h"
 
 namespace {
 
@@ -64,14 +64,13 @@ std::pair<std::string, std::string> statisticsOf(ArrayEntries& entries) {
 }
 
 TEST(TrackStatistics, AddsOnlyIntegersOfAtLeastZero) {
-  ArrayEntries entries(
-      track("<key>Total Time</key><integer>4745999</integer><key>Size</key><integer>1048575</integer>"
-            "<key>Play Count</key><integer>9223372036854775807</integer>") +
-      track("<key>Total Time</key><integer>-5000</integer><key>Size</key><real>1e9</real>"
-            "<key>Play Count</key><integer>9223372036854775807</integer>") +
-      track("<key>Total Time</key><string>1000</string><key>Size</key><string>1</string>"
-            "<key>Play Count</key><integer>18446744073709551615</integer>") +
-      track("<key>Total Time</key><real>5000.0</real><key>Play Count</key><true/>") + track(""));
+  ArrayEntries entries(track("<key>Total Time</key><integer>4745999</integer><key>Size</key><integer>1048575</integer>"
+                             "<key>Play Count</key><integer>9223372036854775807</integer>") +
+                       track("<key>Total Time</key><integer>-5000</integer><key>Size</key><real>1e9</real>"
+                             "<key>Play Count</key><integer>9223372036854775807</integer>") +
+                       track("<key>Total Time</key><string>1000</string><key>Size</key><string>1</string>"
+                             "<key>Play Count</key><integer>18446744073709551615</integer>") +
+                       track("<key>Total Time</key><real>5000.0</real><key>Play Count</key><true/>") + track(""));
   auto [lines, json] = statisticsOf(entries);
   // Plays: 2 × (2^63 - 1) + 2^64 - 1, past both 2^63 and 2^64.
   EXPECT_EQ(lines,
@@ -103,21 +102,22 @@ TEST(TrackStatistics, CountsDistinctTextsInTheFoldedForm) {
       track("<key>Artist</key><string>Björk</string><key>Album</key><integer>1</integer>"));
   auto [lines, json] = statisticsOf(entries);
   // Albums: (björk, post) ×3, (bjork, post), ("", post), (ab, c), (a, bc).
-  EXPECT_EQ(lines,
-            "Tracks: 11\nTotal time: 0:00:00\nTotal size: 0 B\nArtists: 2\nAlbums: 5\nGenres: 2\nPlays: 0\n");
+  EXPECT_EQ(lines, "Tracks: 11\nTotal time: 0:00:00\nTotal size: 0 B\nArtists: 2\nAlbums: 5\nGenres: 2\nPlays: 0\n");
   EXPECT_EQ(json,
             "{\"Tracks\":11,\"Total Time\":0,\"Size\":0,\"Artists\":2,\"Albums\":5,\"Genres\":2,\"Play Count\":0}\n");
 }
 
 TEST(TrackStatistics, ATrackAddedTwiceCountsTwice) {
-  ArrayEntries entries(track("<key>Artist</key><string>A</string><key>Total Time</key><integer>61000</integer>"
-                             "<key>Size</key><integer>2048</integer><key>Play Count</key><integer>3</integer>"));
+  ArrayEntries entries(
+      track("<key>Artist</key><string>A</string><key>Total Time</key><integer>61000</integer>"
+            "<key>Size</key><integer>2048</integer><key>Play Count</key><integer>3</integer>"));
   TrackStatistics statistics(entries.document());
   statistics.add(entries.dictionary(0));
   statistics.add(entries.dictionary(0));
   StringSink lines;
   writeStatisticsLines(lines, statistics);
-  EXPECT_EQ(lines.text(), "Tracks: 2\nTotal time: 0:02:02\nTotal size: 4.0 KiB\nArtists: 1\nAlbums: 0\nGenres: 0\nPlays: 6\n");
+  EXPECT_EQ(lines.text(),
+            "Tracks: 2\nTotal time: 0:02:02\nTotal size: 4.0 KiB\nArtists: 1\nAlbums: 0\nGenres: 0\nPlays: 6\n");
 }
 
 }  // namespace

@@ -60,7 +60,9 @@ TEST(Stream, RefusedAsSoonAsItCannotBeAPropertyList) {
   const Case cases[] = {
       {"\0\0\0\0"s, "line 1, column 1: NUL character in the document"},
       {"junk"s, "line 1, column 1: text outside a value"},
-      {"\xEF\xBB" "x"s, "line 1, column 1: text outside a value"},
+      {"\xEF\xBB"
+       "x"s,
+       "line 1, column 1: text outside a value"},
       {"<plist><string>a\0"s, "line 1, column 17: NUL character in the document"},
       {"<plist>\n<array>"s + std::string(200000, ' ') + "\0"s, "line 2, column 200008: NUL character in the document"},
   };
@@ -84,7 +86,8 @@ TEST(Stream, DevicesWithoutEnd) {
 
 // UTF-16 and the binary form hold NULs of their own.
 TEST(Stream, FormsWithNulsRead) {
-  for (const char* file : {"plist-vectors/cpython/xml_encodings-utf16le-bom.plist", "libraries/tracklist-music-1.0.6.bplist"}) {
+  for (const char* file :
+       {"plist-vectors/cpython/xml_encodings-utf16le-bom.plist", "libraries/tracklist-music-1.0.6.bplist"}) {
     const std::string bytes = fileBytes(dataPath(file));
     StreamRead read = readFromPipe(bytes, false);
     EXPECT_EQ(dumped(read.result), dumped(plist::readBytes(bytes))) << file;
@@ -95,7 +98,8 @@ TEST(Stream, FormsWithNulsRead) {
 // A regular file is read from where its descriptor stands, as cat reads it,
 // whether or not that is on a page boundary; places count from there.
 TEST(Stream, RegularFileReadFromItsOffset) {
-  const std::string document = "<plist>\n<dict><key>a</key><string>" + std::string(9000, 'x') + "</string></dict>\n</plist>\n";
+  const std::string document =
+      "<plist>\n<dict><key>a</key><string>" + std::string(9000, 'x') + "</string></dict>\n</plist>\n";
   const std::string broken = "<plist>\n<array>\n<bad/></array></plist>";
   struct Case {
     std::size_t before;  // bytes ahead of the offset
@@ -103,12 +107,9 @@ TEST(Stream, RegularFileReadFromItsOffset) {
     std::string expected;
   };
   const Case cases[] = {
-      {0, document, dumped(plist::readBytes(document))},
-      {200, document, dumped(plist::readBytes(document))},
-      {4096, document, dumped(plist::readBytes(document))},
-      {5000, document, dumped(plist::readBytes(document))},
-      {5000, broken, "error: line 3, column 1: unknown element"},
-      {5000, "", "error: line 1, column 1: empty document"},
+      {0, document, dumped(plist::readBytes(document))},          {200, document, dumped(plist::readBytes(document))},
+      {4096, document, dumped(plist::readBytes(document))},       {5000, document, dumped(plist::readBytes(document))},
+      {5000, broken, "error: line 3, column 1: unknown element"}, {5000, "", "error: line 1, column 1: empty document"},
   };
   TempDirectory directory;
   for (const Case& c : cases) {
@@ -135,7 +136,8 @@ TEST(Stream, PlacesPastTheBytesGivenBack) {
   const std::string expected = "line " + std::to_string(lines + 1) + ", column 20: unknown element";
   const std::string declared = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + document;
   TempDirectory directory;
-  for (const std::string& bytes : {"\n" + document, withBom(toUtf16(declared, false), false), toUtf16(declared, true)}) {
+  for (const std::string& bytes :
+       {"\n" + document, withBom(toUtf16(declared, false), false), toUtf16(declared, true)}) {
     EXPECT_EQ(readFromPipe(bytes, false).result.describe(), expected) << "through a pipe, " << bytes.size() << " bytes";
     const std::string path = directory.write("library.xml", bytes);
     EXPECT_EQ(plist::readFile(path.c_str()).describe(), expected) << "from a file, " << bytes.size() << " bytes";
@@ -146,7 +148,8 @@ TEST(Stream, PlacesPastTheBytesGivenBack) {
 // gives the document the same bytes in memory give.
 TEST(Stream, LongStreamReadWhole) {
   std::string document = "<plist><array>";
-  for (int i = 0; document.size() < (std::size_t{9} << 20); ++i) document += "<integer>" + std::to_string(i) + "</integer>";
+  for (int i = 0; document.size() < (std::size_t{9} << 20); ++i)
+    document += "<integer>" + std::to_string(i) + "</integer>";
   document += "</array></plist>";
   for (const std::string& bytes : {document, withBom(toUtf16(document, true), true)}) {
     StreamRead read = readFromPipe(bytes, false);

@@ -15,8 +15,8 @@ inline std::string sharedPath(const std::string& relative) { return std::string(
 
 // The other projects' test data beside the repository, which a clone may lack;
 // only what may not be copied into tests/data is read from there.
-#define SKIP_WITHOUT_SHARED_TESTDATA()                                              \
-  if (!std::filesystem::is_directory(SHARED_TESTDATA_DIR))                          \
+#define SKIP_WITHOUT_SHARED_TESTDATA()                     \
+  if (!std::filesystem::is_directory(SHARED_TESTDATA_DIR)) \
   GTEST_SKIP() << SHARED_TESTDATA_DIR " is not there: the test needs its data"
 
 // The document as JSON, or "error: " and the description.

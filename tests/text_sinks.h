@@ -11,7 +11,9 @@
 
 class CollectingSink final : public plist::TextSink {
  public:
-  explicit CollectingSink(std::size_t blockBytes = 4096) : block_(blockBytes) { useBlock(block_.data(), block_.size()); }
+  explicit CollectingSink(std::size_t blockBytes = 4096) : block_(blockBytes) {
+    useBlock(block_.data(), block_.size());
+  }
 
   // Everything written so far.
   const std::string& text() {

@@ -183,7 +183,7 @@ TEST(Trelmix, UsageNamesTheProgramAsStarted) {
 TEST(Trelmix, ReportsALibraryItCannotLoad) {
   struct Case {
     const char* what;
-    const char* bytes;  // nothing: no library file; "/": a directory in its place
+    const char* bytes;   // nothing: no library file; "/": a directory in its place
     std::string reason;  // with the hint for a first run, after a missing file only
   };
   const Case cases[] = {

@@ -9,7 +9,8 @@
 namespace {
 
 TEST(Utf16Reader, ReadsAsTheUtf8Original) {
-  const std::string original = dumped(plist::readFile(dataPath("plist-vectors/cpython/TESTDATA_FMT_XML.plist").c_str()));
+  const std::string original =
+      dumped(plist::readFile(dataPath("plist-vectors/cpython/TESTDATA_FMT_XML.plist").c_str()));
   for (const char* name : {"xml_encodings-utf16le-bom.plist", "xml_encodings-utf16be-bom.plist"}) {
     std::string bytes = fileBytes(dataPath(std::string("plist-vectors/cpython/") + name));
     EXPECT_EQ(dumped(plist::readBytes(bytes)), original) << name;
@@ -40,10 +41,17 @@ TEST(Utf16Reader, ConvertsEveryCharacter) {
   const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-16\"?><plist><string>";
   const std::string tail = "</string></plist>";
   // A lone surrogate, which UTF-8 cannot carry, becomes U+FFFD.
-  std::string bytes = withBom(toUtf16(head, false) + std::string("\x00\xD8" "a\0", 4) + toUtf16(tail, false), false);
+  std::string bytes = withBom(toUtf16(head, false) +
+                                  std::string("\x00\xD8"
+                                              "a\0",
+                                              4) +
+                                  toUtf16(tail, false),
+                              false);
   auto result = plist::readBytes(bytes);
   ASSERT_TRUE(result) << result.describe();
-  EXPECT_EQ(*result.document->root().text(), "\xEF\xBF\xBD" "a");
+  EXPECT_EQ(*result.document->root().text(),
+            "\xEF\xBF\xBD"
+            "a");
 
   // Long enough, and at odd units, so that pairs straddle the pieces it is converted in.
   std::string emoji = "x";
