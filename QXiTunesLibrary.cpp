@@ -18,8 +18,8 @@
 #include "library/playlist_resolution.h"
 #include "platform/ordered_batches.h"
 #include "platform/parallel_slices.h"
+#include "platform/reading_threads.h"
 #include "plist/plist_reader.h"
-#include "plist/xml_part_plan.h"
 
 namespace {
 

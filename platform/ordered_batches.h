@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "plist/xml_part_plan.h"
+#include "platform/reading_threads.h"
 
 // A listing's batches hold about this many bytes of what it writes.
 constexpr std::size_t kListingBytesPerBatch = std::size_t{256} << 10;

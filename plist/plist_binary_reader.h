@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "plist/plist_xml_reader.h"  // ParseOutcome
+#include "plist/read_outcome.h"
 
 namespace plist {
 

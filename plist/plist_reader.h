@@ -8,56 +8,9 @@
 #include <string_view>
 
 #include "plist/plist_value.h"
+#include "plist/read_outcome.h"
 
 namespace plist {
-
-enum class ReadError : std::uint8_t {
-  None,
-  System,  // the file could not be opened or read; see ReadResult::systemError
-  FileChanged,
-  EmptyDocument,
-  UnexpectedEnd,
-  UnexpectedText,
-  MalformedMarkup,
-  UnsupportedEncoding,
-  UnknownElement,
-  MismatchedTag,
-  MisplacedPlist,
-  EmptyPlist,
-  ExtraValue,
-  ValueWithoutKey,
-  KeyWithoutValue,
-  KeyOutsideDictionary,
-  ElementInText,
-  MalformedEntity,
-  UnknownEntity,
-  InvalidCharacterReference,
-  NulCharacter,
-  MalformedInteger,
-  IntegerOutOfRange,
-  MalformedReal,
-  MalformedDate,
-  MalformedData,
-  NonEmptyBoolean,
-  ContentAfterRoot,
-  TooManyKeys,
-  TooLarge,
-  // The binary format.
-  UnsupportedBinaryVersion,
-  BinaryTooShort,
-  MalformedTrailer,
-  BadOffsetSize,
-  BadReferenceSize,
-  OffsetOutOfRange,
-  ReferenceOutOfRange,
-  ObjectOverrun,
-  CountOutOfRange,
-  MalformedCount,
-  UnknownObject,
-  NonTextKey,
-  ContainerCycle,
-  ExpansionTooLarge,
-};
 
 // A short fixed text for each error.
 const char* errorMessage(ReadError error);

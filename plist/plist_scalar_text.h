@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "plist/plist_reader.h"  // ReadError
+#include "plist/read_outcome.h"
 
 namespace plist {
 

@@ -1,21 +1,12 @@
 // The XML format of a property list.
 #pragma once
 
-#include <cstddef>
 #include <functional>
-#include <memory>
 #include <string_view>
 
-#include "plist/plist_reader.h"
-#include "plist/plist_value.h"
+#include "plist/read_outcome.h"
 
 namespace plist {
-
-struct ParseOutcome {
-  std::shared_ptr<const Document> document;
-  ReadError error = ReadError::None;
-  std::size_t offset = 0;  // byte offset of the error in the input
-};
 
 // Called now and then with a point in the input that the reader will not
 // look at again, so the caller may release the bytes before it.

@@ -1,12 +1,9 @@
 #include "plist/xml_part_plan.h"
 
-#include <unistd.h>
-#if defined(__linux__)
-#include <sched.h>
-#endif
-
 #include <algorithm>
 #include <atomic>
+
+#include "platform/reading_threads.h"
 
 namespace plist {
 
@@ -14,7 +11,6 @@ namespace {
 
 // Below this a part's thread costs more than it saves.
 constexpr std::size_t kMinPartBytes = std::size_t{4} << 20;
-constexpr unsigned kMaxThreads = 8;
 // Parts smaller than a thread's share even out the threads' speeds, and let
 // the end of a large container, after which the whole reads on alone until
 // the next part, come soon. Sixteen: 32 on eight threads took a tenth more
@@ -24,15 +20,6 @@ constexpr std::size_t kParts = 16;
 std::atomic<std::size_t> testPartBytes{0};
 std::atomic<unsigned> testThreads{1};
 std::atomic<bool> testAnyTag{false};
-
-unsigned usableCores() {
-#if defined(__linux__)
-  cpu_set_t cores;
-  if (::sched_getaffinity(0, sizeof cores, &cores) == 0) return static_cast<unsigned>(CPU_COUNT(&cores));
-#endif
-  long online = ::sysconf(_SC_NPROCESSORS_ONLN);
-  return online > 0 ? static_cast<unsigned>(online) : 1;
-}
 
 // Where a part's start is looked for: a library holds a track's end every
 // kilobyte or two, and a document with none near is not cut there, nor all
@@ -72,8 +59,6 @@ std::size_t anyTagStart(std::string_view bytes, std::size_t from, bool& dictiona
 
 }  // namespace
 
-unsigned readingThreads() { return std::min(usableCores(), kMaxThreads); }
-
 PartPlan planParts(std::string_view bytes) {
   PartPlan plan;
   std::size_t partBytes = testPartBytes.load();
@@ -82,8 +67,9 @@ PartPlan planParts(std::string_view bytes) {
   if (testing) {
     plan.threads = testThreads.load();
   } else {
-    plan.threads = std::min(readingThreads(),
-                            static_cast<unsigned>(std::min<std::size_t>(bytes.size() / kMinPartBytes, kMaxThreads)));
+    plan.threads =
+        std::min(readingThreads(),
+                 static_cast<unsigned>(std::min<std::size_t>(bytes.size() / kMinPartBytes, kMaxReadingThreads)));
     if (plan.threads < 2) return PartPlan{};
     partBytes = std::max(kMinPartBytes, bytes.size() / kParts);
   }

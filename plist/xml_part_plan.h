@@ -26,10 +26,6 @@ struct PartPlan {
 // parts smaller than a thread's share even out the threads' speeds.
 PartPlan planParts(std::string_view bytes);
 
-// The cores this process may run on, at most eight: the threads a large
-// document is read with, and what is made of it after.
-unsigned readingThreads();
-
 // For tests: from now on every document is cut every `partBytes` bytes and
 // read on `threads` threads; a part starts at the first '<' from there when
 // `anyTag`, else where planParts() would look. 0 restores the plan above.
