@@ -14,7 +14,7 @@ inline const OptionSpec& row(Option option) { return optionTable()[static_cast<s
 // --stats reads what --list reads.
 enum class Command { List, Playlists, Stats };
 
-constexpr unsigned readersOf(Command command) { return command == Command::Playlists ? kReadByPlaylists : kReadByList; }
+constexpr unsigned commandBit(Command command) { return command == Command::Playlists ? kForPlaylists : kForList; }
 
 // The option dictionary read through the table: no lookup depends on a value
 // being of the kind its option expects.
@@ -44,7 +44,7 @@ class CommandLine {
   // any was.
   bool reportedValueGivenAsFlag(Command command, CheckStage stage) const {
     for (const OptionSpec& option : optionTable()) {
-      if (option.kind != OptionKind::Value || option.noun.empty() || (option.readers & readersOf(command)) == 0)
+      if (option.kind != OptionKind::Value || option.noun.empty() || (option.commands & commandBit(command)) == 0)
         continue;
       if (option.stage != stage) continue;
       if (!given(option.option) || text(option.option) != nullptr) continue;

@@ -71,7 +71,7 @@ enum class OptionKind {
 };
 
 // The commands whose runs read an option, and so check it.
-enum OptionReaders : unsigned { kReadByList = 1, kReadByPlaylists = 2, kReadByBoth = 3 };
+enum OptionCommands : unsigned { kForList = 1, kForPlaylists = 2, kForBoth = 3 };
 
 // The checks of values given as flags, in their order among the others.
 enum class CheckStage { First, AfterForm, AfterQuery, Exports };
@@ -86,7 +86,7 @@ struct OptionSpec {
   // Empty for a value that reads a flag as a value of its own (-tid as 1).
   std::string_view noun;
   std::string_view placeholder;
-  unsigned readers;
+  unsigned commands;
   std::string_view description;  // as the completions show it
   // When a value given as a flag is refused: the query's options after the
   // output form, -by after the query, the exports' last.

@@ -156,7 +156,7 @@ TEST(OptionTable, RowsAreWholeAndUnique) {
   for (const OptionSpec& option : optionTable()) {
     EXPECT_TRUE(words.insert(std::string(option.word)).second) << option.word;
     EXPECT_FALSE(option.description.empty()) << option.word;
-    EXPECT_NE(option.readers, 0u) << option.word;
+    EXPECT_NE(option.commands, 0u) << option.word;
     // A refusal names both words or neither.
     EXPECT_EQ(option.noun.empty(), option.placeholder.empty()) << option.word;
     if (option.kind != OptionKind::Value) {
