@@ -27,7 +27,7 @@ void LibraryPlist::findKeysOfTracks() {
   const plist::Value tracks = root_.objectForKey("Tracks");
   std::vector<bool> listed(tracks.count());
   std::erase_if(tracks_, [&](Track& track) {
-    const std::optional<std::size_t> at = track.entry.placeIn(tracks);
+    const std::optional<std::size_t> at = track.entry.indexIn(tracks);
     if (!at || listed[*at]) return true;
     listed[*at] = true;
     track.key = tracks.keyOfEntryAt(*at);
@@ -128,11 +128,11 @@ void LibraryPlist::writeTracksAtOnce(unsigned threads) {
   auto hand = [this](const WrittenTracks& batch) {
     std::size_t placed = 0;
     for (const WrittenTracks::Lost& lost : batch.losses) {
-      writer_.place(std::string_view(batch.bytes).substr(placed, lost.at - placed));
+      writer_.append(std::string_view(batch.bytes).substr(placed, lost.at - placed));
       placed = lost.at;
       warning_(EntryKind::Track, lost.entry, lost.loss);
     }
-    writer_.place(std::string_view(batch.bytes).substr(placed));
+    writer_.append(std::string_view(batch.bytes).substr(placed));
     return true;
   };
   forEachBatchInOrder<WrittenTracks>(tracks_.size(), threads, kListingBytesPerBatch, make, hand);

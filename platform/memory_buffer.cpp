@@ -20,20 +20,20 @@ bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0
 
 }  // namespace
 
-TextPlace TextPlace::after(std::string_view bytes) const {
+TextPosition TextPosition::after(std::string_view bytes) const {
   // Counted in two plain passes, which the compiler vectorises: the reader
   // counts every byte of a stream or a converted document this way.
   const auto lines = static_cast<std::uint64_t>(std::count(bytes.begin(), bytes.end(), '\n'));
   std::string_view lastLine = bytes;
-  TextPlace place = *this;
+  TextPosition position = *this;
   if (lines > 0) {
     lastLine = bytes.substr(bytes.rfind('\n') + 1);
-    place.line += lines;
-    place.column = 1;
+    position.line += lines;
+    position.column = 1;
   }
-  place.column += static_cast<std::uint64_t>(
+  position.column += static_cast<std::uint64_t>(
       std::count_if(lastLine.begin(), lastLine.end(), [](char c) { return !isContinuation(c); }));
-  return place;
+  return position;
 }
 
 MemoryBuffer::~MemoryBuffer() {
@@ -61,7 +61,7 @@ void MemoryBuffer::reserve(std::size_t capacity) {
 void MemoryBuffer::release(const char* upTo) {
   const auto to = static_cast<std::size_t>(upTo - base_) & ~(pageSize() - 1);
   if (to <= released_) return;
-  placeOfHeld_ = placeOfHeld_.after(std::string_view(base_ + released_, to - released_));
+  positionOfHeld_ = positionOfHeld_.after(std::string_view(base_ + released_, to - released_));
   ::madvise(base_ + released_, to - released_, MADV_DONTNEED);
   released_ = to;
 }

@@ -9,12 +9,12 @@
 
 namespace plist {
 
-// A place in UTF-8 text: line and column, in characters, counted from 1.
-struct TextPlace {
+// A position in UTF-8 text: line and column, in characters, counted from 1.
+struct TextPosition {
   std::uint64_t line = 1;
   std::uint64_t column = 1;
-  // The place after `bytes`, read from this one.
-  TextPlace after(std::string_view bytes) const;
+  // The position after `bytes`, read from this one.
+  TextPosition after(std::string_view bytes) const;
 };
 
 class MemoryBuffer {
@@ -36,18 +36,18 @@ class MemoryBuffer {
   std::string_view bytes() const { return std::string_view(base_, size_); }
 
   // Gives back the whole pages before `upTo`, a point in bytes(), counting
-  // their lines first: the place of a later byte can still be told.
+  // their lines first: the position of a later byte can still be told.
   void release(const char* upTo);
-  // The first byte still held, and its place.
+  // The first byte still held, and its position.
   std::size_t heldFrom() const { return released_; }
-  TextPlace placeOfHeld() const { return placeOfHeld_; }
+  TextPosition positionOfHeld() const { return positionOfHeld_; }
 
  private:
   char* base_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
   std::size_t released_ = 0;
-  TextPlace placeOfHeld_;
+  TextPosition positionOfHeld_;
 };
 
 }  // namespace plist

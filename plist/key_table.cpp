@@ -52,7 +52,7 @@ std::uint32_t KeyTable::NumberedIds::idOf(std::size_t number) const {
   return holds(number) && written(number / kIdsPerPage) ? ids_[number] : 0;
 }
 
-std::uint32_t* KeyTable::NumberedIds::placeOf(std::size_t number) {
+std::uint32_t* KeyTable::NumberedIds::idCell(std::size_t number) {
   if (!holds(number)) return nullptr;
   const std::size_t page = number / kIdsPerPage;
   if (!written(page)) {
@@ -87,11 +87,11 @@ std::uint32_t KeyTable::find(std::string_view key) const {
 }
 
 std::uint32_t KeyTable::intern(std::string_view key, Arena& arena) {
-  return intern(key, numbered_.placeOf(NumberedIds::numberIn(key)), &arena);
+  return intern(key, numbered_.idCell(NumberedIds::numberIn(key)), &arena);
 }
 
 std::uint32_t KeyTable::internStored(std::string_view key, std::size_t number) {
-  return intern(key, numbered_.placeOf(number != kNoNumber ? number : NumberedIds::numberIn(key)), nullptr);
+  return intern(key, numbered_.idCell(number != kNoNumber ? number : NumberedIds::numberIn(key)), nullptr);
 }
 
 std::uint32_t KeyTable::intern(std::string_view key, std::uint32_t* numbered, Arena* copyInto) {

@@ -57,14 +57,14 @@ class KeyTable {
     NumberedIds& operator=(const NumberedIds&) = delete;
     // The number `key` is written as (no sign, no leading zero), or kNoNumber.
     static std::size_t numberIn(std::string_view key);
-    // Whether `number` has its place here: kNoNumber never has.
+    // Whether `number` has a cell here: kNoNumber never has.
     bool holds(std::size_t number) const { return number < limit_; }
     // The id of `number`, 0 while it is unknown.
     std::uint32_t idOf(std::size_t number) const;
-    // The place of the id of `number`, to read and set; null at or above the
-    // limit.
-    std::uint32_t* placeOf(std::size_t number);
-    std::size_t numberAt(const std::uint32_t* place) const { return static_cast<std::size_t>(place - ids_); }
+    // The cell that holds the id of `number`, to read and set; null at or
+    // above the limit.
+    std::uint32_t* idCell(std::size_t number);
+    std::size_t numberAt(const std::uint32_t* cell) const { return static_cast<std::size_t>(cell - ids_); }
 
    private:
     // A page the table first reads maps the system's shared zero page, and

@@ -147,15 +147,15 @@ struct Input {
 void locate(const Input& in, std::size_t offset, ReadResult& result) {
   constexpr std::size_t kPiece = std::size_t{1} << 20;
   const std::size_t stop = std::min(offset, in.bytes.size());
-  TextPlace place = in.buffer ? in.buffer->placeOfHeld() : TextPlace{};
+  TextPosition position = in.buffer ? in.buffer->positionOfHeld() : TextPosition{};
   for (std::size_t i = in.buffer ? std::min(in.buffer->heldFrom(), stop) : 0; i < stop;) {
     const std::size_t n = std::min(kPiece, stop - i);
-    place = place.after(in.bytes.substr(i, n));
+    position = position.after(in.bytes.substr(i, n));
     i += n;
     if (in.consumed) in.consumed(in.bytes.data() + i);
   }
-  result.line = place.line;
-  result.column = place.column;
+  result.line = position.line;
+  result.column = position.column;
 }
 
 ReadResult textResult(const Input& in, ParseOutcome outcome) {

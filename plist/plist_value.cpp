@@ -103,7 +103,7 @@ std::string_view Value::keyOfEntryAt(std::size_t index) const {
   return value.node_ != nullptr ? document_->keyText(value.node_->key()) : std::string_view();
 }
 
-std::optional<std::size_t> Value::placeIn(const Value& container) const {
+std::optional<std::size_t> Value::indexIn(const Value& container) const {
   if (node_ == nullptr || document_ != container.document_ ||
       !(container.is(Kind::Dictionary) || container.is(Kind::Array))) {
     return std::nullopt;

@@ -76,7 +76,7 @@ class Value {
   std::string_view keyOfEntryAt(std::size_t index) const;
   // Where this value stands among the entries or elements of `container`, in
   // the order they are walked, or nothing where it is none of them.
-  std::optional<std::size_t> placeIn(const Value& container) const;
+  std::optional<std::size_t> indexIn(const Value& container) const;
   // Asks the processor to fetch a container's values ahead of their use: a
   // walk over entries that lie anywhere in a large document waits on memory
   // at each one otherwise.

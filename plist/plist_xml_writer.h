@@ -43,10 +43,10 @@ class XmlWriter {
   void end();
 
   // A piece of this writer's document written apart: `writer` goes on inside
-  // the containers open here, and what it wrote is placed here with place(),
-  // as if written here.
+  // the containers open here, and what it wrote is appended here with
+  // append(), as if written here.
   void continueInside(const XmlWriter& writer) { open_ = writer.open_; }
-  void place(std::string_view written) { out_.append(written); }
+  void append(std::string_view written) { out_.append(written); }
 
   // Whether a text or key written since the last call held a character that
   // XML 1.0 cannot carry (a control character other than tab, LF and CR, a

@@ -300,14 +300,14 @@ TEST(Values, CollectionsAnswerByKeyAndIndex) {
   EXPECT_TRUE(array.valueOfEntryAt(0).isNothing());
   EXPECT_EQ(root.objectForKeyId(root.objectForKey("b").keyId()).text(), "y");
   EXPECT_TRUE(root.objectForKeyId(0).isNothing());
-  EXPECT_EQ(root.objectForKey("b").placeIn(root), 1u);
-  EXPECT_EQ(array.objectAtIndex(1).placeIn(array), 1u);
-  EXPECT_EQ(array.objectAtIndex(1).placeIn(root), std::nullopt);
-  EXPECT_EQ(root.placeIn(root), std::nullopt);
-  EXPECT_EQ(plist::Value().placeIn(root), std::nullopt);
+  EXPECT_EQ(root.objectForKey("b").indexIn(root), 1u);
+  EXPECT_EQ(array.objectAtIndex(1).indexIn(array), 1u);
+  EXPECT_EQ(array.objectAtIndex(1).indexIn(root), std::nullopt);
+  EXPECT_EQ(root.indexIn(root), std::nullopt);
+  EXPECT_EQ(plist::Value().indexIn(root), std::nullopt);
   plist::ReadResult other =
       plist::readBytes("<dict><key>a</key><string>x</string><key>b</key><string>y</string></dict>");
-  EXPECT_EQ(other.document->root().objectForKey("b").placeIn(root), std::nullopt);
+  EXPECT_EQ(other.document->root().objectForKey("b").indexIn(root), std::nullopt);
 }
 
 // A container of millions of values is copied into the document in slices;
