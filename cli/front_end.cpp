@@ -17,8 +17,10 @@
 #include "cli/command_line.h"
 #include "export/csv_listing.h"
 #include "export/file_url.h"
-#include "output/listing_forms.h"
+#include "export/library_plist_listing.h"
+#include "export/playlist_files.h"
 #include "output/statistics_forms.h"
+#include "output/template_json_m3u.h"
 #include "plist/text_conversions.h"
 #include "query/listing_limit.h"
 
@@ -343,13 +345,13 @@ int runCommand(const CommandLine& line, Command command) {
   }
   if (const std::string* folder = line.text(M3uDir)) {
     PlaylistFilesListing files(out, *folder, pathRewriteOf(line));
-    std::optional<QXiTunesLoadFailure> failure = QXiTunesLibrary::listPlaylistFilesWithParameters(params, files);
+    std::optional<QXiTunesLoadFailure> failure = QXiTunesLibrary::listWithParameters(params, files);
     int status = finishRun(out, failure);
     return status == 0 && !files.wroteEveryFile() ? kStatusFailure : status;
   }
   if (line.given(Plist)) {
     LibraryPlistListing library(out, pathRewriteOf(line));
-    return finishRun(out, QXiTunesLibrary::listLibraryFileWithParameters(params, library));
+    return finishRun(out, QXiTunesLibrary::listWithParameters(params, library));
   }
   const bool list = command == Command::List;
   std::unique_ptr<QXiTunesListingForm> form = listingForm(line, std::move(entryTemplate), exports, out);
@@ -359,9 +361,8 @@ int runCommand(const CommandLine& line, Command command) {
     out.line();
     form = std::make_unique<QXiTunesListingForm>(out);
   }
-  std::optional<QXiTunesLoadFailure> failure = list ? QXiTunesLibrary::listContentsWithParameters(params, *form)
-                                                    : QXiTunesLibrary::listPlaylistsWithParameters(params, *form);
-  return finishRun(out, failure);
+  if (!list) params.listed = QXiTunesListingParameters::Listed::Playlists;
+  return finishRun(out, QXiTunesLibrary::listWithParameters(params, *form));
 }
 
 }  // namespace

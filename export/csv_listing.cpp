@@ -35,7 +35,7 @@ void writeTrackRow(plist::TextSink& out, CsvTable& table, const QXiTunesTrack& t
   table.writeRow(out, track.loadedDictionary(), shown);
 }
 
-class CsvRows final : public QXiTunesTrackLines {
+class CsvRows final : public TrackLineWriter {
  public:
   CsvRows(const CsvTable& table, bool readsPath) : table_(table), readsPath_(readsPath) {}
   void write(plist::TextSink& sink, const QXiTunesTrack& track) override {
@@ -55,7 +55,7 @@ void CsvListing::writeTrack(const QXiTunesTrack& track) {
   writeTrackRow(out_, *table_, track, readsPath_, rewrite_.active() ? &rewrite_ : nullptr, path_);
 }
 
-std::unique_ptr<QXiTunesTrackLines> CsvListing::linesApart() const {
+std::unique_ptr<TrackLineWriter> CsvListing::batchWriter() const {
   if (rewrite_.active() || !table_ || !headerWritten_) return nullptr;
   return std::make_unique<CsvRows>(*table_, readsPath_);
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "export/csv_table.h"
-#include "output/listing_form.h"
+#include "output/default_lines.h"
 #include "query/location_path.h"
 
 class CsvListing final : public QXiTunesListingForm {
@@ -16,9 +16,9 @@ class CsvListing final : public QXiTunesListingForm {
   std::vector<KeyName> keysRead() const override { return columns_; }
   void writeStart(const QXiTunesPlaylist* firstPlaylist) override;
   void writeTrack(const QXiTunesTrack& track) override;
-  // Apart while no path is moved: the rewrite counts its matches over the
+  // In batches while no path is moved: the rewrite counts its matches over the
   // whole listing.
-  std::unique_ptr<QXiTunesTrackLines> linesApart() const override;
+  std::unique_ptr<TrackLineWriter> batchWriter() const override;
   void writePlaylist(const QXiTunesPlaylistSummary& summary) override;
   void writeEnd() override;
 

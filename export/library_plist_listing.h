@@ -7,20 +7,20 @@
 #include <vector>
 
 #include "export/library_plist.h"
-#include "output/listing_form.h"
+#include "output/default_lines.h"
 #include "plist/plist_xml_writer.h"
 #include "query/location_path.h"
 
-class LibraryPlistListing final : public QXiTunesListingForm {
+class LibraryPlistListing final : public QXiTunesListingForm, public LibraryFileSink {
  public:
   // A rewrite, when active, moves only to an absolute or drive path.
   LibraryPlistListing(StandardOutput& out, PathRewrite rewrite);
   void readDocument(const plist::Document& document) override;
   // Kept until the playlists are chosen: the document is written whole then.
   void writeTrack(const QXiTunesTrack& track) override;
-  // The document, with the playlists chosen by index in "Playlists" (those
-  // selected and the folders they sit in).
-  void writeLibrary(const std::vector<bool>& playlists);
+  LibraryFileSink* libraryFile() override { return this; }
+  // The document, with the tracks kept and the playlists chosen.
+  void writeLibrary(const std::vector<bool>& playlists) override;
 
  private:
   std::optional<std::string> relocated(std::string_view location, LibraryPlist::EntryKind kind);

@@ -9,24 +9,21 @@
 
 #include "export/playlist_file_names.h"
 #include "export/replacing_file.h"
-#include "output/listing_forms.h"
+#include "output/template_json_m3u.h"
 
-class PlaylistFilesListing final : public M3uListing {
+class PlaylistFilesListing final : public M3uListing, public PlaylistFilesSink {
  public:
   // `folder` as given: its trailing slashes are dropped.
   PlaylistFilesListing(StandardOutput& out, std::string_view folder, PathRewrite rewrite);
 
-  // Before the first playlist: the names of each playlist to be written, its
-  // folders' outermost first and then its own.
-  void reserveFolders(const std::vector<std::string_view>& names) { names_.reserveFolders(names); }
-  // Makes the folder, also when no playlist is written. Each of these three
-  // says what failed and gives false: the run stops there, the files
-  // written before it kept.
-  bool makeFolder();
+  PlaylistFilesSink* playlistFiles() override { return this; }
+  void reserveFolders(const std::vector<std::string_view>& names) override { names_.reserveFolders(names); }
+  // The files written before a failure are kept.
+  bool makeFolder() override;
   // Opens the playlist's file and writes its head.
-  bool beginPlaylist(const QXiTunesPlaylist& playlist, const std::vector<std::string_view>& names);
+  bool beginPlaylist(const QXiTunesPlaylist& playlist, const std::vector<std::string_view>& names) override;
   // Puts the file in place and says so: "<file> - <N> tracks".
-  bool endPlaylist();
+  bool endPlaylist() override;
   // False once a folder or file could not be made or written.
   bool wroteEveryFile() const { return !failed_; }
 

@@ -16,8 +16,10 @@
 
 #include "QXiTunesLibrary.h"
 #include "export/csv_listing.h"
-#include "output/listing_forms.h"
+#include "export/library_plist_listing.h"
+#include "export/playlist_files.h"
 #include "output/statistics_forms.h"
+#include "output/template_json_m3u.h"
 #include "plist/xml_part_plan.h"
 
 namespace {
@@ -74,14 +76,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TemplateListing formatted(out, std::move(std::get<EntryTemplate>(parsed)), PathRewrite("/Users", "/home"));
   JsonListing json(out);
   M3uListing m3u(out, PathRewrite("/", "C:/"));
+  QXiTunesListingForm lines(out);
+  auto listPlaylists = [](QXiTunesListingParameters params, ListingSink& sink) {
+    params.listed = QXiTunesListingParameters::Listed::Playlists;
+    QXiTunesLibrary::listWithParameters(params, sink);
+  };
   for (const QXiTunesListingParameters& params : kQueries) {
     QXiTunesLibrary::listContentsWithParameters(params);
-    QXiTunesLibrary::listPlaylistsWithParameters(params);
-    QXiTunesLibrary::listContentsWithParameters(params, formatted);
-    QXiTunesLibrary::listPlaylistsWithParameters(params, json);
+    listPlaylists(params, lines);
+    QXiTunesLibrary::listWithParameters(params, formatted);
+    listPlaylists(params, json);
   }
-  QXiTunesLibrary::listContentsWithParameters(kQueries[0], json);
-  QXiTunesLibrary::listContentsWithParameters(kQueries[4], m3u);
+  QXiTunesLibrary::listWithParameters(kQueries[0], json);
+  QXiTunesLibrary::listWithParameters(kQueries[4], m3u);
   // The analyses: totals, groups by keys of every kind, then duplicates
   // among the tracks whose file is not there.
   QXiTunesListingParameters analysed;
@@ -98,15 +105,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeGroupJsonLines(out, GroupStatistics(analysed.groupKeys, places, document, entries, GroupCells::Form::Json, 3));
   });
   analysed.narrowing = TrackNarrowing{true, true, analysed.groupKeys, 5};
-  QXiTunesLibrary::listContentsWithParameters(analysed, json);
+  QXiTunesLibrary::listWithParameters(analysed, json);
   CsvListing csv(out, {KeyName::bare("Name"), KeyName::bare("path"), KeyName::quoted("Playlist Items")},
                  PathRewrite("/Users", "/home"));
-  QXiTunesLibrary::listContentsWithParameters(kQueries[5], csv);
-  QXiTunesLibrary::listPlaylistsWithParameters(kQueries[0], csv);
+  QXiTunesLibrary::listWithParameters(kQueries[5], csv);
+  listPlaylists(kQueries[0], csv);
   LibraryPlistListing library(out, PathRewrite("/", "/m"));
-  QXiTunesLibrary::listLibraryFileWithParameters(kQueries[4], library);
+  QXiTunesLibrary::listWithParameters(kQueries[4], library);
   PlaylistFilesListing files(out, home + "/playlists", PathRewrite());
-  QXiTunesLibrary::listPlaylistFilesWithParameters(kQueries[0], files);
+  QXiTunesLibrary::listWithParameters(kQueries[0], files);
   out.finish();
   plist::cutForTesting(0);
   return 0;

@@ -18,6 +18,7 @@
 #include "QXiTunesLibrary.h"
 #include "cut_in_parts.h"
 #include "failing_allocation.h"
+#include "output/default_lines.h"
 #include "temp_directory.h"
 #include "test_files.h"
 #include "utf16_encode.h"
@@ -175,6 +176,17 @@ class CapturedOutput {
   int saved_;
 };
 
+// The playlists in their default lines, as the program writes them.
+std::optional<QXiTunesLoadFailure> listPlaylists(const QXiTunesListingParameters& params) {
+  QXiTunesListingParameters playlists = params;
+  playlists.listed = QXiTunesListingParameters::Listed::Playlists;
+  StandardOutput out;
+  QXiTunesListingForm lines(out);
+  std::optional<QXiTunesLoadFailure> failure = QXiTunesLibrary::listWithParameters(playlists, lines);
+  out.drain();
+  return failure;
+}
+
 // The listings, from the home directory to the lines written.
 TEST(AllocationFailure, EveryAllocationOfAListing) {
   TempDirectory home;
@@ -189,7 +201,7 @@ TEST(AllocationFailure, EveryAllocationOfAListing) {
     std::optional<QXiTunesLoadFailure> (*write)(const QXiTunesListingParameters&);
   } listings[] = {
       {"tracks", QXiTunesLibrary::listContentsWithParameters},
-      {"playlists", QXiTunesLibrary::listPlaylistsWithParameters},
+      {"playlists", listPlaylists},
   };
   CapturedOutput output((home.path() / "listing.txt").string());
   for (const auto& listing : listings) {

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,30 @@ struct PlaylistQueryCase {
   std::string album = "*";
 };
 
+// Hands each playlist of the playlists listing to `each`, which says whether
+// the listing goes on.
+class PlaylistVisits final : public ListingSink {
+ public:
+  explicit PlaylistVisits(std::function<bool(const QXiTunesPlaylistSummary&)> each) : each_(std::move(each)) {}
+  void writeTrack(const QXiTunesTrack&) override { ADD_FAILURE() << "a track in a listing of playlists"; }
+  void writePlaylist(const QXiTunesPlaylistSummary& summary) override { goesOn_ = each_(summary); }
+  void writeBatch(std::string_view) override {}
+  void warn(std::string_view) override {}
+  void note(std::string_view) override {}
+  bool writesSucceeded() const override { return goesOn_; }
+
+ private:
+  std::function<bool(const QXiTunesPlaylistSummary&)> each_;
+  bool goesOn_ = true;
+};
+
+std::optional<QXiTunesLoadFailure> visitPlaylists(QXiTunesListingParameters params,
+                                                  std::function<bool(const QXiTunesPlaylistSummary&)> each) {
+  params.listed = QXiTunesListingParameters::Listed::Playlists;
+  PlaylistVisits sink(std::move(each));
+  return QXiTunesLibrary::listWithParameters(params, sink);
+}
+
 TEST(LibraryQuery, ListsThePlaylistsTracksInTheirOrder) {
   TempDirectory dir;
   const std::string file = dir.write("library.xml", playlistLibrary());
@@ -312,7 +337,7 @@ TEST(LibraryQuery, GivesEachPlaylistItsPathAndTrackCount) {
   };
   auto summaries = [&params] {
     std::vector<Summary> all;
-    auto failure = QXiTunesLibrary::playlistsWithParameters(params, [&all](const QXiTunesPlaylistSummary& s) {
+    auto failure = visitPlaylists(params, [&all](const QXiTunesPlaylistSummary& s) {
       all.push_back({s.playlist->entry().objectForKey("Playlist ID").intValue(), s.path(), s.trackCount});
       return true;
     });
@@ -364,7 +389,7 @@ TEST(LibraryQuery, FindsPlaylistsInADeepChainOfFolders) {
   params.playlist = "b";
   std::string deepest;
   std::size_t visited = 0;
-  EXPECT_FALSE(QXiTunesLibrary::playlistsWithParameters(params, [&](const QXiTunesPlaylistSummary& s) {
+  EXPECT_FALSE(visitPlaylists(params, [&](const QXiTunesPlaylistSummary& s) {
     if (++visited == kDepth / 2) deepest = s.path();
     return true;
   }));
@@ -382,7 +407,7 @@ TEST(LibraryQuery, APlaylistOutlivesItsQuery) {
   params.library = dir.write("library.xml", playlistLibrary());
   params.playlist = "Self";
   std::shared_ptr<QXiTunesPlaylist> kept;
-  EXPECT_FALSE(QXiTunesLibrary::playlistsWithParameters(params, [&kept](const QXiTunesPlaylistSummary& s) {
+  EXPECT_FALSE(visitPlaylists(params, [&kept](const QXiTunesPlaylistSummary& s) {
     kept = s.playlist;
     return true;
   }));
@@ -402,7 +427,7 @@ TEST(LibraryQuery, NamesTheFileItCannotLoad) {
     return true;
   };
   for (auto failure : {std::get<QXiTunesLoadFailure>(QXiTunesLibrary::resultsWithParameters(params)),
-                       *QXiTunesLibrary::playlistsWithParameters(params, visited)}) {
+                       *visitPlaylists(params, visited)}) {
     EXPECT_EQ(failure.file, *params.library);
     EXPECT_EQ(failure.reason, std::strerror(ENOENT));
   }

@@ -1,4 +1,4 @@
-#include "output/listing_forms.h"
+#include "output/template_json_m3u.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -31,7 +31,7 @@ void TemplateListing::writeTrack(const QXiTunesTrack& track) {
 
 namespace {
 
-class TemplateLines final : public QXiTunesTrackLines {
+class TemplateLines final : public TrackLineWriter {
  public:
   explicit TemplateLines(const EntryTemplate& entryTemplate) : template_(entryTemplate) {}
   void write(plist::TextSink& sink, const QXiTunesTrack& track) override {
@@ -44,7 +44,7 @@ class TemplateLines final : public QXiTunesTrackLines {
   std::string path_;
 };
 
-class JsonLines final : public QXiTunesTrackLines {
+class JsonLines final : public TrackLineWriter {
  public:
   void write(plist::TextSink& sink, const QXiTunesTrack& track) override {
     writer_.append(sink, track.loadedDictionary());
@@ -57,7 +57,7 @@ class JsonLines final : public QXiTunesTrackLines {
 
 }  // namespace
 
-std::unique_ptr<QXiTunesTrackLines> TemplateListing::linesApart() const {
+std::unique_ptr<TrackLineWriter> TemplateListing::batchWriter() const {
   if (rewrite_.active()) return nullptr;
   return std::make_unique<TemplateLines>(template_);
 }
@@ -73,7 +73,7 @@ void JsonListing::writeTrack(const QXiTunesTrack& track) {
   out_.line();
 }
 
-std::unique_ptr<QXiTunesTrackLines> JsonListing::linesApart() const { return std::make_unique<JsonLines>(); }
+std::unique_ptr<TrackLineWriter> JsonListing::batchWriter() const { return std::make_unique<JsonLines>(); }
 
 void JsonListing::writePlaylist(const QXiTunesPlaylistSummary& summary) {
   writer_.append(out_, summary.playlist->entry());

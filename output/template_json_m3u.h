@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "output/default_lines.h"
 #include "output/entry_template.h"
-#include "output/listing_form.h"
 #include "plist/plist_json.h"
 #include "query/location_path.h"
 
@@ -17,9 +17,9 @@ class TemplateListing : public QXiTunesListingForm {
   TemplateListing(StandardOutput& out, EntryTemplate entryTemplate, PathRewrite rewrite)
       : QXiTunesListingForm(out), template_(std::move(entryTemplate)), rewrite_(std::move(rewrite)) {}
   void writeTrack(const QXiTunesTrack& track) override;
-  // Apart while no path is moved: the rewrite counts its matches over the
+  // In batches while no path is moved: the rewrite counts its matches over the
   // whole listing.
-  std::unique_ptr<QXiTunesTrackLines> linesApart() const override;
+  std::unique_ptr<TrackLineWriter> batchWriter() const override;
   void writePlaylist(const QXiTunesPlaylistSummary& summary) override;
   void writeEnd() override;
 
@@ -34,7 +34,7 @@ class JsonListing : public QXiTunesListingForm {
  public:
   using QXiTunesListingForm::QXiTunesListingForm;
   void writeTrack(const QXiTunesTrack& track) override;
-  std::unique_ptr<QXiTunesTrackLines> linesApart() const override;
+  std::unique_ptr<TrackLineWriter> batchWriter() const override;
   void writePlaylist(const QXiTunesPlaylistSummary& summary) override;
 
  private:

@@ -1,4 +1,4 @@
-#include "output/listing_form.h"
+#include "output/default_lines.h"
 
 #include <charconv>
 #include <string_view>
@@ -13,13 +13,9 @@ void writeNumber(StandardOutput& out, Integer number) {
 
 }  // namespace
 
-void QXiTunesListingForm::writeStart(const QXiTunesPlaylist*) {}
-
-void QXiTunesListingForm::writeEnd() {}
-
 // "(%d)\t %s - %s \n" with the ID, the name and the artist. Written on one
-// thread, however long the listing: in batches on four threads the lines of
-// 100,000 tracks took 8 ms against 5.
+// thread, however long the listing: lines this short are made faster than
+// batches are handed between threads.
 void QXiTunesListingForm::writeTrack(const QXiTunesTrack& track) {
   out_.append('(');
   writeNumber(out_, track.trackID());

@@ -1,0 +1,149 @@
+#include "library/listings.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "library/playlist_choice.h"
+#include "library/selection_writing.h"
+
+namespace {
+
+// The matching playlists of a listing, by their index in the playlist entries.
+class PlaylistEntries final : public QueriedEntries {
+ public:
+  PlaylistEntries(PlaylistPaths& paths, const std::vector<std::size_t>& indices) : paths_(paths), indices_(indices) {}
+  plist::Value dictionary(std::size_t place) override { return paths_.entries().objectAtIndex(indices_[place]); }
+  std::optional<std::string_view> path(std::size_t place) override {
+    path_ = paths_.pathOf(indices_[place]);
+    return path_;
+  }
+
+ private:
+  PlaylistPaths& paths_;
+  const std::vector<std::size_t>& indices_;
+  std::string path_;
+};
+
+}  // namespace
+
+void warnOfMissingKeys(const QXiTunesListingParameters& params, const plist::Document& document,
+                       const std::function<void(std::string_view)>& warn, const std::vector<KeyName>& sinkKeys) {
+  std::vector<std::string> keys = params.query.keysNotIn(document);
+  auto check = [&](const KeyName& key) {
+    if (!EntryKey(key, document).isInDocument() && std::find(keys.begin(), keys.end(), key.text) == keys.end()) {
+      keys.push_back(key.text);
+    }
+  };
+  for (const KeyName& key : params.groupKeys) check(key);
+  for (const KeyName& key : sinkKeys) check(key);
+  for (const std::string& key : keys) warn("no entry has the key " + key);
+}
+
+std::shared_ptr<QXiTunesPlaylist> playlistRecordAt(const plist::SharedValue& entries, std::size_t index) {
+  return QXiTunesPlaylist::initWithDictionary({entries.document, entries.value.objectAtIndex(index)});
+}
+
+void writeTrackListing(const TrackRecords& tracks, const QXiTunesPlaylist* firstPlaylist,
+                       const plist::Document& document, const QXiTunesListingParameters& params, ListingSink& sink) {
+  sink.readDocument(document);
+  warnOfMissingKeys(
+      params, document, [&sink](std::string_view warning) { sink.warn(warning); }, sink.keysRead());
+  Selection selection = select(tracks, params, document, sink);
+  sink.writeStart(firstPlaylist);
+  if (writeSelected(tracks, selection, sink)) sink.writeEnd();
+}
+
+void writePlaylistListing(const TrackRecords& tracks, const plist::SharedValue& playlistEntries,
+                          const QXiTunesListingParameters& params, ListingSink& sink) {
+  const plist::Document& document = *playlistEntries.document;
+  sink.readDocument(document);
+  warnOfMissingKeys(
+      params, document, [&sink](std::string_view warning) { sink.warn(warning); }, sink.keysRead());
+  PlaylistPaths paths(playlistEntries.value);
+  std::optional<TrackIndex> index;
+  std::size_t i = 0;
+  QXiTunesPlaylistSummary summary;
+  summary.path = [&paths, &i] { return paths.pathOf(i); };
+  // Whether the listing goes on after playlist `i`, which matched.
+  auto write = [&] {
+    summary.playlist = playlistRecordAt(playlistEntries, i);
+    summary.trackCount = 0;
+    if (!summary.playlist->itemTrackIDs().empty() && !index) index.emplace(tracks);
+    for (std::int32_t id : summary.playlist->itemTrackIDs()) summary.trackCount += index->find(id) != nullptr;
+    sink.writePlaylist(summary);
+    return sink.writesSucceeded();
+  };
+  const std::size_t count = playlistEntries.value.count();
+  if (params.query.isEmpty()) {
+    for (; i < count; ++i) {
+      if (playlistChosen(paths, i, params) && !write()) return;
+    }
+  } else {
+    // A query orders and counts the matching playlists before the first is written.
+    std::vector<std::size_t> matching;
+    for (std::size_t at = 0; at < count; ++at) {
+      if (playlistChosen(paths, at, params)) matching.push_back(at);
+    }
+    PlaylistEntries entries(paths, matching);
+    for (std::size_t place : params.query.placesOf(matching.size(), document, entries, params.now)) {
+      i = matching[place];
+      if (!write()) return;
+    }
+  }
+  if (sink.writesSucceeded()) sink.writeEnd();
+}
+
+namespace {
+
+// The names of a playlist's path, its folders' outermost first.
+class PathNames {
+ public:
+  explicit PathNames(PlaylistPaths& paths) : paths_(paths) {}
+  const std::vector<std::string_view>& of(std::size_t index) {
+    const std::vector<std::uint32_t>& chain = paths_.chainOf(index);
+    names_.clear();
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      names_.push_back(playlistName(paths_.entries().objectAtIndex(*it)));
+    }
+    return names_;
+  }
+
+ private:
+  PlaylistPaths& paths_;
+  std::vector<std::string_view> names_;
+};
+
+}  // namespace
+
+void writePlaylistFiles(const TrackRecords& tracks, const plist::SharedValue& playlistEntries,
+                        const QXiTunesListingParameters& params, ListingSink& sink, PlaylistFilesSink& files) {
+  const plist::Document& document = *playlistEntries.document;
+  sink.readDocument(document);
+  warnOfMissingKeys(params, document, [&sink](std::string_view warning) { sink.warn(warning); });
+  PlaylistPaths paths(playlistEntries.value);
+  const std::vector<std::size_t> chosen = playlistsOfFiles(paths, params);
+  PathNames names(paths);
+  for (std::size_t at : chosen) files.reserveFolders(names.of(at));
+  if (!files.makeFolder()) return;
+  TrackIndex index(tracks);
+  for (std::size_t at : chosen) {
+    auto playlist = playlistRecordAt(playlistEntries, at);
+    TrackRecords listed;
+    appendPlaylistTracks(*playlist, params, index, listed);
+    if (!files.beginPlaylist(*playlist, names.of(at))) return;
+    Selection selection = select(listed, params, document, sink);
+    if (!writeSelected(listed, selection, sink) || !files.endPlaylist()) return;
+  }
+  sink.writeEnd();
+}
+
+void writeLibraryFile(const TrackRecords& tracks, const plist::Document& document,
+                      const QXiTunesListingParameters& params, ListingSink& sink, LibraryFileSink& library) {
+  sink.readDocument(document);
+  warnOfMissingKeys(params, document, [&sink](std::string_view warning) { sink.warn(warning); });
+  if (!writeSelected(tracks, select(tracks, params, document, sink), sink)) return;
+  PlaylistPaths paths(document.root().objectForKey("Playlists"));
+  library.writeLibrary(playlistsWithTheirFolders(paths, params));
+}

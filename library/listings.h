@@ -1,0 +1,43 @@
+// The listings of a loaded library through a sink: its tracks, its
+// playlists, a file for each playlist, and a library file.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "library/listing_parameters.h"
+#include "library/listing_sink.h"
+#include "library/track_selection.h"
+#include "plist/plist_value.h"
+
+// One warning for each key of the query, then of -by, then of `sinkKeys`,
+// that no dictionary of the document has.
+void warnOfMissingKeys(const QXiTunesListingParameters& params, const plist::Document& document,
+                       const std::function<void(std::string_view)>& warn, const std::vector<KeyName>& sinkKeys = {});
+
+// The record of element `index` of the playlist entries, made when it is
+// visited and kept only by those who keep it.
+std::shared_ptr<QXiTunesPlaylist> playlistRecordAt(const plist::SharedValue& entries, std::size_t index);
+
+// The tracks that the track filters passed, values of `document`, as the
+// query and the narrowing select them; `firstPlaylist` is the first chosen
+// playlist they come from, null for the whole library.
+void writeTrackListing(const TrackRecords& tracks, const QXiTunesPlaylist* firstPlaylist,
+                       const plist::Document& document, const QXiTunesListingParameters& params, ListingSink& sink);
+
+// The chosen playlists of `playlistEntries`, in library order or as the query
+// orders them; the track filters play no part.
+void writePlaylistListing(const TrackRecords& tracks, const plist::SharedValue& playlistEntries,
+                          const QXiTunesListingParameters& params, ListingSink& sink);
+
+// Each playlist that is given a file, as the track listing would list it
+// alone, in a file of its own.
+void writePlaylistFiles(const TrackRecords& tracks, const plist::SharedValue& playlistEntries,
+                        const QXiTunesListingParameters& params, ListingSink& sink, PlaylistFilesSink& files);
+
+// The tracks that the track listing lists, then the chosen playlists (all of
+// them without a pattern or ID) with the folders they sit in.
+void writeLibraryFile(const TrackRecords& tracks, const plist::Document& document,
+                      const QXiTunesListingParameters& params, ListingSink& sink, LibraryFileSink& library);

@@ -1,0 +1,54 @@
+// The tracks a listing selects: the track filters, the items of playlists,
+// and the query and the narrowing of --duplicates and --missing.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "QXiTunesPlaylist.h"
+#include "QXiTunesTrack.h"
+#include "library/listing_parameters.h"
+#include "library/listing_sink.h"
+#include "library/playlist_resolution.h"
+#include "query/query_key.h"
+
+using TrackRecords = std::vector<std::shared_ptr<QXiTunesTrack>>;
+
+// Whether a track passes the patterns, the track ID and the purchase test. A
+// track without a genre or an album is matched as the empty text.
+bool passesTrackFilters(const QXiTunesTrack& track, const QXiTunesListingParameters& params);
+
+// Appends the tracks of `playlist` that pass the track filters, in its order.
+void appendPlaylistTracks(const QXiTunesPlaylist& playlist, const QXiTunesListingParameters& params,
+                          const TrackIndex& tracks, TrackRecords& out);
+
+// The tracks of a listing as its query reads them: a track's path is its
+// Location decoded and rewritten, as %{path} shows it.
+class TrackEntries final : public QueriedEntries {
+ public:
+  TrackEntries(const TrackRecords& tracks, PathRewrite rewrite) : tracks_(tracks), rewrite_(std::move(rewrite)) {}
+  plist::Value dictionary(std::size_t place) override { return tracks_[place]->loadedDictionary(); }
+  std::optional<std::string_view> path(std::size_t place) override;
+
+ private:
+  const TrackRecords& tracks_;
+  PathRewrite rewrite_;  // a copy: the sink's own counts the paths it lists
+  std::string path_;
+};
+
+// The places of a listing's tracks that the query and the narrowing of
+// --duplicates and --missing keep, in their order, and what the narrowing
+// says after the listing.
+struct Selection {
+  bool everyTrack = true;
+  std::vector<std::size_t> places;
+  std::optional<std::string> noteAfterListing;
+};
+
+// Files that cannot be checked are said through `sink`.
+Selection select(const TrackRecords& tracks, const QXiTunesListingParameters& params, const plist::Document& document,
+                 ListingSink& sink);

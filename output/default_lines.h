@@ -1,0 +1,25 @@
+// The listing written to standard output, in its default lines: the sink the
+// other forms of standard output build on.
+#pragma once
+
+#include <string_view>
+
+#include "library/listing_sink.h"
+#include "output/standard_output.h"
+
+// By default "(%d)\t %s - %s \n" per track and "(%d)\t %s - %d tracks \n"
+// per playlist; the other forms override what they change.
+class QXiTunesListingForm : public ListingSink {
+ public:
+  explicit QXiTunesListingForm(StandardOutput& out) : out_(out) {}
+
+  void writeTrack(const QXiTunesTrack& track) override;
+  void writePlaylist(const QXiTunesPlaylistSummary& summary) override;
+  void writeBatch(std::string_view lines) override { out_.append(lines); }
+  void warn(std::string_view message) override { out_.warn(message); }
+  void note(std::string_view message) override { out_.note(message); }
+  bool writesSucceeded() const override { return !out_.failed(); }
+
+ protected:
+  StandardOutput& out_;
+};
