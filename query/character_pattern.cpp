@@ -45,7 +45,8 @@ std::uint32_t nextCharacter(std::string_view text, std::size_t& at) {
 // stands for itself.
 std::optional<bool> bracketHolds(std::string_view pattern, std::size_t& at, std::uint32_t c) {
   std::size_t i = at + 1;
-  bool negated = i < pattern.size() && pattern[i] == '!';
+  // `^` negates as well, as fnmatch(3) reads it for -name.
+  bool negated = i < pattern.size() && (pattern[i] == '!' || pattern[i] == '^');
   if (negated) ++i;
   bool holds = false;
   bool first = true;

@@ -299,6 +299,11 @@ TEST(CharacterPattern, MatchesACharacterWhereAByteWouldNot) {
       {"\xC3\xB1", "[m-\xC3\xB4]", true},
       {"\xC3\xB1", "[!a-z]", true},
       {"abc", "a[!b]c", false},
+      {"abc", "a[^b]c", false},
+      {"axc", "a[^b]c", true},
+      {"a^c", "a[^^]c", false},
+      {"a^c", "a[x^]c", true},  // only first does it negate
+      {"a]c", "a[^]]c", false},
       {"a]c", "a[]]c", true},
       {"a-c", "a[x-]c", true},
       {"abc", "a[a-c]c", true},
