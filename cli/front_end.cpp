@@ -131,7 +131,8 @@ struct ExportOptions {
   std::optional<std::variant<SortKeys, std::string>> csv;
 
   explicit ExportOptions(const CommandLine& line)
-      : given(line.given(PlaylistId) || line.given(M3uDir) || line.given(Csv) || line.given(Plist)) {
+      : given(line.given(PlaylistId) || line.given(M3uDir) || line.given(Csv) || line.given(SafeCells) ||
+              line.given(Plist)) {
     if (const std::string* text = line.text(Csv)) csv = SortKeys::parse(*text, SortKeys::Directions::None);
   }
   bool csvReadsPath() const {
@@ -197,6 +198,7 @@ bool exportsChecked(const CommandLine& line, Command command, const QueryOptions
     return refuse(newForms == 0 ? "-format, --json and --m3u cannot be combined"
                                 : "-format, --json, --m3u, -csv, --plist and -m3udir cannot be combined");
   }
+  if (line.given(SafeCells) && !line.given(Csv)) return refuse("--safecells goes with -csv");
   if (command != Command::List && line.given(M3uDir)) return refuse("-m3udir lists tracks only");
   if (command != Command::List && line.given(Plist)) return refuse("--plist lists tracks only");
   if (command == Command::Stats && line.given(Csv)) return refuse("--stats writes a table or --json");
@@ -224,7 +226,8 @@ std::unique_ptr<QXiTunesListingForm> listingForm(const CommandLine& line, std::o
   if (entryTemplate) return std::make_unique<TemplateListing>(out, std::move(*entryTemplate), pathRewriteOf(line));
   if (line.given(Json)) return std::make_unique<JsonListing>(out);
   if (line.given(M3u)) return std::make_unique<M3uListing>(out, pathRewriteOf(line));
-  if (line.given(Csv)) return std::make_unique<CsvListing>(out, exports.csvKeys(), pathRewriteOf(line));
+  if (line.given(Csv))
+    return std::make_unique<CsvListing>(out, exports.csvKeys(), pathRewriteOf(line), line.given(SafeCells));
   return nullptr;
 }
 

@@ -43,6 +43,8 @@ constexpr OptionSpec kOptions[] = {
      "write each playlist as an M3U file in this folder", CheckStage::Exports},
     {Csv, "csv", OptionKind::Value, "keys", "KEYS", kForBoth, "write these keys of each entry as CSV",
      CheckStage::Exports},
+    {SafeCells, "safecells", OptionKind::Flag, "", "", kForBoth,
+     "keep spreadsheets from running -csv texts as formulas"},
     {Plist, "plist", OptionKind::Flag, "", "", kForBoth, "write the listed tracks as a library file"},
     {Version, "version", OptionKind::Flag, "", "", kForBoth, "print the version"},
     {Help, "help", OptionKind::Flag, "", "", kForBoth, "print the usage text"},

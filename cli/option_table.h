@@ -59,6 +59,7 @@ enum class Option : std::size_t {
   PlaylistId,
   M3uDir,
   Csv,
+  SafeCells,
   Plist,
   Version,
   Help,

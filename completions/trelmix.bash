@@ -45,11 +45,11 @@ _trelmix()
         ?*) ;;  # a pattern, a track or playlist ID, a template, a prefix, an expression, keys, a count or a word nobody reads
         *)
             # -list, -playlists, -stats, -help, -version, -json, -m3u, -all,
-            # -duplicates, -missing and -plist are left out: before another word
-            # they would take it as their value.
+            # -duplicates, -missing, -plist and -safecells are left out: before
+            # another word they would take it as their value.
             if [[ -z $cur || $cur == -* ]]; then
                 COMPREPLY=($(compgen -W '--list --playlists --stats --help --version --json --m3u --all
-                                       --duplicates --missing --plist -name -genre -artist -album -tid
+                                       --duplicates --missing --plist --safecells -name -genre -artist -album -tid
                                        -purchased -playlist -playlistid -library -format -csv -m3udir
                                        -pathfrom -pathto -where -sort -limit -by' -- "$cur"))
             fi

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-CsvListing::CsvListing(StandardOutput& out, std::vector<KeyName> columns, PathRewrite rewrite)
-    : QXiTunesListingForm(out), columns_(std::move(columns)), rewrite_(std::move(rewrite)) {
+CsvListing::CsvListing(StandardOutput& out, std::vector<KeyName> columns, PathRewrite rewrite, bool safeCells)
+    : QXiTunesListingForm(out), columns_(std::move(columns)), safeCells_(safeCells), rewrite_(std::move(rewrite)) {
   readsPath_ = std::any_of(columns_.begin(), columns_.end(),
                            [](const KeyName& name) { return name.kind == KeyName::Kind::Path; });
 }
 
-void CsvListing::readDocument(const plist::Document& document) { table_.emplace(columns_, document); }
+void CsvListing::readDocument(const plist::Document& document) { table_.emplace(columns_, document, safeCells_); }
 
 // The header stands first in every listing, also one of no entries.
 void CsvListing::writeHeaderOnce() {

@@ -11,7 +11,8 @@
 
 class CsvListing final : public QXiTunesListingForm {
  public:
-  CsvListing(StandardOutput& out, std::vector<KeyName> columns, PathRewrite rewrite);
+  // `safeCells` as for CsvTable.
+  CsvListing(StandardOutput& out, std::vector<KeyName> columns, PathRewrite rewrite, bool safeCells = false);
   void readDocument(const plist::Document& document) override;
   std::vector<KeyName> keysRead() const override { return columns_; }
   void writeStart(const QXiTunesPlaylist* firstPlaylist) override;
@@ -28,6 +29,7 @@ class CsvListing final : public QXiTunesListingForm {
   std::vector<KeyName> columns_;
   std::optional<CsvTable> table_;
   bool readsPath_ = false;
+  bool safeCells_;
   bool headerWritten_ = false;
   PathRewrite rewrite_;
   std::string path_;  // reused: one decoding per track

@@ -41,6 +41,11 @@ void CsvField::finish() {
 
 namespace {
 
+// The first characters on which a spreadsheet reads a cell as a formula.
+bool startsAFormula(std::string_view cell) {
+  return !cell.empty() && std::string_view("=+-@\t\r").find(cell.front()) != std::string_view::npos;
+}
+
 // The one entry a row is made of, as the keys read entries.
 class RowEntry final : public QueriedEntries {
  public:
@@ -55,7 +60,8 @@ class RowEntry final : public QueriedEntries {
 
 }  // namespace
 
-CsvTable::CsvTable(std::vector<KeyName> columns, const plist::Document& document) : names_(std::move(columns)) {
+CsvTable::CsvTable(std::vector<KeyName> columns, const plist::Document& document, bool safeCells)
+    : names_(std::move(columns)), safeCells_(safeCells) {
   keys_.reserve(names_.size());
   for (const KeyName& name : names_) keys_.emplace_back(name, document);
 }
@@ -76,7 +82,10 @@ void CsvTable::writeRow(plist::TextSink& out, plist::Value entry, std::optional<
   for (std::size_t i = 0; i < keys_.size(); ++i) {
     if (i > 0) out.append(',');
     cell_.clear();
-    keys_[i].valueIn(row, 0).appendText(cell_, json_);
+    EntryValue value = keys_[i].valueIn(row, 0);
+    value.appendText(cell_, json_);
+    // A number stays as it is: -5 is a value, not a formula.
+    if (safeCells_ && value.kind() != EntryValue::Kind::Number && startsAFormula(cell_)) field.append('\'');
     field.append(cell_);
     field.finish();
   }

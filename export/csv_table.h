@@ -35,7 +35,10 @@ class CsvField final : public plist::TextSink {
 
 class CsvTable {
  public:
-  CsvTable(std::vector<KeyName> columns, const plist::Document& document);
+  // With `safeCells`, a cell that is no number and begins with = + - @, a
+  // tab or CR gets a ' before it, which a spreadsheet shows instead of
+  // running the cell as a formula.
+  CsvTable(std::vector<KeyName> columns, const plist::Document& document, bool safeCells = false);
 
   // Each row ends in CRLF.
   void writeHeader(plist::TextSink& out) const;
@@ -46,6 +49,7 @@ class CsvTable {
  private:
   std::vector<KeyName> names_;
   std::vector<EntryKey> keys_;  // found once in the document
+  bool safeCells_;
   std::string cell_;
   plist::JsonWriter json_{plist::JsonDialect::Plain};
 };

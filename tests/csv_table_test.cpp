@@ -89,6 +89,27 @@ TEST(CsvTable, WritesTheKeysAsWrittenThenEachEntrysTexts) {
             "\"Two\nlines\",,,,,,,,,\r\n");
 }
 
+// Each trigger at the start of a text, and numbers that start with one.
+TEST(CsvTable, MarksOnlyTextsThatASpreadsheetWouldRun) {
+  plist::SharedValue tracks = readValue(
+      "<array><dict><key>Name</key><string>=HYPERLINK(\"http://x\",\"y\")</string>"
+      "<key>Artist</key><string>+1</string><key>Album</key><string>-5</string><key>Genre</key><string>@SUM(A1)</string>"
+      "<key>Comments</key><string>\tx</string>"
+      "<key>Grouping</key><string>a=b</string><key>Play Count</key><integer>-5</integer>"
+      "<key>Gain</key><real>-0.5</real></dict></array>");
+  const std::string_view keys = "Name, Artist, Album, Genre, Comments, Grouping, Play Count, Gain, path";
+  const plist::Value track = tracks.value.objectAtIndex(0);
+  auto rowOf = [&](bool safeCells) {
+    CsvTable table(columnsOf(keys), *tracks.document, safeCells);
+    CollectingSink out;
+    table.writeRow(out, track, "\rpath");  // XML reads CR as LF
+    return out.text();
+  };
+  EXPECT_EQ(rowOf(false), "\"=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",+1,-5,@SUM(A1),\tx,a=b,-5,-0.5,\"\rpath\"\r\n");
+  EXPECT_EQ(rowOf(true),
+            "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",'+1,'-5,'@SUM(A1),'\tx,a=b,-5,-0.5,\"'\rpath\"\r\n");
+}
+
 TEST(CsvTable, ReadsBackInPythonsCsvModule) {
   if (std::system("python3 -c '' 2>/dev/null") != 0) GTEST_SKIP() << "python3 is not there";
   std::vector<std::vector<std::string>> rows = {

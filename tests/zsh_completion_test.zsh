@@ -53,15 +53,15 @@ matches() {
   print -r -- ${(j: :)${(ou)found}}
 }
 
-all='--all --duplicates --help --json --list --m3u --missing --playlists --plist --stats --version -album -artist -by -csv -format -genre -library -limit -m3udir -name -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where'
+all='--all --duplicates --help --json --list --m3u --missing --playlists --plist --safecells --stats --version -album -artist -by -csv -format -genre -library -limit -m3udir -name -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where'
 # Each case: the command line up to the cursor, a tab, the expected matches.
 cases=(
   "trelmix -	$all"
-  "trelmix --	--all --duplicates --help --json --list --m3u --missing --playlists --plist --stats --version"
+  "trelmix --	--all --duplicates --help --json --list --m3u --missing --playlists --plist --safecells --stats --version"
   "trelmix --p	--playlists --plist"
   "trelmix -a	-album -artist"
-  "trelmix --list -	--all --duplicates --help --json --m3u --missing --plist --version -album -artist -by -csv -format -genre -library -limit -m3udir -name -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where"
-  "trelmix --playlists --	--all --help --json --version"
+  "trelmix --list -	--all --duplicates --help --json --m3u --missing --plist --safecells --version -album -artist -by -csv -format -genre -library -limit -m3udir -name -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where"
+  "trelmix --playlists --	--all --help --json --safecells --version"
   "trelmix --list --json -	--all --duplicates --help --missing --version -album -artist -by -genre -library -limit -name -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where"
   "trelmix --list -format x --	--all --duplicates --help --missing --version"
   "trelmix --stats --	--all --help --json --version"
@@ -69,7 +69,7 @@ cases=(
   "trelmix -purchased 	n y"
   "trelmix -library 	library.xml other.txt"
   "trelmix -library o	other.txt"
-  "trelmix --list -csv x --	--all --duplicates --help --missing --version"
+  "trelmix --list -csv x --	--all --duplicates --help --missing --safecells --version"
 )
 integer failures=0
 local entry expected got
