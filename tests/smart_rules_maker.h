@@ -56,15 +56,7 @@ inline std::string numbers(std::uint64_t from, std::uint64_t to, std::int64_t fr
 // "In the last N" with `seconds` a unit.
 inline std::string inTheLast(std::int64_t count, std::uint64_t seconds) {
   constexpr std::uint64_t kMarker = 0x2DAE2DAE2DAE2DAE;
-  std::string out;
-  putU64(out, kMarker);
-  putU64(out, static_cast<std::uint64_t>(-count));
-  putU64(out, seconds);
-  putU64(out, kMarker);
-  putU64(out, 0);
-  putU64(out, 1);
-  out.append(20, '\0');
-  return out;
+  return numbers(kMarker, kMarker, -count, seconds);
 }
 
 // UTF-16 big-endian of a text of ASCII and of the code units given.
