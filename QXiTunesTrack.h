@@ -76,8 +76,7 @@ class QXiTunesTrack {
   void setTrackPurchased(bool trackPurchased) { trackPurchased_ = trackPurchased; }
   // "Location", read from the entry rather than stored: the record keeps
   // the entry, and both fit its 80 bytes only so. Found by its place in the
-  // entry: by its key's text, each track's path cost a hash, a tenth of
-  // writing -m3udir.
+  // entry: by its key's text, each track's path would cost a hash.
   Text trackPathURL() const {
     return (locationEntry_ != kNoEntry ? loadedDictionary_.valueOfEntryAt(locationEntry_)
                                        : loadedDictionary_.objectForKey("Location"))

@@ -215,7 +215,7 @@ class KeyRanks {
   // The values recorded lately, by a hash of their bytes, each as its record
   // plus one (0 for none): entries repeat their artists, albums, genres and
   // numbers, and each such value is recorded, and a text folded, once
-  // (numbers too: it takes a tenth off the three-key sort's time). One
+  // (numbers too, which pays in a sort by track number). One
   // place per hash and no probing: a collision costs one more record, never
   // a longer search, so the hash needs no key.
   std::vector<std::uint32_t> recent_ = std::vector<std::uint32_t>(16384);
@@ -286,9 +286,8 @@ bool SortKeys::readsPath() const {
 void SortKeys::sort(std::vector<std::size_t>& places, const plist::Document& document, QueriedEntries& entries) const {
   // A stable sort by each key in turn, the last first, gives the order of
   // all keys together, and needs the ranks of one key at a time. Ranks are
-  // dense, so each sort is a counting sort, two passes over the entries:
-  // the three-key sort takes 1.35 times the listing's time rather than the
-  // 1.5 of a comparison sort per key.
+  // dense, so each sort is a counting sort, two passes over the entries,
+  // cheaper than a comparison sort per key.
   const std::size_t count = places.size();
   std::vector<std::uint32_t> order(count);
   std::iota(order.begin(), order.end(), 0u);
