@@ -190,7 +190,7 @@ std::optional<QXiTunesLoadFailure> listPlaylists(const QXiTunesListingParameters
 // The listings, from the home directory to the lines written.
 TEST(AllocationFailure, EveryAllocationOfAListing) {
   TempDirectory home;
-  home.write("Music/iTunes/iTunes Music Library.xml", fileBytes(dataPath("real-libraries/tracklist-music-1.0.6.xml")));
+  home.write(kLibraryInHome, fileBytes(dataPath("real-libraries/tracklist-music-1.0.6.xml")));
   const char* saved = std::getenv("HOME");
   const std::string savedHome = saved != nullptr ? saved : "";
   ::setenv("HOME", home.path().c_str(), 1);
@@ -217,7 +217,7 @@ TEST(AllocationFailure, EveryAllocationOfAListing) {
         },
         [&](const auto& failure, bool) {
           if (failure) {
-            EXPECT_EQ(failure->file, home.path().string() + "/Music/iTunes/iTunes Music Library.xml");
+            EXPECT_EQ(failure->file, (home.path() / kLibraryInHome).string());
             EXPECT_EQ(failure->reason, std::strerror(ENOMEM));
           } else {
             ASSERT_EQ(output.written(), expected);

@@ -10,8 +10,6 @@
 #include "program_run.h"
 #include "temp_directory.h"
 
-inline const std::string kLibraryInHome = "Music/iTunes/iTunes Music Library.xml";
-
 struct Run {
   std::vector<std::string> arguments;  // after the program name
   std::string out;

@@ -12,8 +12,6 @@
 
 namespace {
 
-const std::string kLibraryInHome = "Music/iTunes/iTunes Music Library.xml";
-
 std::string listing(const std::string& library, std::vector<std::string> arguments) {
   TempDirectory home;
   home.write(kLibraryInHome, library);

@@ -343,8 +343,8 @@ TEST(XmlWriter, PassesLongValuesThroughTheSinkInPieces) {
 // Every library this project has at hand, in both file forms: written whole
 // and read back, every value the same.
 TEST(XmlWriter, WritesWholeLibrariesBack) {
+  ASSERT_GE(realExportFiles().size(), 3u);
   std::vector<std::string> files = everyLibraryFile();
-  ASSERT_GE(files.size(), 3u);
   for (const std::string& file : files) {
     plist::ReadResult read = plist::readFile(file.c_str());
     ASSERT_TRUE(read) << file << ": " << read.describe();

@@ -75,13 +75,16 @@ TEST(Stream, RefusedAsSoonAsItCannotBeAPropertyList) {
 
 TEST(Stream, DevicesWithoutEnd) {
   TempDirectory home;
+  bool read = false;
   for (const char* device : {"/dev/zero", "/dev/urandom"}) {
     if (!std::filesystem::exists(device)) continue;
     std::filesystem::path link = home.path() / "library.xml";
     std::filesystem::remove(link);
     std::filesystem::create_symlink(device, link);
     EXPECT_FALSE(plist::readFile(link.c_str())) << device;
+    read = true;
   }
+  if (!read) GTEST_SKIP() << "neither /dev/zero nor /dev/urandom is there";
 }
 
 // UTF-16 and the binary form hold NULs of their own.

@@ -9,6 +9,9 @@
 #include <string>
 #include <string_view>
 
+// Where the program looks for the user's library, under the home directory.
+inline const std::string kLibraryInHome = "Music/iTunes/iTunes Music Library.xml";
+
 class TempDirectory {
  public:
   TempDirectory() {

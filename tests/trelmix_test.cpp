@@ -24,7 +24,6 @@ namespace {
 
 const std::string kProgram = TRELMIX_PATH;
 const std::string kFixtureHome = TESTDATA_DIR "/home";
-const std::string kLibraryInHome = "/Music/iTunes/iTunes Music Library.xml";
 
 const std::string kUsage =
     "Usage: trelmix\n"
@@ -70,7 +69,7 @@ const std::string kMissingLibraryHint =
     " (Preferences > Advanced), and File > Library > Export Library... writes one: save it at the path above\n";
 
 std::string missingLibrary(const std::string& home) {
-  return "trelmix: " + home + kLibraryInHome + ": " + std::strerror(ENOENT) + "\n" + kMissingLibraryHint;
+  return "trelmix: " + home + "/" + kLibraryInHome + ": " + std::strerror(ENOENT) + "\n" + kMissingLibraryHint;
 }
 
 struct CommandCase {
@@ -196,11 +195,11 @@ TEST(Trelmix, ReportsALibraryItCannotLoad) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDirectory home;
-    std::string library = home.path().string() + kLibraryInHome;
+    std::string library = (home.path() / kLibraryInHome).string();
     if (c.bytes != nullptr && std::string_view(c.bytes) == "/") {
       std::filesystem::create_directories(library);
     } else if (c.bytes != nullptr) {
-      home.write("Music/iTunes/iTunes Music Library.xml", c.bytes);
+      home.write(kLibraryInHome, c.bytes);
     }
     ProgramRun result = run({"--list"}, {"HOME=" + home.path().string()});
     EXPECT_EQ(result.out, kHeader);
@@ -215,7 +214,7 @@ TEST(Trelmix, ListsNothingFromALibraryWithoutTracks) {
                               "<key>Location</key><string>L</string></dict></array></dict></plist>"}) {
     SCOPED_TRACE(library);
     TempDirectory home;
-    home.write("Music/iTunes/iTunes Music Library.xml", library);
+    home.write(kLibraryInHome, library);
     ProgramRun result = run({"--list", "--name"}, {"HOME=" + home.path().string()});
     EXPECT_EQ(result.out, "");  // the flag is refused before the library is read
     EXPECT_EQ(result.status, 2);
@@ -234,7 +233,7 @@ TEST(Trelmix, FindsTheHomeDirectory) {
   const passwd* user = ::getpwuid(::getuid());
   ASSERT_NE(user, nullptr);
   std::string home = user->pw_dir;
-  if (std::filesystem::exists(home + kLibraryInHome)) GTEST_SKIP() << "the user has a library of their own";
+  if (std::filesystem::exists(home + "/" + kLibraryInHome)) GTEST_SKIP() << "the user has a library of their own";
   for (const std::vector<std::string>& environment : {std::vector<std::string>{}, std::vector<std::string>{"HOME="}}) {
     ProgramRun result = run({"--list"}, environment);
     EXPECT_EQ(result.out, kHeader);
@@ -333,7 +332,7 @@ TEST(Trelmix, ReportsMemoryRunningOut) {
   TempDirectory home;
   std::string library = "<plist><dict><key>Tracks</key><dict/><key>Playlists</key><array>";
   for (int i = 0; i < 2000000; ++i) library += "<dict/>";
-  const std::string path = home.write("Music/iTunes/iTunes Music Library.xml", library + "</array></dict></plist>");
+  const std::string path = home.write(kLibraryInHome, library + "</array></dict></plist>");
   // 30 MB: room for the program, not for the 14 MB file and its document
   // (both listings need about 60 MB, as neither builds a record per playlist).
   for (const std::string header : {"Listing contents...\n", "Listing playlists...\n"}) {
@@ -350,7 +349,7 @@ TEST(Trelmix, ReportsMemoryRunningOut) {
 
 TEST(Trelmix, LeavesTheLibraryFileAsItWas) {
   TempDirectory home;
-  std::string library = home.write("Music/iTunes/iTunes Music Library.xml", fileBytes(kFixtureHome + kLibraryInHome));
+  std::string library = home.write(kLibraryInHome, fileBytes(kFixtureHome + "/" + kLibraryInHome));
   struct stat before;
   ASSERT_EQ(::stat(library.c_str(), &before), 0);
   std::string bytes = fileBytes(library);
@@ -407,7 +406,7 @@ TEST(Trelmix, ListsRealExports) {
     TempDirectory home;
     std::filesystem::create_directories(home.path() / "Music/iTunes");
     std::filesystem::create_symlink(std::string(TESTDATA_DIR "/real-libraries/") + e.file,
-                                    home.path() / "Music/iTunes/iTunes Music Library.xml");
+                                    home.path() / kLibraryInHome);
     ProgramRun result = run({"--list"}, {"HOME=" + home.path().string()});
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
