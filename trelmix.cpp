@@ -6,6 +6,4 @@
 
 std::optional<OptionDictionary> processCommandArguments(int argc, char** argv) { return readOptionWords(argc, argv); }
 
-int main(int argc, char** argv) {
-  return runFrontEnd(processCommandArguments(argc, argv), argc > 0 ? argv[0] : nullptr);
-}
+int main(int argc, char** argv) { return runFrontEnd(processCommandArguments(argc, argv), argc, argv); }

@@ -11,10 +11,17 @@
 
 inline const OptionSpec& row(Option option) { return optionTable()[static_cast<std::size_t>(option)]; }
 
-// --stats reads what --list reads.
 enum class Command { List, Playlists, Stats };
 
-constexpr unsigned commandBit(Command command) { return command == Command::Playlists ? kForPlaylists : kForList; }
+// The command's bit in the table's columns, and its row.
+constexpr unsigned commandBit(Command command) {
+  constexpr unsigned kBits[] = {kForListOnly, kForPlaylists, kForStats};
+  return kBits[static_cast<std::size_t>(command)];
+}
+constexpr Option optionOf(Command command) {
+  constexpr Option kRows[] = {Option::List, Option::Playlists, Option::Stats};
+  return kRows[static_cast<std::size_t>(command)];
+}
 
 // The option dictionary read through the table: no lookup depends on a value
 // being of the kind its option expects.
@@ -44,7 +51,7 @@ class CommandLine {
   // any was.
   bool reportedValueGivenAsFlag(Command command, CheckStage stage) const {
     for (const OptionSpec& option : optionTable()) {
-      if (option.kind != OptionKind::Value || option.noun.empty() || (option.commands & commandBit(command)) == 0)
+      if (option.kind != OptionKind::Value || option.noun.empty() || (option.checkedBy() & commandBit(command)) == 0)
         continue;
       if (option.stage != stage) continue;
       if (!given(option.option) || text(option.option) != nullptr) continue;

@@ -15,6 +15,8 @@
 #include "analysis/group_statistics.h"
 #include "analysis/track_statistics.h"
 #include "cli/command_line.h"
+#include "cli/command_line_words.h"
+#include "cli/option_list.h"
 #include "export/csv_listing.h"
 #include "export/file_url.h"
 #include "export/library_plist_listing.h"
@@ -368,14 +370,41 @@ int runCommand(const CommandLine& line, Command command) {
   return finishRun(out, QXiTunesLibrary::listWithParameters(params, *form));
 }
 
+// The command that runs: the one asked for, when exactly one is and
+// --version is not given.
+std::optional<Command> commandToRun(const CommandLine& line) {
+  std::optional<Command> command;
+  for (Command each : {Command::List, Command::Playlists, Command::Stats}) {
+    if (!line.requested(optionOf(each))) continue;
+    if (command) return std::nullopt;
+    command = each;
+  }
+  return line.given(Version) ? std::nullopt : command;
+}
+
+bool commandRequested(const CommandLine& line) {
+  return line.requested(List) || line.requested(Playlists) || line.requested(Stats);
+}
+
 }  // namespace
 
-int runFrontEnd(const std::optional<OptionDictionary>& options, const char* programName) {
+int runFrontEnd(const std::optional<OptionDictionary>& options, int argc, char** argv) {
   static const OptionDictionary kNoOptions;
   const CommandLine line(options ? *options : kNoOptions);
   if (!options || line.given(Help)) {
-    printUsage(programName != nullptr ? programName : "trelmix");
+    printUsage(argc > 0 && argv[0] != nullptr ? argv[0] : "trelmix");
     return 0;
+  }
+  if (line.given(H)) {
+    StandardOutput out;
+    writeOptionList(out);
+    return out.finish() ? 0 : kStatusFailure;
+  }
+  // What the words leave unused comes first, before any refusal.
+  const std::vector<std::string> unused = unusedWordLines(commandLineWords(argc, argv), commandToRun(line));
+  for (const std::string& message : unused) std::fprintf(stderr, "%s\n", message.c_str());
+  if (unused.empty() && !line.given(Version) && !commandRequested(line)) {
+    std::fprintf(stderr, "%s\n", nothingToDoLine().c_str());
   }
   if (line.given(Version)) {
     StandardOutput out;

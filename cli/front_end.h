@@ -7,6 +7,6 @@
 #include "cli/option_table.h"
 
 // The run of a command line read into `options` (nothing: no arguments), and
-// its exit status. `programName` is what the usage text calls the program;
-// null for "trelmix".
-int runFrontEnd(const std::optional<OptionDictionary>& options, const char* programName);
+// its exit status. `argv` holds the words the options were read from, whose
+// first is what the usage text calls the program ("trelmix" when argc is 0).
+int runFrontEnd(const std::optional<OptionDictionary>& options, int argc, char** argv);

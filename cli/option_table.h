@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 // The argument that followed a single-dash option word, or the number 1 for a
 // flag: an option word that took no value.
@@ -26,6 +27,22 @@ struct OptionDictionary : std::map<std::string, OptionValue, std::less<>> {
   using Map::Map;
   std::set<std::string, std::less<>> doubleDashFlags;
 };
+
+// One word after the program name, as the dictionary reads it: an option
+// word, the value an option word took, or a word it drops.
+struct CommandLineWord {
+  enum class Kind { Option, Value, Dropped };
+  std::string_view text;
+  Kind kind;
+  std::size_t dashes = 0;  // those an option word's key is read without: 1 or 2
+
+  std::string_view key() const { return text.substr(dashes); }
+};
+
+// The words after the program name, each told apart as the dictionary reads
+// it: the one reading that both readOptionWords() and the messages on unused
+// words follow.
+std::vector<CommandLineWord> commandLineWords(int argc, char** argv);
 
 // The words after the program name read into options, as the front end
 // specifies them; nothing when there are none (argc <= 1).
@@ -63,6 +80,7 @@ enum class Option : std::size_t {
   Plist,
   Version,
   Help,
+  H,
 };
 
 enum class OptionKind {
@@ -71,8 +89,17 @@ enum class OptionKind {
   Value,    // takes the next word
 };
 
-// The commands whose runs read an option, and so check it.
-enum OptionCommands : unsigned { kForList = 1, kForPlaylists = 2, kForBoth = 3 };
+// The commands, a bit each, for the columns of the commands that read an
+// option and of those whose checks refuse it. --stats reads what --list
+// reads, unless a row says otherwise.
+enum OptionCommands : unsigned {
+  kForListOnly = 1,
+  kForPlaylists = 2,
+  kForStats = 4,
+  kForList = kForListOnly | kForStats,
+  kForBoth = kForList | kForPlaylists,
+  kForNone = 0,  // an option that stands in for a command: --version, the help
+};
 
 // The checks of values given as flags, in their order among the others.
 enum class CheckStage { First, AfterForm, AfterQuery, Exports };
@@ -86,13 +113,23 @@ struct OptionSpec {
   // The noun comes with its article, if it takes one.
   // Empty for a value that reads a flag as a value of its own (-tid as 1).
   std::string_view noun;
-  std::string_view placeholder;
-  unsigned commands;
+  std::string_view placeholder;  // as -h shows the value; also for a row without a noun
+  unsigned commands;             // those that read it
   std::string_view description;  // as the completions show it
   // When a value given as a flag is refused: the query's options after the
   // output form, -by after the query, the exports' last.
   CheckStage stage = CheckStage::First;
+  // The commands that do not read the option but whose checks refuse it
+  // (--stats -format): to those it is no option to be ignored.
+  unsigned refusedBy = 0;
+
+  // The commands whose runs look at the option at all.
+  unsigned checkedBy() const { return commands | refusedBy; }
+  // As -h writes it: "-genre" for a value, "--list" for a flag or command.
+  std::string written() const { return (kind == OptionKind::Value ? "-" : "--") + std::string(word); }
 };
 
-// Every option, in the order its checks run.
+// Every option, in the order its checks run, which -h lists.
 std::span<const OptionSpec> optionTable();
+// The row whose word is `key` exactly, null for none.
+const OptionSpec* optionRow(std::string_view key);

@@ -48,7 +48,7 @@ _trelmix()
             # -duplicates, -missing, -plist and -safecells are left out: before
             # another word they would take it as their value.
             if [[ -z $cur || $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--list --playlists --stats --help --version --json --m3u --all
+                COMPREPLY=($(compgen -W '--list --playlists --stats --help -h --version --json --m3u --all
                                        --duplicates --missing --plist --safecells -name -genre -artist -album -tid
                                        -purchased -playlist -playlistid -library -format -csv -m3udir
                                        -pathfrom -pathto -where -sort -limit -by' -- "$cur"))

@@ -83,7 +83,7 @@ TEST(AnalysisOptions, AreRefusedAfterTheQueryAndBeforeTheLibraryIsRead) {
           {{"--stats", "-by", "Genre,"}, "", "trelmix: -by: an empty key\n", 2},
           {{"--list", "--duplicates", "-by", "\"Name\" desc"}, "", "trelmix: -by: \"desc\" after a quoted key\n", 2},
           // a command that is not asked for runs nothing
-          {{"-stats", "0", "--duplicates", "-by", "Name"}, ""},
+          {{"-stats", "0", "--duplicates", "-by", "Name"}, "", kNothingToDo},
       });
 }
 

@@ -10,6 +10,9 @@
 #include "program_run.h"
 #include "temp_directory.h"
 
+// What a command line that asks for no command is told.
+inline const std::string kNothingToDo = "trelmix: nothing to do: give --list, --playlists or --stats\n";
+
 struct Run {
   std::vector<std::string> arguments;  // after the program name
   std::string out;

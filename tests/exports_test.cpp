@@ -72,7 +72,10 @@ TEST(Exports, AreRefusedInTheirOrderBeforeTheLibraryIsRead) {
           {unread({"--list", "-playlistid"}), "", "trelmix: -playlistid needs an ID\n", 2},
           {unread({"--list", "-m3udir"}), "", "trelmix: -m3udir needs a folder\n", 2},
           {unread({"--playlists", "-csv"}), "", "trelmix: -csv needs keys\n", 2},
-          {unread({"--list", "--csv", "x"}), "", "trelmix: --csv takes no value; write -csv KEYS\n", 2},
+          {unread({"--list", "--csv", "x"}), "",
+           "trelmix: x: no option takes this word; ignored (write -csv x)\n"
+           "trelmix: --csv takes no value; write -csv KEYS\n",
+           2},
           {unread({"--list", "-csv", "Name", "--json"}), "", newForms, 2},
           {unread({"--list", "--plist", "--m3u"}), "", newForms, 2},
           {unread({"--list", "-m3udir", "d", "--plist"}), "", newForms, 2},

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/front_end.h"
+#include "cli/option_suggestion.h"
 #include "file_bytes.h"
 #include "temp_directory.h"
 
@@ -79,7 +80,7 @@ std::string stderrOfMain(int argc, char** argv, int& status) {
   int saved = ::dup(STDERR_FILENO);
   std::FILE* capture = std::fopen(path.c_str(), "w");
   ::dup2(::fileno(capture), STDERR_FILENO);
-  status = runFrontEnd(readOptionWords(argc, argv), argc > 0 ? argv[0] : nullptr);
+  status = runFrontEnd(readOptionWords(argc, argv), argc, argv);
   std::fflush(stderr);
   ::dup2(saved, STDERR_FILENO);
   ::close(saved);
@@ -117,13 +118,26 @@ Words optionWords(const std::string& text, const std::regex& word) {
 // Every option of the table is offered by both completions and described in
 // the manual page's OPTIONS, and none of them names an option the table lacks.
 TEST(OptionTable, MatchesTheCompletionsAndTheManualPage) {
-  Words table;
-  for (const OptionSpec& option : optionTable()) table.insert(std::string(option.word));
+  // Words of one letter are looked for one by one: the scripts are full of
+  // other commands' options.
+  Words table, letters;
+  for (const OptionSpec& option : optionTable()) {
+    (option.word.size() > 1 ? table : letters).insert(std::string(option.word));
+  }
+  auto hasLetters = [&letters](const std::string& text, const std::string& dash, const std::string& name) {
+    for (const std::string& letter : letters) {
+      EXPECT_TRUE(std::regex_search(text, std::regex("(?:^|[\\s'(|!])" + dash + letter + "\\b")))
+          << name << ": " << letter;
+    }
+  };
 
   const std::regex shellWord(R"((?:^|[\s'(|!])--?([a-z][a-z0-9]+)\b)");
-  EXPECT_EQ(optionWords(sourceFile("completions/trelmix.bash"), shellWord), table) << "completions/trelmix.bash";
+  const std::string bash = sourceFile("completions/trelmix.bash");
+  EXPECT_EQ(optionWords(bash, shellWord), table) << "completions/trelmix.bash";
+  hasLetters(bash, "-", "completions/trelmix.bash");
   const std::string zsh = sourceFile("completions/_trelmix");
   EXPECT_EQ(optionWords(zsh, shellWord), table) << "completions/_trelmix";
+  hasLetters(zsh, "-", "completions/_trelmix");
 
   // The tags of OPTIONS, the line after each .TP, name the options.
   const std::string page = sourceFile("docs/trelmix.1.in");
@@ -135,6 +149,7 @@ TEST(OptionTable, MatchesTheCompletionsAndTheManualPage) {
     tags += section.substr(at + 4, section.find('\n', at + 4) - at - 4) + '\n';
   }
   EXPECT_EQ(optionWords(tags, std::regex(R"(\\-(?:\\-)?([a-z][a-z0-9]+))")), table) << tags;
+  hasLetters(tags, R"(\\-)", "the manual's OPTIONS");
 
   // zsh shows each option with the table's description.
   for (const OptionSpec& option : optionTable()) {
@@ -151,14 +166,47 @@ TEST(OptionTable, MatchesTheCompletionsAndTheManualPage) {
   }
 }
 
+TEST(OptionWordDistance, CountsEachEditOnceLetterCaseIgnored) {
+  struct Case {
+    const char* a;
+    const char* b;
+    std::size_t distance;
+  };
+  const Case cases[] = {
+      {"list", "list", 0},
+      {"LIST", "list", 0},
+      {"lsit", "list", 1},
+      {"lis", "list", 1},
+      {"lists", "list", 1},
+      {"lost", "list", 1},
+      {"", "abc", 3},
+      {"abc", "", 3},
+      {"ab", "ba", 1},
+      {"abcd", "badc", 2},
+      // a swapped pair is not edited again: three edits, not two
+      {"ca", "abc", 3},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(optionWordDistance(c.a, c.b), c.distance) << c.a << " " << c.b;
+    EXPECT_EQ(optionWordDistance(c.b, c.a), c.distance) << c.b << " " << c.a;
+  }
+}
+
 TEST(OptionTable, RowsAreWholeAndUnique) {
   Words words;
   for (const OptionSpec& option : optionTable()) {
     EXPECT_TRUE(words.insert(std::string(option.word)).second) << option.word;
     EXPECT_FALSE(option.description.empty()) << option.word;
-    EXPECT_NE(option.commands, 0u) << option.word;
-    // A refusal names both words or neither.
-    EXPECT_EQ(option.noun.empty(), option.placeholder.empty()) << option.word;
+    // Only what stands in for a command is read by none.
+    if (option.commands == 0) {
+      EXPECT_TRUE(option.option == Option::Version || option.option == Option::Help || option.option == Option::H)
+          << option.word;
+    }
+    EXPECT_EQ(option.commands & option.refusedBy, 0u) << option.word;
+    // A refusal names both words.
+    if (!option.noun.empty()) {
+      EXPECT_FALSE(option.placeholder.empty()) << option.word;
+    }
     if (option.kind != OptionKind::Value) {
       EXPECT_TRUE(option.noun.empty()) << option.word;
     }

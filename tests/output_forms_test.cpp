@@ -244,8 +244,8 @@ TEST(OutputForms, RefusesContradictionsBeforeReadingTheLibrary) {
           {{"--playlists", "--m3u", "-pathfrom", "/a", "-pathto", "/b"}, "", "trelmix: --m3u lists tracks only\n", 2},
           {{"--list", "-pathfrom", "/a"}, "", together, 2},
           // without --list nothing is looked at
-          {{"--json", "--m3u", "-format"}, ""},
-          {{"-list", "0", "-format", "%{x"}, ""},
+          {{"--json", "--m3u", "-format"}, "", kNothingToDo},
+          {{"-list", "0", "-format", "%{x"}, "", kNothingToDo},
       });
   // Past them, a failure is said as ever, but without a header.
   for (const char* form : {"--json", "--m3u"}) {

@@ -82,6 +82,7 @@ std::string noValue(const std::string& word, const std::string& placeholder) {
 TEST(PlaylistOptions, RunEachCommandLineAsDocumented) {
   const std::string conflict = "trelmix: --list and --playlists cannot be combined\n";
   const std::string version = "trelmix " TRELMIX_VERSION "\n";
+  const std::string nothingToDo = "trelmix: nothing to do: give --list, --playlists or --stats\n";
   const std::string& lib = kSample;
   const CommandCase cases[] = {
       // The version, after help and before everything else.
@@ -95,12 +96,12 @@ TEST(PlaylistOptions, RunEachCommandLineAsDocumented) {
        "          --list   [-name search] [-genre search]\n"
        "                   [-artist search] [-tid trackid]\n"
        "                   [-purchased y|n]\n"},
-      {{"-name", "-version"}, ""},
-      {{"--Version"}, ""},
-      // Neither command: nothing, whatever else is wrong.
-      {{"--library", "--playlist", "--album"}, ""},
-      {{"-playlists", "2", "-library", lib}, ""},
-      {{"-playlists", "yes", "-library", lib}, ""},
+      {{"-name", "-version"}, "", nothingToDo},
+      {{"--Version"}, "", "trelmix: unknown option --Version; did you mean --version?\n"},
+      // Neither command: nothing but that, whatever else is wrong.
+      {{"--library", "--playlist", "--album"}, "", nothingToDo},
+      {{"-playlists", "2", "-library", lib}, "", nothingToDo},
+      {{"-playlists", "yes", "-library", lib}, "", nothingToDo},
       // Both commands.
       {{"--list", "--playlists"}, "", conflict, 2},
       {{"-list", "1", "-playlists", " 1"}, "", conflict, 2},
@@ -122,7 +123,13 @@ TEST(PlaylistOptions, RunEachCommandLineAsDocumented) {
       {{"--playlists", "--library", "--playlist"}, "", noValue("playlist", "PATTERN"), 2},
       {{"--playlists", "--library"}, "", noValue("library", "FILE"), 2},
       {{"--playlists", "-library", lib, "--name", "--genre", "--artist", "--album", "--tid", "--purchased"},
-       kPlaylistsHeader + kPlaylists},
+       kPlaylistsHeader + kPlaylists,
+       "trelmix: -name does not apply to --playlists; ignored\n"
+       "trelmix: -genre does not apply to --playlists; ignored\n"
+       "trelmix: -artist does not apply to --playlists; ignored\n"
+       "trelmix: -album does not apply to --playlists; ignored\n"
+       "trelmix: -tid does not apply to --playlists; ignored\n"
+       "trelmix: -purchased does not apply to --playlists; ignored\n"},
       // -album, with the rules of -genre.
       {{"--list", "-library", lib, "-album", "open country"}, kHeader + kMorningLight + kQuietRiver + kMakingOf},
       {{"--list", "-library", lib, "-album", "open*", "-name", "q*"}, kHeader + kQuietRiver},

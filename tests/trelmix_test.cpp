@@ -82,6 +82,7 @@ struct CommandCase {
 TEST(Trelmix, RunsEachCommandLineAsDocumented) {
   const std::string needsName = "trelmix: -name needs a pattern\n";
   const std::string nameTakesNoValue = "trelmix: --name takes no value; write -name PATTERN\n";
+  const std::string nothingToDo = "trelmix: nothing to do: give --list, --playlists or --stats\n";
   const CommandCase cases[] = {
       // Usage
       {{}, "", kUsage},
@@ -92,21 +93,21 @@ TEST(Trelmix, RunsEachCommandLineAsDocumented) {
       {{"--list", "--help"}, "", kUsage},
       {{"--help", "--list"}, "", kUsage},
       {{"--help", "--name"}, "", kUsage},
-      // Runs that do nothing
-      {{"abc"}, ""},
-      {{""}, ""},
-      {{"-x", "5"}, ""},
-      {{"--Help"}, ""},
-      {{"---help"}, ""},
-      {{"-name", "-help"}, ""},
-      {{"--List"}, ""},
-      {{"-list", "yes"}, ""},
-      {{"-list", "0"}, ""},
-      {{"-list", "2"}, ""},
-      {{"--list", "-list", "0"}, ""},
-      {{"-list", "-name", "abc"}, ""},
-      {{"-tid", "--list"}, ""},
-      {{"--name"}, ""},
+      // Runs that do nothing, and say why
+      {{"abc"}, "", "trelmix: abc: no option takes this word; ignored\n"},
+      {{""}, "", nothingToDo},
+      {{"-x", "5"}, "", "trelmix: unknown option -x; trelmix -h lists them\n"},
+      {{"--Help"}, "", "trelmix: unknown option --Help; did you mean --help?\n"},
+      {{"---help"}, "", "trelmix: unknown option ---help; did you mean --help?\n"},
+      {{"-name", "-help"}, "", nothingToDo},
+      {{"--List"}, "", "trelmix: unknown option --List; did you mean --list?\n"},
+      {{"-list", "yes"}, "", nothingToDo},
+      {{"-list", "0"}, "", nothingToDo},
+      {{"-list", "2"}, "", nothingToDo},
+      {{"--list", "-list", "0"}, "", nothingToDo},
+      {{"-list", "-name", "abc"}, "", "trelmix: abc: no option takes this word; ignored\n"},
+      {{"-tid", "--list"}, "", nothingToDo},
+      {{"--name"}, "", nothingToDo},
       // The list condition
       {{"--list"}, kHeader + kAll},
       {{"-list", "1"}, kHeader + kAll},
@@ -116,7 +117,9 @@ TEST(Trelmix, RunsEachCommandLineAsDocumented) {
       // Track ID
       {{"--list", "-tid", "-1"}, kHeader + kAll},
       {{"--list", "--tid"}, kHeader + kLove + kSameID},
-      {{"--list", "--tid", "5"}, kHeader + kLove + kSameID},
+      {{"--list", "--tid", "5"},
+       kHeader + kLove + kSameID,
+       "trelmix: 5: no option takes this word; ignored (write -tid 5)\n"},
       {{"--list", "-tid"}, kHeader + kLove + kSameID},
       {{"--list", "-tid", "abc"}, kHeader + kZero},
       {{"--list", "-tid", "0"}, kHeader + kZero},
@@ -155,11 +158,18 @@ TEST(Trelmix, RunsEachCommandLineAsDocumented) {
       {{"--list", "-tid", "1", "-purchased", "n"}, kHeader + kSameID},
       // A pattern option given as a flag: the message follows how it was written
       {{"--list", "--name"}, "", nameTakesNoValue, 2},
-      {{"--list", "--name", "rock"}, "", nameTakesNoValue, 2},
+      {{"--list", "--name", "rock"},
+       "",
+       "trelmix: rock: no option takes this word; ignored (write -name rock)\n" + nameTakesNoValue,
+       2},
       {{"--list", "-name"}, "", needsName, 2},
       {{"--list", "--name", "-name"}, "", needsName, 2},
       {{"--list", "-name", "x", "--name"}, "", nameTakesNoValue, 2},
-      {{"--list", "--artist", "x"}, "", "trelmix: --artist takes no value; write -artist PATTERN\n", 2},
+      {{"--list", "--artist", "x"},
+       "",
+       "trelmix: x: no option takes this word; ignored (write -artist x)\n"
+       "trelmix: --artist takes no value; write -artist PATTERN\n",
+       2},
       {{"--genre", "--list"}, "", "trelmix: --genre takes no value; write -genre PATTERN\n", 2},
       {{"--list", "--artist", "-genre"}, "", "trelmix: -genre needs a pattern\n", 2},
   };
