@@ -161,6 +161,11 @@ bool readsTrackPaths(const CommandLine& line, Command command, const QueryOption
                                       exports.csvReadsPath() || line.given(M3uDir) || line.given(Plist));
 }
 
+// Refusals that more than one check makes.
+constexpr char kFormsCombined[] = "-format, --json and --m3u cannot be combined";
+constexpr char kNoTrackPathRead[] = "-pathfrom and -pathto: nothing in this command reads a track path";
+constexpr char kStatisticsForms[] = "--stats writes a table or --json";
+
 bool refuse(const char* message) {
   std::fprintf(stderr, "trelmix: %s\n", message);
   return false;
@@ -169,18 +174,14 @@ bool refuse(const char* message) {
 // The checks of the output form, and its template: false when one refused,
 // which is then said. The options given without a value have been refused
 // before.
-bool formChecked(const CommandLine& line, Command command, const QueryOptions& query, const ExportOptions& exports,
+bool formChecked(const CommandLine& line, Command command, const ExportOptions& exports, bool readsPaths,
                  std::optional<EntryTemplate>& entryTemplate) {
   const std::string* format = line.text(Format);
-  if (!exports.given && (format != nullptr) + line.given(Json) + line.given(M3u) > 1) {
-    return refuse("-format, --json and --m3u cannot be combined");
-  }
+  if (!exports.given && (format != nullptr) + line.given(Json) + line.given(M3u) > 1) return refuse(kFormsCombined);
   const std::string* pathFrom = line.text(PathFrom);
   if ((pathFrom == nullptr) != (line.text(PathTo) == nullptr)) return refuse("-pathfrom and -pathto go together");
   if (line.given(M3u) && command == Command::Playlists) return refuse("--m3u lists tracks only");
-  if (!exports.given && pathFrom != nullptr && !readsTrackPaths(line, command, query, exports)) {
-    return refuse("-pathfrom and -pathto: nothing in this command reads a track path");
-  }
+  if (!exports.given && pathFrom != nullptr && !readsPaths) return refuse(kNoTrackPathRead);
   if (format != nullptr) {
     auto parsed = EntryTemplate::parse(*format);
     if (auto* error = std::get_if<std::string>(&parsed)) {
@@ -193,25 +194,23 @@ bool formChecked(const CommandLine& line, Command command, const QueryOptions& q
 }
 
 // The checks of the exports, after those of the analyses.
-bool exportsChecked(const CommandLine& line, Command command, const QueryOptions& query, const ExportOptions& exports) {
-  const int oldForms = line.given(Format) + line.given(Json) + line.given(M3u);
-  const int newForms = line.given(Csv) + line.given(Plist) + line.given(M3uDir);
-  if (oldForms + newForms > 1) {
-    return refuse(newForms == 0 ? "-format, --json and --m3u cannot be combined"
-                                : "-format, --json, --m3u, -csv, --plist and -m3udir cannot be combined");
+bool exportsChecked(const CommandLine& line, Command command, const ExportOptions& exports, bool readsPaths) {
+  const int standardOutputForms = line.given(Format) + line.given(Json) + line.given(M3u);
+  const int exportForms = line.given(Csv) + line.given(Plist) + line.given(M3uDir);
+  if (standardOutputForms + exportForms > 1) {
+    return refuse(exportForms == 0 ? kFormsCombined
+                                   : "-format, --json, --m3u, -csv, --plist and -m3udir cannot be combined");
   }
   if (line.given(SafeCells) && !line.given(Csv)) return refuse("--safecells goes with -csv");
   if (command != Command::List && line.given(M3uDir)) return refuse("-m3udir lists tracks only");
   if (command != Command::List && line.given(Plist)) return refuse("--plist lists tracks only");
-  if (command == Command::Stats && line.given(Csv)) return refuse("--stats writes a table or --json");
+  if (command == Command::Stats && line.given(Csv)) return refuse(kStatisticsForms);
   if (const auto* error = exports.csv ? std::get_if<std::string>(&*exports.csv) : nullptr) {
     std::fprintf(stderr, "trelmix: -csv: %s\n", error->c_str());
     return false;
   }
   const std::string* pathTo = line.text(PathTo);
-  if (pathTo != nullptr && !readsTrackPaths(line, command, query, exports)) {
-    return refuse("-pathfrom and -pathto: nothing in this command reads a track path");
-  }
+  if (pathTo != nullptr && !readsPaths) return refuse(kNoTrackPathRead);
   if (pathTo != nullptr && line.given(Plist) && !isUrlPath(*pathTo)) return refuse("--plist needs an absolute -pathto");
   return true;
 }
@@ -263,7 +262,7 @@ std::optional<Analyses> analysesOf(const CommandLine& line, Command command, Que
   }
   if (command == Command::Stats && line.given(Sort)) return refused("-sort does not apply to --stats");
   if (command == Command::Stats && (line.given(Format) || line.given(M3u))) {
-    return refused("--stats writes a table or --json");
+    return refused(kStatisticsForms);
   }
   if (options.by) {
     if (const auto* error = std::get_if<std::string>(&*options.by)) {
@@ -321,7 +320,8 @@ int runCommand(const CommandLine& line, Command command) {
   QueryOptions queryOptions(line);
   ExportOptions exports(line);
   std::optional<EntryTemplate> entryTemplate;
-  if (!formChecked(line, command, queryOptions, exports, entryTemplate)) return kStatusMisuse;
+  const bool readsPaths = readsTrackPaths(line, command, queryOptions, exports);
+  if (!formChecked(line, command, exports, readsPaths, entryTemplate)) return kStatusMisuse;
   if (line.reportedValueGivenAsFlag(command, CheckStage::AfterForm)) return kStatusMisuse;
   // -limit counts the groups of --stats, and the tracks that --duplicates
   // and --missing keep.
@@ -334,7 +334,7 @@ int runCommand(const CommandLine& line, Command command) {
   if (!analyses) return kStatusMisuse;
   if (exports.given) {
     if (line.reportedValueGivenAsFlag(command, CheckStage::Exports)) return kStatusMisuse;
-    if (!exportsChecked(line, command, queryOptions, exports)) return kStatusMisuse;
+    if (!exportsChecked(line, command, exports, readsPaths)) return kStatusMisuse;
   }
   QXiTunesListingParameters params = listingParameters(line, command);
   params.query = std::move(*query);

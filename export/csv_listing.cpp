@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "query/track_path.h"
+
 CsvListing::CsvListing(StandardOutput& out, std::vector<KeyName> columns, PathRewrite rewrite, bool safeCells)
     : QXiTunesListingForm(out), columns_(std::move(columns)), safeCells_(safeCells), rewrite_(std::move(rewrite)) {
   readsPath_ = std::any_of(columns_.begin(), columns_.end(),
@@ -27,11 +29,7 @@ void writeTrackRow(plist::TextSink& out, CsvTable& table, const QXiTunesTrack& t
                    PathRewrite* rewrite, std::string& path) {
   std::optional<std::string_view> shown;
   // With -pathfrom each path is read, shown or not, to tell whether it matched.
-  if ((readsPath || rewrite != nullptr) && track.trackPathURL()) {
-    path = locationPath(*track.trackPathURL());
-    if (rewrite != nullptr) rewrite->apply(path);
-    shown = path;
-  }
+  if ((readsPath || rewrite != nullptr) && readTrackPath(track, rewrite, path) != TrackPath::None) shown = path;
   table.writeRow(out, track.loadedDictionary(), shown);
 }
 

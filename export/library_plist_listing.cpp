@@ -2,6 +2,7 @@
 
 #include "export/file_url.h"
 #include "plist/plist_scalar_text.h"
+#include "query/track_path.h"
 
 namespace {
 
@@ -40,12 +41,10 @@ std::optional<std::string> LibraryPlistListing::relocated(std::string_view locat
 }
 
 void LibraryPlistListing::writeTrack(const QXiTunesTrack& track) {
-  if (rewrite_.active() && track.trackPathURL()) {
-    std::string path = locationPath(*track.trackPathURL());
-    if (rewrite_.apply(path) && holdsParentSegment(std::string_view(path).substr(rewrite_.to().size()))) {
-      out_.note("track " + std::to_string(track.trackID()) + ": its path climbs out of -pathto; left out");
-      return;
-    }
+  if (rewrite_.active() && readTrackPath(track, &rewrite_, path_) == TrackPath::Moved &&
+      holdsParentSegment(std::string_view(path_).substr(rewrite_.to().size()))) {
+    out_.note("track " + std::to_string(track.trackID()) + ": its path climbs out of -pathto; left out");
+    return;
   }
   library_->addTrack(track.loadedDictionary());
 }

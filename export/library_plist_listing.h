@@ -28,6 +28,7 @@ class LibraryPlistListing final : public QXiTunesListingForm, public LibraryFile
 
   PathRewrite rewrite_;
   PathRewrite folderRewrite_;  // the Music Folder's: it is no track's path
+  std::string path_;           // reused: one decoding per track
   plist::XmlWriter writer_;
   std::optional<LibraryPlist> library_;
 };

@@ -1,7 +1,7 @@
 #include "library/track_selection.h"
 
-#include "query/location_path.h"
 #include "query/shell_pattern.h"
+#include "query/track_path.h"
 
 namespace {
 
@@ -33,10 +33,7 @@ void appendPlaylistTracks(const QXiTunesPlaylist& playlist, const QXiTunesListin
 }
 
 std::optional<std::string_view> TrackEntries::path(std::size_t place) {
-  QXiTunesTrack::Text location = tracks_[place]->trackPathURL();
-  if (!location) return std::nullopt;
-  path_ = locationPath(*location);
-  rewrite_.apply(path_);
+  if (readTrackPath(*tracks_[place], &rewrite_, path_) == TrackPath::None) return std::nullopt;
   return path_;
 }
 

@@ -6,15 +6,9 @@
 #include <string_view>
 
 #include "plist/plist_scalar_text.h"
+#include "query/track_path.h"
 
 namespace {
-
-// The path of a track: its Location decoded, then rewritten.
-std::string trackPath(const QXiTunesTrack& track, PathRewrite& rewrite) {
-  std::string path = locationPath(track.trackPathURL().value_or(""));
-  rewrite.apply(path);
-  return path;
-}
 
 // After a listing: a -pathfrom that no path began with is said.
 void noteUnmatchedPrefix(StandardOutput& out, const PathRewrite& rewrite) {
@@ -25,7 +19,7 @@ void noteUnmatchedPrefix(StandardOutput& out, const PathRewrite& rewrite) {
 
 void TemplateListing::writeTrack(const QXiTunesTrack& track) {
   // With -pathfrom each path is read, shown or not, to tell whether it matched.
-  if (template_.usesPath() || rewrite_.active()) path_ = trackPath(track, rewrite_);
+  if (template_.usesPath() || rewrite_.active()) readTrackPath(track, &rewrite_, path_);
   template_.write(out_, track.loadedDictionary(), path_);
 }
 
@@ -35,7 +29,7 @@ class TemplateLines final : public TrackLineWriter {
  public:
   explicit TemplateLines(const EntryTemplate& entryTemplate) : template_(entryTemplate) {}
   void write(plist::TextSink& sink, const QXiTunesTrack& track) override {
-    if (template_.usesPath()) path_ = locationPath(track.trackPathURL().value_or(""));
+    if (template_.usesPath()) readTrackPath(track, nullptr, path_);
     template_.write(sink, track.loadedDictionary(), path_);
   }
 
@@ -155,15 +149,15 @@ void M3uListing::writeStart(const QXiTunesPlaylist* firstPlaylist) {
 void M3uListing::writeEnd() { noteUnmatchedPrefix(out_, rewrite_); }
 
 void M3uListing::writeTrack(const QXiTunesTrack& track) {
+  const TrackPath found = readTrackPath(track, &rewrite_, path_);
   // Listed only when all tracks are asked for.
-  if (!track.trackPathURL()) {
+  if (found == TrackPath::None) {
     out_.note("track " + std::to_string(track.trackID()) + ": it has no file; left out");
     return;
   }
-  std::string path = locationPath(track.trackPathURL().value_or(""));
   std::optional<std::string_view> keptPart;
-  if (rewrite_.apply(path)) keptPart = std::string_view(path).substr(rewrite_.to().size());
-  if (const char* why = unplayable(path, keptPart)) {
+  if (found == TrackPath::Moved) keptPart = std::string_view(path_).substr(rewrite_.to().size());
+  if (const char* why = unplayable(path_, keptPart)) {
     out_.note("track " + std::to_string(track.trackID()) + ": " + why + "; left out");
     return;
   }
@@ -174,7 +168,7 @@ void M3uListing::writeTrack(const QXiTunesTrack& track) {
   body_->append(" - ");
   writeOnOneLine(*body_, track.trackName().value_or(""));
   body_->append('\n');
-  body_->append(path);
+  body_->append(path_);
   body_->append('\n');
   ++written_;
 }

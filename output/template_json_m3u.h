@@ -67,5 +67,6 @@ class M3uListing : public QXiTunesListingForm {
   plist::TextSink* body_;
   std::size_t written_ = 0;
   PathRewrite rewrite_;
+  std::string path_;                // reused: one decoding per track
   std::uint32_t totalTimeKey_ = 0;  // found once: hashing the text for each track is dear
 };

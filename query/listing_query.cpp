@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-bool ListingQuery::readsPath() const { return (where_ && where_->readsPath()) || (sort_ && sort_->readsPath()); }
-
 std::vector<std::string> ListingQuery::keysNotIn(const plist::Document& document) const {
   std::vector<std::string> missing;
   auto check = [&](const KeyName& key) {

@@ -19,8 +19,6 @@ class ListingQuery {
 
   // Whether it changes no listing.
   bool isEmpty() const { return !where_ && !sort_ && !limit_; }
-  // Whether a key of it is `path`, which a track's decoding gives.
-  bool readsPath() const;
 
   // The keys of -where, then of -sort, that name no key of any dictionary of
   // `document`, each as written (without quotes) and once, in the order

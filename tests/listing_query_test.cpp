@@ -60,9 +60,6 @@ TEST(ListingQuery, NamesTheKeysNoEntryHasOnceInTheOrderWritten) {
   ListingQuery q = query("Plays > 1 and \"name\" = x and Name and stars and Plays < 9 and path",
                          "Rating, \"Plays\", Play Count, playcount desc", nullptr);
   EXPECT_EQ(q.keysNotIn(entries.document()), (std::vector<std::string>{"Plays", "name", "Rating"}));
-  EXPECT_TRUE(q.readsPath());
-  EXPECT_FALSE(query(nullptr, "\"path\"", nullptr).readsPath());
-  EXPECT_FALSE(query(nullptr, nullptr, "3").readsPath());
   EXPECT_FALSE(query(nullptr, nullptr, "3").isEmpty());
   EXPECT_TRUE(ListingQuery().isEmpty());
 }
