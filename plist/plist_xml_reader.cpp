@@ -6,246 +6,28 @@
 // same checks, and in the same document for the same content.
 #include "plist/plist_xml_reader.h"
 
-#include <array>
+#include <algorithm>
 #include <atomic>
-#include <bit>
-#include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
-#include "platform/mapped_file.h"
 #include "plist/plist_builder.h"
 #include "plist/plist_scalar_text.h"
 #include "plist/utf16.h"
 #include "plist/xml_part_plan.h"
+#include "plist/xml_parts.h"
+#include "plist/xml_scanner.h"
 
 namespace plist {
 
 namespace {
 
-// The leaves, String to Data, stand together.
-enum class Element : std::uint8_t { Plist, Dict, Array, Key, String, Integer, Real, True, False, Date, Data, Unknown };
+using namespace xml;
 
-Element elementNamed(std::string_view name) {
-  switch (name.size()) {
-    case 3:
-      if (name == "key") return Element::Key;
-      break;
-    case 4:
-      if (name == "dict") return Element::Dict;
-      if (name == "real") return Element::Real;
-      if (name == "true") return Element::True;
-      if (name == "date") return Element::Date;
-      if (name == "data") return Element::Data;
-      break;
-    case 5:
-      if (name == "plist") return Element::Plist;
-      if (name == "array") return Element::Array;
-      if (name == "false") return Element::False;
-      break;
-    case 6:
-      if (name == "string") return Element::String;
-      break;
-    case 7:
-      if (name == "integer") return Element::Integer;
-      break;
-  }
-  return Element::Unknown;
-}
-
-// How character data treats each byte: '<' ends a run, '&' and CR need decoding.
-// In markup, white space and the bytes that end a name.
-enum : std::uint8_t { kPlainByte = 0, kMarkup = 1, kNeedsDecoding = 2, kNul = 4, kSpace = 8, kNameEnd = 16 };
-constexpr auto kByteClass = [] {
-  std::array<std::uint8_t, 256> table{};
-  table['<'] = kMarkup;
-  table['&'] = kNeedsDecoding;
-  table['\r'] = kNeedsDecoding | kSpace | kNameEnd;
-  table[0] = kNul;
-  table[' '] = table['\t'] = table['\n'] = kSpace | kNameEnd;
-  table['>'] = table['/'] = kNameEnd;
-  return table;
-}();
-
-bool hasClass(char c, std::uint8_t byteClass) { return (kByteClass[static_cast<unsigned char>(c)] & byteClass) != 0; }
-
-bool isSpace(char c) { return hasClass(c, kSpace); }
-
-// The first byte in [p, end) that is '<', '&', CR or NUL, or end: where a
-// run of character data that needs no decoding ends. Every leaf's content is
-// scanned here, so sixteen bytes at a time where SSE2 is there.
-inline const char* findSpecialByte(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i lt = _mm_set1_epi8('<'), amp = _mm_set1_epi8('&'), cr = _mm_set1_epi8('\r'), nul = _mm_setzero_si128();
-  for (; end - p >= 16; p += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i special = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lt), _mm_cmpeq_epi8(bytes, amp)),
-                                   _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, nul)));
-    if (int mask = _mm_movemask_epi8(special)) return p + std::countr_zero(static_cast<unsigned>(mask));
-  }
-#endif
-  while (p != end && (kByteClass[static_cast<unsigned char>(*p)] & (kMarkup | kNeedsDecoding | kNul)) == 0) ++p;
-  return p;
-}
-
-// The first byte in [p, end) that is neither tab nor line feed, or end:
-// between elements the exporter writes a line feed and tabs, so eight bytes
-// are looked at at a time.
-const char* indentationEnd(const char* p, const char* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    for (; end - p >= 8; p += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, p, 8);
-      // A tab or line feed minus a tab is 0 or 1, and borrows nothing, so the
-      // lowest byte with a bit above the lowest is exactly the first other byte.
-      std::uint64_t other = (word - kOnes * '\t') & (kOnes * 0xFE);
-      if (other != 0) return p + (std::countr_zero(other) >> 3);
-    }
-  }
-  while (p != end && (*p == '\t' || *p == '\n')) ++p;
-  return p;
-}
-
-// Whether p starts with `text`; the caller has checked that the bytes are
-// there. The length is a constant, so this compiles to a word compare or two.
-template <std::size_t N>
-bool holds(const char* p, const char (&text)[N]) {
-  return std::memcmp(p, text, N - 1) == 0;
-}
-
-// Tags written plainly, `<name>`, `<name/>` or `</name>`, as the exporter
-// writes every tag, are matched whole; any other spelling goes through tagName()
-// and tagEnd(). Matching looks at up to kPlainTagRoom bytes.
-constexpr std::size_t kPlainTagRoom = 10;
-
-// Fields of full width: packed bytes make the compiler return the struct
-// through memory, and the caller's load then stalls on the partial stores.
-struct PlainTag {
-  Element element;
-  std::size_t length;
-  bool selfClosing;
-};
-
-inline PlainTag plainStartTag(const char* p) {
-  switch (p[1]) {
-    case 'k':
-      if (holds(p, "<key>")) return {Element::Key, 5, false};
-      break;
-    case 's':
-      if (holds(p, "<string>")) return {Element::String, 8, false};
-      if (holds(p, "<string/>")) return {Element::String, 9, true};
-      break;
-    case 'i':
-      if (holds(p, "<integer>")) return {Element::Integer, 9, false};
-      break;
-    case 'd':
-      if (holds(p, "<dict>")) return {Element::Dict, 6, false};
-      if (holds(p, "<date>")) return {Element::Date, 6, false};
-      if (holds(p, "<data>")) return {Element::Data, 6, false};
-      if (holds(p, "<dict/>")) return {Element::Dict, 7, true};
-      break;
-    case 'a':
-      if (holds(p, "<array>")) return {Element::Array, 7, false};
-      if (holds(p, "<array/>")) return {Element::Array, 8, true};
-      break;
-    case 't':
-      if (holds(p, "<true/>")) return {Element::True, 7, true};
-      break;
-    case 'f':
-      if (holds(p, "<false/>")) return {Element::False, 8, true};
-      break;
-    case 'r':
-      if (holds(p, "<real>")) return {Element::Real, 6, false};
-      break;
-  }
-  return {Element::Unknown, 0, false};
-}
-
-// The length of the plain closing tag of `element` at p, or 0. Inlined, so
-// that where `element` is a constant only its own tag is compared.
-[[gnu::always_inline]] inline std::size_t plainCloseTag(const char* p, Element element) {
-  switch (element) {
-    case Element::Key:
-      return holds(p, "</key>") ? 6 : 0;
-    case Element::String:
-      return holds(p, "</string>") ? 9 : 0;
-    case Element::Integer:
-      return holds(p, "</integer>") ? 10 : 0;
-    case Element::Date:
-      return holds(p, "</date>") ? 7 : 0;
-    case Element::Dict:
-      return holds(p, "</dict>") ? 7 : 0;
-    case Element::Array:
-      return holds(p, "</array>") ? 8 : 0;
-    case Element::Real:
-      return holds(p, "</real>") ? 7 : 0;
-    case Element::Data:
-      return holds(p, "</data>") ? 7 : 0;
-    case Element::True:
-      return holds(p, "</true>") ? 7 : 0;
-    case Element::False:
-      return holds(p, "</false>") ? 8 : 0;
-    default:
-      return 0;
-  }
-}
-
-template <typename Word>
-bool sameWord(const char* a, const char* b) {
-  Word x, y;
-  std::memcpy(&x, a, sizeof x);
-  std::memcpy(&y, b, sizeof y);
-  return x == y;
-}
-
-// Short byte runs, such as keys, compare faster inline than through memcmp:
-// by words, the last word overlapping the one before it.
-bool sameBytes(const char* a, const char* b, std::size_t n) {
-  if (n >= 8) {
-    for (std::size_t i = 0; i + 8 < n; i += 8) {
-      if (!sameWord<std::uint64_t>(a + i, b + i)) return false;
-    }
-    return sameWord<std::uint64_t>(a + n - 8, b + n - 8);
-  }
-  if (n >= 4) return sameWord<std::uint32_t>(a, b) && sameWord<std::uint32_t>(a + n - 4, b + n - 4);
-  for (; n > 0; ++a, ++b, --n) {
-    if (*a != *b) return false;
-  }
-  return true;
-}
-
-bool startsWith(const char* p, const char* end, std::string_view prefix) {
-  return static_cast<std::size_t>(end - p) >= prefix.size() && std::memcmp(p, prefix.data(), prefix.size()) == 0;
-}
-
-// Whether [p, end) holds a proper start of `construct`: the input ends inside it.
-bool endsInside(const char* p, const char* end, std::string_view construct) {
-  auto left = static_cast<std::size_t>(end - p);
-  return left < construct.size() && std::memcmp(p, construct.data(), left) == 0;
-}
-
-// The first occurrence of `needle` in [p, end), or end.
-const char* find(const char* p, const char* end, std::string_view needle) {
-  std::string_view hay(p, static_cast<std::size_t>(end - p));
-  std::size_t found = hay.find(needle);
-  return found == std::string_view::npos ? end : p + found;
-}
-
-class PartsReading;
-struct Part;
-
-class XmlReader {
+class XmlReader final : public PartReader {
  public:
   // The whole document; `parts`, when given, are read at once by other
   // threads, and taken in where the reading reaches them.
@@ -275,7 +57,7 @@ class XmlReader {
   bool restarted() const { return restart_; }
 
   void readPart();
-  DocumentBuilder& builder() { return builder_; }
+  DocumentBuilder& builder() override { return builder_; }
 
  private:
   static constexpr std::size_t kReleaseStep = std::size_t{2} << 20;
@@ -991,174 +773,6 @@ class XmlReader {
   std::size_t partHoldsAtMost_ = 0;
 };
 
-// A part of the document, read by a thread of its own while the reading of
-// the whole goes on, and taken in where that reading reaches its start in
-// the state it guessed.
-struct Part {
-  enum class Outcome : std::uint8_t { Whole, Unusable, Error, Restart };
-  enum class Decision : std::uint8_t { Open, Taken, Dropped };
-
-  const char* start = nullptr;
-  const char* stop = nullptr;  // the next part's start, or the document's end
-  bool dictionary = false;
-  // The part's thread's, until it sets `read`:
-  std::unique_ptr<XmlReader> reader;
-  Outcome outcome = Outcome::Unusable;
-  const char* end = nullptr;  // where a whole part's reading stopped
-  ReadError error = ReadError::None;
-  const char* errorAt = nullptr;
-  bool read = false;
-  // The whole's thread's:
-  std::atomic<Decision> decision{Decision::Open};
-  std::vector<std::uint32_t> renamed;
-};
-
-// The threads that read the parts, each the next part not yet begun; once
-// the whole has taken a part in, a thread gives the keys inside it their ids
-// in the whole document, between parts or after them.
-class PartsReading {
- public:
-  PartsReading(std::string_view bytes, const PartPlan& plan, const XmlReading& how)
-      : bytes_(bytes), how_(how), spans_(std::make_shared<SpanTable>()), parts_(plan.starts.size()) {
-    for (std::size_t i = 0; i < parts_.size(); ++i) {
-      parts_[i].start = bytes.data() + plan.starts[i].offset;
-      parts_[i].stop = i + 1 < parts_.size() ? bytes.data() + plan.starts[i + 1].offset : bytes.data() + bytes.size();
-      parts_[i].dictionary = plan.starts[i].dictionary;
-    }
-    renames_.reserve(parts_.size());
-    const GuardedRange guarded = guardedRange();
-    try {
-      for (unsigned i = 0; i < plan.threads; ++i) threads_.emplace_back([this, guarded] { work(guarded); });
-    } catch (const std::exception&) {
-      // Fewer threads: those there are read every part.
-    }
-  }
-  ~PartsReading() { finish(); }
-  PartsReading(const PartsReading&) = delete;
-  PartsReading& operator=(const PartsReading&) = delete;
-
-  bool started() const { return !threads_.empty(); }
-  const std::shared_ptr<SpanTable>& spans() const { return spans_; }
-  std::size_t count() const { return parts_.size(); }
-  const char* startOf(std::size_t index) const { return parts_[index].start; }
-  Part& at(std::size_t index) { return parts_[index]; }
-
-  // The part, once read; null when no thread had begun it, as the whole
-  // then reads on through it sooner than a thread could.
-  Part* awaitRead(std::size_t index) {
-    std::unique_lock lock(mutex_);
-    Part& part = parts_[index];
-    if (index >= nextToRead_) {
-      part.decision = Part::Decision::Dropped;
-      return nullptr;
-    }
-    changed_.wait(lock, [&] { return part.read; });
-    return &part;
-  }
-
-  // A part the whole took in, whose keys are to be renamed, or one it
-  // passed or refused, whose reader goes: here when it was read, else by
-  // its thread once it is.
-  void take(Part& part) {
-    {
-      std::lock_guard lock(mutex_);
-      part.decision = Part::Decision::Taken;
-      renames_.push_back(&part);
-    }
-    changed_.notify_all();
-  }
-  void drop(Part& part) {
-    bool read;
-    {
-      std::lock_guard lock(mutex_);
-      part.decision = Part::Decision::Dropped;
-      read = part.read;
-    }
-    if (read) part.reader.reset();
-  }
-
-  // Drops the parts not taken, waits for the threads and counts the pages
-  // they found missing as the caller's. Whether memory ran short in a thread
-  // after its part was taken: the document is then not whole.
-  bool finish() {
-    std::vector<Part*> read;
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-      for (Part& part : parts_) {
-        if (part.decision != Part::Decision::Open) continue;
-        part.decision = Part::Decision::Dropped;
-        if (part.read) read.push_back(&part);
-      }
-    }
-    changed_.notify_all();
-    for (Part* part : read) part->reader.reset();
-    for (std::thread& thread : threads_) thread.join();
-    threads_.clear();
-    countFaults(faults_.exchange(0));
-    return memoryShort_;
-  }
-
- private:
-  void work(GuardedRange guarded) {
-    SharedGuard guard(guarded);
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      changed_.wait(lock, [&] { return nextToRead_ < parts_.size() || nextRename_ < renames_.size() || done_; });
-      if (nextToRead_ < parts_.size()) {
-        Part& part = parts_[nextToRead_++];
-        const bool wanted = part.decision != Part::Decision::Dropped;
-        lock.unlock();
-        if (wanted) readPart(part);
-        lock.lock();
-        part.read = true;
-        if (part.decision == Part::Decision::Dropped) {
-          lock.unlock();
-          part.reader.reset();
-          lock.lock();
-        }
-        changed_.notify_all();
-      } else if (nextRename_ < renames_.size()) {
-        Part& part = *renames_[nextRename_++];
-        lock.unlock();
-        try {
-          part.reader->builder().renamePartKeys(part.renamed);
-        } catch (const std::bad_alloc&) {
-          memoryShort_ = true;
-        }
-        part.reader.reset();
-        lock.lock();
-      } else {
-        break;
-      }
-    }
-    faults_ += guard.faults();
-  }
-
-  void readPart(Part& part) {
-    try {
-      part.reader = std::make_unique<XmlReader>(bytes_, part, how_, spans_);
-      part.reader->readPart();
-    } catch (const std::bad_alloc&) {
-      part.outcome = Part::Outcome::Restart;
-    }
-  }
-
-  std::string_view bytes_;
-  const XmlReading& how_;
-  std::shared_ptr<SpanTable> spans_;
-  std::vector<Part> parts_;
-  std::vector<Part*> renames_;  // in the order they were taken
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::size_t nextToRead_ = 0;
-  std::size_t nextRename_ = 0;
-  bool done_ = false;
-  std::atomic<unsigned> faults_{0};
-  std::atomic<bool> memoryShort_{false};
-  std::vector<std::thread> threads_;
-};
-
 const ConsumedHook kNoHook;
 
 XmlReader::XmlReader(std::string_view bytes, Part& part, const XmlReading& how, std::shared_ptr<SpanTable> spans)
@@ -1246,11 +860,16 @@ ParseOutcome readInParts(std::string_view bytes, const XmlReading& how, const Pa
   // document when it goes.
   std::unique_ptr<XmlReader> whole;
   ParseOutcome outcome;
-  PartsReading parts(bytes, plan, how);
+  auto spans = std::make_shared<SpanTable>();
+  PartsReading parts(bytes, plan, [bytes, &how, spans](Part& part) {
+    auto reader = std::make_unique<XmlReader>(bytes, part, how, spans);
+    reader->readPart();
+    return reader;
+  });
   restart = true;
   if (!parts.started()) return outcome;
   try {
-    whole = std::make_unique<XmlReader>(bytes, how.transcoded, how.consumed, &parts, parts.spans());
+    whole = std::make_unique<XmlReader>(bytes, how.transcoded, how.consumed, &parts, spans);
     outcome = whole->run();
     restart = whole->restarted();
   } catch (const std::bad_alloc&) {}
