@@ -21,6 +21,7 @@
 #include "platform/parallel_slices.h"
 #include "platform/reading_threads.h"
 #include "plist/plist_reader.h"
+#include "plist/track_id.h"
 #include "query/shell_pattern.h"
 
 namespace {
@@ -131,7 +132,7 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::buildRecords(const plist::Re
     for (const auto& element : playlistEntries) items += QXiTunesPlaylist::itemCapacityOf(element.value);
     block->itemIDs.reserve(items);
     block->records.reserve(playlistEntries.count());
-    const std::uint32_t trackIDKey = read.document->findKey("Track ID");
+    const std::uint32_t trackIDKey = plist::trackIdKey(*read.document);
     for (const auto& element : playlistEntries) {
       block->records.push_back(QXiTunesPlaylist::recordOf(element.value, trackIDKey, block->itemIDs));
     }
@@ -155,7 +156,8 @@ std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::
 
 std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::matchingTracks(
     const QXiTunesListingParameters& params, const LibrarySource& source,
-    std::shared_ptr<QXiTunesPlaylist>* firstPlaylist, std::shared_ptr<const plist::Document>* document) {
+    std::shared_ptr<QXiTunesPlaylist>* firstPlaylist, std::shared_ptr<const plist::Document>* document,
+    std::vector<std::size_t>* chosenPlaylists) {
   QXiTunesLibrary lib;
   if (auto failure = lib.loadFrom(source, entriesOf(params))) return std::move(*failure);
   if (document != nullptr) *document = lib.playlistEntries_.document;
@@ -165,6 +167,7 @@ std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::
     std::optional<TrackIndex> index;
     for (std::size_t i = 0; i < lib.playlistEntries_.value.count(); ++i) {
       if (!playlistChosen(paths, i, params)) continue;
+      if (chosenPlaylists != nullptr) chosenPlaylists->push_back(i);
       auto playlist = playlistRecordAt(lib.playlistEntries_, i);
       if (firstPlaylist != nullptr && !*firstPlaylist) *firstPlaylist = playlist;
       if (!index) index.emplace(*lib.tracks());
@@ -206,11 +209,13 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listWithParameters(const QXi
     }
     std::shared_ptr<QXiTunesPlaylist> firstPlaylist;
     std::shared_ptr<const plist::Document> document;
-    auto results = matchingTracks(params, source, &firstPlaylist, &document);
+    std::vector<std::size_t> chosen;
+    auto results = matchingTracks(params, source, &firstPlaylist, &document, &chosen);
     if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
     const TrackArray& tracks = std::get<TrackArray>(results);
     if (LibraryFileSink* library = sink.libraryFile()) {
-      writeLibraryFile(tracks, *document, params, sink, *library);
+      const bool selecting = params.playlist || params.playlistId;
+      writeLibraryFile(tracks, *document, selecting ? &chosen : nullptr, params, sink, *library);
     } else {
       writeTrackListing(tracks, firstPlaylist.get(), *document, params, sink);
     }

@@ -88,10 +88,12 @@ class QXiTunesLibrary {
   std::optional<QXiTunesLoadFailure> loadFrom(const LibrarySource& source, QXiTunesTrack::Entries entries);
   std::optional<QXiTunesLoadFailure> buildRecords(const plist::ReadResult& read, const LibrarySource& source,
                                                   Records records, QXiTunesTrack::Entries entries);
-  // `document`, when given, is set to the document the tracks are read from.
+  // `document`, when given, is set to the document the tracks are read from,
+  // and `chosenPlaylists` to the indices of the playlists they come from.
   static std::variant<TrackArray, QXiTunesLoadFailure> matchingTracks(
       const QXiTunesListingParameters& params, const LibrarySource& source,
-      std::shared_ptr<QXiTunesPlaylist>* firstPlaylist, std::shared_ptr<const plist::Document>* document = nullptr);
+      std::shared_ptr<QXiTunesPlaylist>* firstPlaylist, std::shared_ptr<const plist::Document>* document = nullptr,
+      std::vector<std::size_t>* chosenPlaylists = nullptr);
 
   std::shared_ptr<TrackArray> tracks_;
   std::shared_ptr<PlaylistArray> playlists_;

@@ -2,22 +2,18 @@
 
 #include <limits>
 
+#include "plist/track_id.h"
+
 namespace {
 
 // The "Track ID" of an item, when it is an integer that a record's 32-bit
 // ID can equal.
 std::optional<std::int32_t> itemTrackID(plist::Value item, std::uint32_t trackIDKey) {
-  if (!item.is(plist::Kind::Dictionary) || trackIDKey == 0) return std::nullopt;
-  for (const plist::Value::Entry& field : item) {
-    if (field.value.keyId() != trackIDKey) continue;
-    const plist::Value id = field.value;
-    if (!id.is(plist::Kind::Integer) || id.isUnsigned() || id.integer() < std::numeric_limits<std::int32_t>::min() ||
-        id.integer() > std::numeric_limits<std::int32_t>::max()) {
-      return std::nullopt;
-    }
-    return static_cast<std::int32_t>(id.integer());
+  const std::optional<std::int64_t> id = plist::trackIdOf(item, trackIDKey);
+  if (!id || *id < std::numeric_limits<std::int32_t>::min() || *id > std::numeric_limits<std::int32_t>::max()) {
+    return std::nullopt;
   }
-  return std::nullopt;
+  return static_cast<std::int32_t>(*id);
 }
 
 }  // namespace
@@ -59,6 +55,6 @@ std::shared_ptr<QXiTunesPlaylist> QXiTunesPlaylist::initWithDictionary(const pli
   // A value without its document is no entry.
   const plist::Value entry = dict.document ? dict.value : plist::Value();
   held->itemIDs.reserve(itemCapacityOf(entry));
-  held->playlist = recordOf(entry, dict.document ? dict.document->findKey("Track ID") : 0, held->itemIDs);
+  held->playlist = recordOf(entry, dict.document ? plist::trackIdKey(*dict.document) : 0, held->itemIDs);
   return std::shared_ptr<QXiTunesPlaylist>(held, &held->playlist);
 }

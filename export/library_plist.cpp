@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/ordered_batches.h"
+#include "plist/track_id.h"
 
 // A batch of track entries written apart, and what each entry lost, told
 // where its bytes end.
@@ -43,20 +44,8 @@ void LibraryPlist::findKeysOfTracks() {
 // is found by text once, then by the id it has throughout the document:
 // hashing the text for every item cost more than writing the item.
 std::optional<std::int64_t> LibraryPlist::trackIdOf(plist::Value dictionary) {
-  plist::Value id;
-  if (trackIdKey_ == 0) {
-    id = dictionary.objectForKey("Track ID");
-    trackIdKey_ = id.keyId();
-  } else if (dictionary.is(plist::Kind::Dictionary)) {
-    for (const plist::Value::Entry& entry : dictionary) {
-      if (entry.value.keyId() == trackIdKey_) {
-        id = entry.value;
-        break;
-      }
-    }
-  }
-  if (!id.is(plist::Kind::Integer) || id.isUnsigned()) return std::nullopt;
-  return id.integer();
+  if (trackIdKey_ == 0) trackIdKey_ = dictionary.objectForKey("Track ID").keyId();
+  return plist::trackIdOf(dictionary, trackIdKey_);
 }
 
 bool LibraryPlist::isWritten(plist::Value item) {

@@ -140,10 +140,11 @@ void writePlaylistFiles(const TrackRecords& tracks, const plist::SharedValue& pl
 }
 
 void writeLibraryFile(const TrackRecords& tracks, const plist::Document& document,
-                      const QXiTunesListingParameters& params, ListingSink& sink, LibraryFileSink& library) {
+                      const std::vector<std::size_t>* chosenPlaylists, const QXiTunesListingParameters& params,
+                      ListingSink& sink, LibraryFileSink& library) {
   sink.readDocument(document);
   warnOfMissingKeys(params, document, [&sink](std::string_view warning) { sink.warn(warning); });
   if (!writeSelected(tracks, select(tracks, params, document, sink), sink)) return;
   PlaylistPaths paths(document.root().objectForKey("Playlists"));
-  library.writeLibrary(playlistsWithTheirFolders(paths, params));
+  library.writeLibrary(playlistsWithTheirFolders(paths, chosenPlaylists));
 }

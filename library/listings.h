@@ -37,7 +37,8 @@ void writePlaylistListing(const TrackRecords& tracks, const plist::SharedValue& 
 void writePlaylistFiles(const TrackRecords& tracks, const plist::SharedValue& playlistEntries,
                         const QXiTunesListingParameters& params, ListingSink& sink, PlaylistFilesSink& files);
 
-// The tracks that the track listing lists, then the chosen playlists (all of
-// them without a pattern or ID) with the folders they sit in.
+// The tracks that the track listing lists, then the chosen playlists with the
+// folders they sit in: `chosenPlaylists` by index, null for every one.
 void writeLibraryFile(const TrackRecords& tracks, const plist::Document& document,
-                      const QXiTunesListingParameters& params, ListingSink& sink, LibraryFileSink& library);
+                      const std::vector<std::size_t>* chosenPlaylists, const QXiTunesListingParameters& params,
+                      ListingSink& sink, LibraryFileSink& library);

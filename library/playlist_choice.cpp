@@ -55,11 +55,16 @@ std::vector<std::size_t> playlistsOfFiles(PlaylistPaths& paths, const QXiTunesLi
   return chosen;
 }
 
-std::vector<bool> playlistsWithTheirFolders(PlaylistPaths& paths, const QXiTunesListingParameters& params) {
-  std::vector<bool> chosen(paths.entries().count());
-  for (std::size_t i = 0; i < chosen.size(); ++i) {
-    if (chosen[i] || !playlistChosen(paths, i, params)) continue;
-    for (std::uint32_t at : paths.chainOf(i)) chosen[at] = true;
+std::vector<bool> playlistsWithTheirFolders(PlaylistPaths& paths, const std::vector<std::size_t>* chosen) {
+  std::vector<bool> written(paths.entries().count());
+  if (chosen == nullptr) {
+    for (std::size_t i = 0; i < written.size(); ++i)
+      written[i] = paths.entries().objectAtIndex(i).is(plist::Kind::Dictionary);
+    return written;
   }
-  return chosen;
+  for (std::size_t i : *chosen) {
+    if (written[i]) continue;
+    for (std::uint32_t at : paths.chainOf(i)) written[at] = true;
+  }
+  return written;
 }

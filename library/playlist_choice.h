@@ -19,5 +19,7 @@ bool playlistChosen(PlaylistPaths& paths, std::size_t index, const QXiTunesListi
 // folders never.
 std::vector<std::size_t> playlistsOfFiles(PlaylistPaths& paths, const QXiTunesListingParameters& params);
 
-// By index, whether a playlist is chosen or is a folder a chosen one sits in.
-std::vector<bool> playlistsWithTheirFolders(PlaylistPaths& paths, const QXiTunesListingParameters& params);
+// By index, whether a playlist is one of `chosen` (every one when null) or a
+// folder one of them sits in: the playlists a selection dropped are not
+// matched again.
+std::vector<bool> playlistsWithTheirFolders(PlaylistPaths& paths, const std::vector<std::size_t>* chosen);
