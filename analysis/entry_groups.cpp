@@ -1,10 +1,12 @@
 #include "analysis/entry_groups.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <functional>
 
-#include "platform/seeded_hash.h"
+#include "analysis/groups_in_order.h"
+#include "platform/parallel_slices.h"
 #include "query/folded_text.h"
 #include "query/sort_keys.h"
 
@@ -67,56 +69,6 @@ void appendNumber(std::string& bytes, const ExactNumber& number) {
   appendBits(bytes, std::bit_cast<std::uint64_t>(approximate));
 }
 
-// Groups by the hash of their identity, each found again by its first
-// entry: the table holds no bytes of its own and 8 per slot, as there may be
-// a group for nearly every entry. The hash is keyed, so that no file can make
-// its values share a run of slots.
-class GroupTable {
- public:
-  // The group that `sameAs` (given a group) finds among those of `hash`,
-  // or nothing.
-  template <typename SameAs>
-  std::optional<std::uint32_t> find(std::size_t hash, SameAs sameAs) const {
-    const std::uint32_t key = shortHash(hash);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t at = key & mask; slots_[at].group != kEmpty; at = (at + 1) & mask) {
-      if (slots_[at].hash == key && sameAs(slots_[at].group)) return slots_[at].group;
-    }
-    return std::nullopt;
-  }
-  void add(std::size_t hash, std::uint32_t group) {
-    if (4 * (count_ + 1) > 3 * slots_.size()) grow();
-    place(slots_, Slot{shortHash(hash), group});
-    ++count_;
-  }
-
- private:
-  static constexpr std::uint32_t kEmpty = UINT32_MAX;
-  struct Slot {
-    std::uint32_t hash = 0;
-    std::uint32_t group = kEmpty;
-  };
-  static std::uint32_t shortHash(std::size_t hash) {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) ^ (static_cast<std::uint64_t>(hash) >> 32));
-  }
-  static void place(std::vector<Slot>& slots, Slot slot) {
-    const std::size_t mask = slots.size() - 1;
-    std::size_t at = slot.hash & mask;
-    while (slots[at].group != kEmpty) at = (at + 1) & mask;
-    slots[at] = slot;
-  }
-  void grow() {
-    std::vector<Slot> grown(2 * slots_.size());
-    for (const Slot& slot : slots_) {
-      if (slot.group != kEmpty) place(grown, slot);
-    }
-    slots_.swap(grown);
-  }
-
-  std::vector<Slot> slots_ = std::vector<Slot>(1024);
-  std::size_t count_ = 0;
-};
-
 // The values of one entry under the keys, its paths kept: a path is valid
 // only until the next is asked for.
 class EntryValues {
@@ -169,6 +121,7 @@ void appendSpelling(std::string& identity, const EntryValue& value, std::string&
 // probing: a collision costs one more folding, so the hash needs no key.
 class RecentFolds {
  public:
+  explicit RecentFolds(std::size_t slots) : slots_(slots) {}
   // Appends `text` folded.
   void append(std::string& out, std::string_view text) {
     Slot& slot = slots_[std::hash<std::string_view>{}(text) % slots_.size()];
@@ -185,7 +138,7 @@ class RecentFolds {
     std::string text;
     std::optional<std::string> folded;
   };
-  std::vector<Slot> slots_ = std::vector<Slot>(4096);
+  std::vector<Slot> slots_;
   TextFolder folder_;
 };
 
@@ -210,60 +163,52 @@ std::string oneLine(std::string text) {
   return text;
 }
 
+// An entry's identity among groups: the values of the keys, spelt or folded.
+class EntryIdentity {
+ public:
+  EntryIdentity(const std::vector<EntryKey>& keys, const std::vector<std::size_t>& places, QueriedEntries& entries,
+                std::size_t recentFolds)
+      : keys_(keys), places_(places), entries_(entries), values_(keys.size()), folds_(recentFolds) {}
+  bool spell(std::size_t item, std::string& out) {
+    last_ = &values_.of(keys_, entries_, places_[item]);
+    for (const EntryValue& value : *last_) appendSpelling(out, value, scratch_, json_);
+    return true;
+  }
+  void fold(std::string& out) {
+    for (const EntryValue& value : *last_) appendGrouping(out, value, scratch_, folds_, json_);
+  }
+
+ private:
+  const std::vector<EntryKey>& keys_;
+  const std::vector<std::size_t>& places_;
+  QueriedEntries& entries_;
+  EntryValues values_;
+  const std::vector<EntryValue>* last_ = nullptr;
+  std::string scratch_;
+  RecentFolds folds_;
+  plist::JsonWriter json_{plist::JsonDialect::Plain};
+};
+
 }  // namespace
 
 EntryGroups::EntryGroups(const std::vector<KeyName>& keys, const std::vector<std::size_t>& places,
                          const plist::Document& document, QueriedEntries& entries) {
   std::vector<EntryKey> found;
   for (const KeyName& key : keys) found.emplace_back(key, document);
-  plist::JsonWriter json(plist::JsonDialect::Plain);
-  RecentFolds folds;
-  GroupTable groups;
-  std::string scratch, spelling, grouping, otherSpelling, otherGrouping;
-  EntryValues current(found.size()), other(found.size());
-  auto spell = [&](std::string& out, const std::vector<EntryValue>& values) {
-    out.clear();
-    for (const EntryValue& value : values) appendSpelling(out, value, scratch, json);
-  };
-  auto fold = [&](std::string& out, const std::vector<EntryValue>& values) {
-    out.clear();
-    for (const EntryValue& value : values) appendGrouping(out, value, scratch, folds, json);
-  };
-  // The previous entry's spelling and group: a library lists an album's
-  // tracks one after another, and an entry spelt as the one before joins its
-  // group without folding, hashing, or reading a first entry far off in
-  // memory (see docs/performance.md).
-  std::string previousSpelling;
-  std::optional<std::uint32_t> previousGroup;
-  groupOf_.reserve(places.size());
-  for (std::size_t place : places) {
-    const std::vector<EntryValue>& values = current.of(found, entries, place);
-    spell(spelling, values);
-    if (previousGroup && spelling == previousSpelling) {
-      groupOf_.push_back(*previousGroup);
-      continue;
-    }
-    fold(grouping, values);
-    const std::size_t hash = plist::seededHash(grouping);
-    // The same as a group's first entry: most often spelt alike, which
-    // spares folding that entry's texts again.
-    auto sameAs = [&](std::uint32_t candidate) {
-      const std::vector<EntryValue>& first = other.of(found, entries, firstPlaces_[candidate]);
-      spell(otherSpelling, first);
-      if (otherSpelling == spelling) return true;
-      fold(otherGrouping, first);
-      return otherGrouping == grouping;
-    };
-    std::optional<std::uint32_t> group = groups.find(hash, sameAs);
-    if (!group) {
-      group = static_cast<std::uint32_t>(firstPlaces_.size());
-      groups.add(hash, *group);
-      firstPlaces_.push_back(place);
-    }
-    groupOf_.push_back(*group);
-    previousGroup = group;
-    previousSpelling.swap(spelling);
-  }
+  // A path is decoded into the entries' one buffer: those groups are found
+  // on one thread.
+  const bool readsPath =
+      std::any_of(keys.begin(), keys.end(), [](const KeyName& key) { return key.kind == KeyName::Kind::Path; });
+  const unsigned slices = readsPath ? 1 : workSlices(places.size());
+  // 4,096 texts folded lately in all, shared out among the slices, each a
+  // run of the entries: a cache of that size for each took a twentieth of
+  // the peak memory of a listing of distinct texts.
+  const std::size_t recentFolds = std::max<std::size_t>(512, 4096 / slices);
+  GroupsInOrder groups =
+      groupInOrder(places.size(), slices, [&] { return EntryIdentity(found, places, entries, recentFolds); });
+  groupOf_ = std::move(groups.groupOf);
+  firstPlaces_.reserve(groups.firstItems.size());
+  for (std::size_t item : groups.firstItems) firstPlaces_.push_back(places[item]);
 }
 
 GroupCells::GroupCells(const std::vector<KeyName>& keys, const plist::Document& document, Form form) : form_(form) {

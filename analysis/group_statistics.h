@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "analysis/entry_groups.h"
@@ -13,8 +14,8 @@
 class GroupStatistics {
  public:
   struct Row {
-    std::vector<std::optional<std::string>> cells;  // one per key, in the form asked for
     TrackTotals totals;
+    std::size_t firstCell = 0;  // of cells(): one per key
   };
 
   // The groups of `places`, places of track entries of `document`, by
@@ -25,8 +26,18 @@ class GroupStatistics {
   const std::vector<KeyName>& keys() const { return keys_; }
   // By tracks, most first; ties in the order each group first appears.
   const std::vector<Row>& rows() const { return rows_; }
+  // The cell of a row's key `k`, in the form asked for; nothing where the
+  // group has no value.
+  std::optional<std::string_view> cell(const Row& row, std::size_t k) const;
 
  private:
+  // A cell's end in cellBytes_, its top bit set for a cell without a value.
+  static constexpr std::size_t kNoValue = ~(~std::size_t{0} >> 1);
+
   std::vector<KeyName> keys_;
   std::vector<Row> rows_;
+  // The cells of all rows in one block: a row's own strings took a fifth of
+  // the peak memory of a table of a group per track.
+  std::string cellBytes_;
+  std::vector<std::size_t> cellEnds_;
 };

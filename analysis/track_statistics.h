@@ -3,49 +3,24 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
-#include <string_view>
-#include <unordered_set>
+#include <vector>
 
 #include "analysis/track_totals.h"
-#include "platform/seeded_hash.h"
-#include "query/folded_text.h"
+#include "query/query_key.h"
 
 class TrackStatistics {
  public:
-  explicit TrackStatistics(const plist::Document& document) : keys_(document) {}
-
-  // Counts one track entry of the document; a track listed twice counts
-  // twice in the totals.
-  void add(plist::Value entry);
+  // Of `places`, places of `entries` whose dictionaries are track entries of
+  // `document`; a track listed twice counts twice in the totals. Texts are
+  // told apart in the folded form.
+  TrackStatistics(const plist::Document& document, QueriedEntries& entries, const std::vector<std::size_t>& places);
 
   const TrackTotals& totals() const { return totals_; }
-  std::size_t artists() const { return artists_.count(); }
-  std::size_t albums() const { return albums_.count(); }
-  std::size_t genres() const { return genres_.count(); }
+  std::size_t artists() const { return artists_; }
+  std::size_t albums() const { return albums_; }
+  std::size_t genres() const { return genres_; }
 
  private:
-  // Texts told apart in the folded form. Each text as the file spells it is
-  // folded once: a library repeats its artists and genres track after track.
-  class DistinctTexts {
-   public:
-    void add(std::string_view text) { addSpelling(text, std::string_view()); }
-    // A pair of texts, as one.
-    void addPair(std::string_view first, std::string_view second) { addSpelling(first, second, true); }
-    std::size_t count() const { return distinct_.size(); }
-
-   private:
-    void addSpelling(std::string_view first, std::string_view second, bool pair = false);
-    // Keyed, so that no file can make its texts share a bucket.
-    struct Hash {
-      std::size_t operator()(const std::string& text) const { return plist::seededHash(text); }
-    };
-    std::unordered_set<std::string, Hash> spellings_, distinct_;
-    TextFolder folder_;
-    std::string scratch_, folded_;
-  };
-
-  TrackFigureKeys keys_;
   TrackTotals totals_;
-  DistinctTexts artists_, albums_, genres_;
+  std::size_t artists_ = 0, albums_ = 0, genres_ = 0;
 };

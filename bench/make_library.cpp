@@ -1,9 +1,12 @@
-// make_library N SEED OUT.xml [PLAYLISTS SIZE]: writes a synthetic library of N tracks, laid
-// out like a desktop player's XML export, for the benchmark. The same N and
-// SEED give the same bytes on every platform: the generator uses its own
-// random numbers and date arithmetic, nothing from the standard library whose
-// results may differ between implementations. With PLAYLISTS and SIZE its
+// make_library [--distinct] N SEED OUT.xml [PLAYLISTS SIZE]: writes a synthetic library of N
+// tracks, laid out like a desktop player's XML export, for the benchmark. The
+// same N and SEED give the same bytes on every platform: the generator uses its
+// own random numbers and date arithmetic, nothing from the standard library
+// whose results may differ between implementations. With PLAYLISTS and SIZE its
 // playlists are that many of SIZE tracks each, drawn from the whole library.
+// --distinct gives each track an album of its own by an artist of its own, and
+// a numbered name, album, artist and composer: texts that hardly ever repeat,
+// the worst case for grouping, sorting and the reader's shared texts.
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
@@ -311,7 +314,8 @@ struct Album {
   std::int64_t added;
 };
 
-Album makeAlbum(Random& random) {
+// `serial`, when not 0, is put after the album's texts to keep them apart.
+Album makeAlbum(Random& random, std::int64_t serial) {
   Album album;
   album.compilation = random.percent(5);
   album.albumArtist = album.compilation || random.percent(60);
@@ -328,13 +332,21 @@ Album makeAlbum(Random& random) {
   album.discCount = random.percent(8) ? 2 : 1;
   album.year = static_cast<int>(random.between(1955, 2019));
   album.added = random.between(kFirstDate, kLastDate);
+  if (serial != 0) {
+    const std::string number = " " + std::to_string(serial);
+    album.artist += number;
+    album.name += number;
+    if (!album.composer.empty()) album.composer += number;
+    album.trackCount = 1;
+    album.discCount = 1;
+  }
   return album;
 }
 
 class TrackWriter {
  public:
-  TrackWriter(Writer& out, Random& random, std::string_view mediaFolder)
-      : out_(out), random_(random), mediaFolder_(mediaFolder) {}
+  TrackWriter(Writer& out, Random& random, std::string_view mediaFolder, bool distinct)
+      : out_(out), random_(random), mediaFolder_(mediaFolder), distinct_(distinct) {}
 
   void text(std::string_view key, std::string_view value) {
     out_ << "\t\t\t<key>" << key << "</key><string>" << xmlText(value, namedAmp_) << "</string>\n";
@@ -361,8 +373,9 @@ class TrackWriter {
     const bool video = r.percent(2);
     const bool remote = !video && r.percent(1);  // in the cloud only: no Location
     const bool purchased = video ? r.percent(60) : album.format->purchased || remote;
-    const std::string artist = album.compilation ? artistName(r) : album.artist;
-    const std::string name = titleText(r);
+    const std::string serial = distinct_ ? " " + std::to_string(id) : "";
+    const std::string artist = album.compilation ? artistName(r) + serial : album.artist;
+    const std::string name = titleText(r) + serial;
     const std::int64_t totalTime = video ? r.between(600000, 7200000) : r.between(90000, 480000);
     const int bitRate = video ? 1500 : album.format->bitRate;
     const std::int64_t added = album.added + r.between(0, 120);
@@ -461,6 +474,7 @@ class TrackWriter {
   Writer& out_;
   Random& random_;
   std::string_view mediaFolder_;
+  bool distinct_;
   bool namedAmp_ = false;
 };
 
@@ -586,7 +600,8 @@ struct SampledPlaylists {
   std::size_t count = 0, size = 0;
 };
 
-void writeLibrary(Writer& out, std::int64_t trackCount, std::uint64_t seed, const SampledPlaylists& sampled) {
+void writeLibrary(Writer& out, std::int64_t trackCount, std::uint64_t seed, const SampledPlaylists& sampled,
+                  bool distinct) {
   Random random(seed);
   const std::string mediaFolder = "/Users/listener/Music/iTunes/iTunes Media/";
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -603,12 +618,12 @@ void writeLibrary(Writer& out, std::int64_t trackCount, std::uint64_t seed, cons
   out << "\t<key>Library Persistent ID</key><string>" << persistentId(random) << "</string>\n";
   out << "\t<key>Tracks</key>\n\t<dict>\n";
 
-  TrackWriter tracks(out, random, mediaFolder);
+  TrackWriter tracks(out, random, mediaFolder, distinct);
   Playlists lists;
   std::int64_t id = 1000;
   std::int64_t written = 0;
   while (written < trackCount) {
-    const Album album = makeAlbum(random);
+    const Album album = makeAlbum(random, distinct ? written + 1 : 0);
     for (int disc = 1; disc <= album.discCount && written < trackCount; ++disc) {
       for (int number = 1; number <= album.trackCount && written < trackCount; ++number) {
         id += random.percent(10) ? 4 : 2;
@@ -639,12 +654,17 @@ bool parseNumber(const char* text, std::uint64_t& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  const bool distinct = argc > 1 && std::strcmp(argv[1], "--distinct") == 0;
+  if (distinct) {
+    --argc;
+    ++argv;
+  }
   std::uint64_t tracks = 0, seed = 0, playlists = 0, size = 0;
   const bool sampling = argc == 6;
   if ((argc != 4 && !sampling) || !parseNumber(argv[1], tracks) || !parseNumber(argv[2], seed) || tracks > 100000000 ||
       (sampling && (!parseNumber(argv[4], playlists) || !parseNumber(argv[5], size) || playlists == 0 ||
                     playlists > 100000 || size > 100000000))) {
-    std::fprintf(stderr, "usage: make_library TRACKS SEED OUT.xml [PLAYLISTS SIZE]\n");
+    std::fprintf(stderr, "usage: make_library [--distinct] TRACKS SEED OUT.xml [PLAYLISTS SIZE]\n");
     return 2;
   }
   const SampledPlaylists sampled{static_cast<std::size_t>(playlists), static_cast<std::size_t>(size)};
@@ -654,7 +674,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Writer out(file);
-  writeLibrary(out, static_cast<std::int64_t>(tracks), seed, sampled);
+  writeLibrary(out, static_cast<std::int64_t>(tracks), seed, sampled, distinct);
   out.flush();
   const bool failed = out.failed() || std::ferror(file) != 0;
   const int error = errno;

@@ -300,8 +300,7 @@ int runStatistics(const QXiTunesListingParameters& params, std::optional<std::ui
                   StandardOutput& out) {
   auto analyse = [&](const plist::Document& document, QueriedEntries& entries, const std::vector<std::size_t>& places) {
     if (params.groupKeys.empty()) {
-      TrackStatistics statistics(document);
-      for (std::size_t place : places) statistics.add(entries.dictionary(place));
+      TrackStatistics statistics(document, entries, places);
       json ? writeStatisticsJson(out, statistics) : writeStatisticsLines(out, statistics);
       return;
     }

@@ -97,8 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   analysed.pathRewrite = PathRewrite("/Users", "/home");
   QXiTunesLibrary::analyseTracksWithParameters(analysed, [&](const plist::Document& document, QueriedEntries& entries,
                                                              const std::vector<std::size_t>& places) {
-    TrackStatistics statistics(document);
-    for (std::size_t place : places) statistics.add(entries.dictionary(place));
+    TrackStatistics statistics(document, entries, places);
     writeStatisticsLines(out, statistics);
     writeStatisticsJson(out, statistics);
     writeGroupTable(out, GroupStatistics(analysed.groupKeys, places, document, entries, GroupCells::Form::Text));

@@ -99,9 +99,11 @@ constexpr WideCount kBarLength = 30;
 // The texts of a row's cells, the keys' then the figures', into `cells`:
 // made a row at a time, once for the widths and once to be written, rather
 // than held for a table of many thousand groups.
-void rowCells(std::vector<std::string>& cells, const GroupStatistics::Row& row) {
+void rowCells(std::vector<std::string>& cells, const GroupStatistics& statistics, const GroupStatistics::Row& row) {
   cells.clear();
-  for (const std::optional<std::string>& cell : row.cells) cells.push_back(cell.value_or("(none)"));
+  for (std::size_t k = 0; k < statistics.keys().size(); ++k) {
+    cells.emplace_back(statistics.cell(row, k).value_or("(none)"));
+  }
   appendWideCount(cells.emplace_back(), row.totals.tracks);
   appendDuration(cells.emplace_back(), row.totals.time);
   appendByteSize(cells.emplace_back(), row.totals.size);
@@ -124,7 +126,7 @@ void writeGroupTable(plist::TextSink& out, const GroupStatistics& statistics) {
   widen(header);
   std::vector<std::string> cells;
   for (const GroupStatistics::Row& row : statistics.rows()) {
-    rowCells(cells, row);
+    rowCells(cells, statistics, row);
     widen(cells);
   }
   // Key columns padded on the right, figures on the left: no line ends in a
@@ -143,7 +145,7 @@ void writeGroupTable(plist::TextSink& out, const GroupStatistics& statistics) {
   // The first row is the largest group.
   const WideCount largest = statistics.rows().empty() ? 1 : statistics.rows().front().totals.tracks;
   for (const GroupStatistics::Row& row : statistics.rows()) {
-    rowCells(cells, row);
+    rowCells(cells, statistics, row);
     writeCells(cells);
     // 30 × tracks / largest, halves up, in integers; never less than one.
     WideCount length = std::max<WideCount>(1, (2 * kBarLength * row.totals.tracks + largest) / (2 * largest));
@@ -156,10 +158,10 @@ void writeGroupTable(plist::TextSink& out, const GroupStatistics& statistics) {
 void writeGroupJsonLines(plist::TextSink& out, const GroupStatistics& statistics) {
   for (const GroupStatistics::Row& row : statistics.rows()) {
     out.append('{');
-    for (std::size_t k = 0; k < row.cells.size(); ++k) {
+    for (std::size_t k = 0; k < statistics.keys().size(); ++k) {
       plist::appendJsonString(out, statistics.keys()[k].text);
       out.append(':');
-      out.append(row.cells[k] ? std::string_view(*row.cells[k]) : std::string_view("null"));
+      out.append(statistics.cell(row, k).value_or("null"));
       out.append(',');
     }
     writeJsonCounts(out, {{"Tracks", row.totals.tracks},

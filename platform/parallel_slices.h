@@ -2,10 +2,18 @@
 // threads: the records of a large library are made as its document was read.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <thread>
 #include <vector>
+
+#include "platform/reading_threads.h"
+
+// The slices that work over `items` items is cut into: one for each core the
+// library was read with, from 8,192 items on, as a long listing is written;
+// fewer would not repay the threads' start.
+inline unsigned workSlices(std::size_t items) { return items >= 8192 ? std::max(plist::readingThreads(), 1u) : 1u; }
 
 // Runs work(slice, first, last) for each of `slices` slices of [0, count),
 // the first on the calling thread. A slice whose thread cannot start runs

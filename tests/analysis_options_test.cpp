@@ -226,4 +226,55 @@ TEST(AnalysisOptions, MissingListsTheTracksWhoseFileIsNotThere) {
       });
 }
 
+// A large library's analyses are made on several threads, a slice of the
+// tracks each: the same bytes as on one core. Its groups cross the slices'
+// bounds, spelt in other cases and compositions there, with runs of tracks
+// alike and values missing or of other kinds.
+TEST(AnalysisOptions, ALargeLibraryIsAnalysedAsOnOneCore) {
+  std::string library = "<plist version=\"1.0\"><dict><key>Tracks</key><dict>\n";
+  const char* const kArtists[] = {"Björk", "Bjo\xCC\x88rk", "BJÖRK", "The Band", "the band", "Solo"};
+  for (int id = 1; id <= 9000; ++id) {
+    const std::string key = std::to_string(id);
+    const int album = id / 7;
+    library += "<key>" + key + "</key><dict><key>Track ID</key><integer>" + key + "</integer>";
+    library += "<key>Name</key><string>" + std::string(id % 5 == 0 ? "Song " : "song ") + std::to_string(id % 611) +
+               "</string>";
+    if (album % 11 != 0) library += "<key>Artist</key><string>" + std::string(kArtists[album % 6]) + "</string>";
+    if (album % 4 == 0) library += "<key>Album Artist</key><string>Various</string>";
+    library += "<key>Album</key><string>Album " + std::to_string(album % 700) + "</string>";
+    library += album % 9 == 0 ? "<key>Genre</key><integer>3</integer>"
+                              : "<key>Genre</key><string>" + std::string(album % 2 ? "Rock" : "ROCK") + "</string>";
+    library += "<key>Year</key><integer>" + std::to_string(1990 + album % 13) + "</integer>";
+    library += "<key>Total Time</key><integer>" + std::to_string(1000 * id) + "</integer>";
+    library += "<key>Size</key><integer>" + std::to_string(7 * id) + "</integer>";
+    library += "<key>Location</key><string>file:///m/" + std::to_string(id % 3000) + ".mp3</string></dict>\n";
+  }
+  library += "</dict></dict></plist>";
+  TempDirectory home;
+  const std::string file = home.write("long.xml", library);
+  const std::vector<std::vector<std::string>> analyses = {
+      {"--stats"},
+      {"--stats", "--json"},
+      {"--stats", "-by", "Genre"},
+      {"--stats", "-by", "Artist, Album"},
+      {"--stats", "-by", "Artist, Album", "--json", "-limit", "40"},
+      {"--stats", "-by", "Year, Genre"},
+      {"--stats", "-by", "path", "-where", "Year < 1995"},
+      {"--list", "--duplicates", "-format", "%{Track ID}"},
+      {"--list", "--duplicates", "-by", "Artist", "-limit", "500", "-format", "%{Track ID}"},
+  };
+  for (const std::vector<std::string>& analysis : analyses) {
+    std::vector<std::string> argv = {"trelmix", "-library", file};
+    argv.insert(argv.begin() + 1, analysis.begin(), analysis.end());
+    SCOPED_TRACE(argv[1] + " " + argv[2]);
+    ProgramSetup setup{argv, {"HOME=" + home.path().string()}};
+    ProgramRun atOnce = runProgram(TRELMIX_PATH, setup);
+    ProgramRun single = runOnOneCore(TRELMIX_PATH, setup);
+    ASSERT_EQ(atOnce.status, 0) << atOnce.err;
+    EXPECT_NE(atOnce.out, "");
+    EXPECT_TRUE(atOnce.out == single.out);
+    EXPECT_EQ(atOnce.err, single.err);
+  }
+}
+
 }  // namespace

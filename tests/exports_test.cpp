@@ -2,7 +2,6 @@
 // %{KEY:-TEXT}, with their refusals.
 #include <gtest/gtest.h>
 
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -340,21 +339,7 @@ TEST(Exports, ALongListingIsWrittenAsOnOneCore) {
       "<dict><key>Track ID</key><integer>2</integer></dict></array></dict></array></dict></plist>";
   TempDirectory home;
   const std::string file = home.write("long.xml", library);
-  cpu_set_t every;
-  ASSERT_EQ(sched_getaffinity(0, sizeof every, &every), 0);
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (!CPU_ISSET(cpu, &every)) continue;
-    CPU_SET(cpu, &one);
-    break;
-  }
-  auto onOneCore = [&](const ProgramSetup& setup) {
-    EXPECT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    ProgramRun run = runProgram(TRELMIX_PATH, setup);
-    EXPECT_EQ(sched_setaffinity(0, sizeof every, &every), 0);
-    return run;
-  };
+  auto onOneCore = [](const ProgramSetup& setup) { return runOnOneCore(TRELMIX_PATH, setup); };
   const std::string lost = ": a text holds a character XML cannot carry; written as U+FFFD\n";
   const std::string inFileOrder =
       "trelmix: track 2999" + lost + "trelmix: track 5998" + lost + "trelmix: track 8997" + lost;

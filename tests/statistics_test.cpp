@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include "analysis/total_text.h"
 #include "analysis/track_statistics.h"
@@ -55,8 +57,9 @@ std::string track(const std::string& keys) { return "<dict>" + keys + "</dict>";
 
 // The statistics of every entry of `entries`, as lines and as JSON.
 std::pair<std::string, std::string> statisticsOf(ArrayEntries& entries) {
-  TrackStatistics statistics(entries.document());
-  for (std::size_t place = 0; place < entries.size(); ++place) statistics.add(entries.dictionary(place));
+  std::vector<std::size_t> places(entries.size());
+  std::iota(places.begin(), places.end(), 0);
+  TrackStatistics statistics(entries.document(), entries, places);
   StringSink lines, json;
   writeStatisticsLines(lines, statistics);
   writeStatisticsJson(json, statistics);
@@ -111,9 +114,7 @@ TEST(TrackStatistics, ATrackAddedTwiceCountsTwice) {
   ArrayEntries entries(
       track("<key>Artist</key><string>A</string><key>Total Time</key><integer>61000</integer>"
             "<key>Size</key><integer>2048</integer><key>Play Count</key><integer>3</integer>"));
-  TrackStatistics statistics(entries.document());
-  statistics.add(entries.dictionary(0));
-  statistics.add(entries.dictionary(0));
+  TrackStatistics statistics(entries.document(), entries, {0, 0});
   StringSink lines;
   writeStatisticsLines(lines, statistics);
   EXPECT_EQ(lines.text(),

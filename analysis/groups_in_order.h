@@ -1,0 +1,189 @@
+// The groups that a run of items falls into by an identity of each, numbered
+// in the order each group's first item comes: found on a few threads, a
+// slice of the items each, and merged in slice order, so that the numbers
+// are those one thread finds.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/parallel_slices.h"
+#include "platform/seeded_hash.h"
+
+// Groups by the hash of their identity, each found again by its first item:
+// the table holds no bytes of its own and 8 per slot, as there may be a
+// group for nearly every item. The hash is keyed, so that no file can make
+// its values share a run of slots.
+class GroupTable {
+ public:
+  // The group that `sameAs` (given a group) finds among those of `hash`,
+  // or nothing.
+  template <typename SameAs>
+  std::optional<std::uint32_t> find(std::size_t hash, SameAs sameAs) const {
+    const std::uint32_t key = shortHash(hash);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = key & mask; slots_[at].group != kEmpty; at = (at + 1) & mask) {
+      if (slots_[at].hash == key && sameAs(slots_[at].group)) return slots_[at].group;
+    }
+    return std::nullopt;
+  }
+  void add(std::size_t hash, std::uint32_t group) {
+    if (4 * (count_ + 1) > 3 * slots_.size()) grow();
+    place(slots_, Slot{shortHash(hash), group});
+    ++count_;
+  }
+
+ private:
+  static constexpr std::uint32_t kEmpty = UINT32_MAX;
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t group = kEmpty;
+  };
+  static std::uint32_t shortHash(std::size_t hash) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(hash) ^ (static_cast<std::uint64_t>(hash) >> 32));
+  }
+  static void place(std::vector<Slot>& slots, Slot slot) {
+    const std::size_t mask = slots.size() - 1;
+    std::size_t at = slot.hash & mask;
+    while (slots[at].group != kEmpty) at = (at + 1) & mask;
+    slots[at] = slot;
+  }
+  void grow() {
+    std::vector<Slot> grown(2 * slots_.size());
+    for (const Slot& slot : slots_) {
+      if (slot.group != kEmpty) place(grown, slot);
+    }
+    slots_.swap(grown);
+  }
+
+  std::vector<Slot> slots_ = std::vector<Slot>(1024);
+  std::size_t count_ = 0;
+};
+
+struct GroupsInOrder {
+  static constexpr std::uint32_t kNoGroup = UINT32_MAX;
+  // The group of each item; kNoGroup for an item without an identity.
+  std::vector<std::uint32_t> groupOf;
+  // The first item of each group.
+  std::vector<std::size_t> firstItems;
+};
+
+// Groups the items [0, count) on `slices` slices at once. Each slice has an
+// identity of its own, made by makeIdentity(), which offers:
+//   bool spell(std::size_t item, std::string& out): writes the item's
+//     identity as it is spelt (out is empty); false where it has none;
+//   void fold(std::string& out): writes the identity of the item spelt last
+//     as groups tell it apart (out is empty).
+// Items spelt alike are in one group; so are items whose folded identities
+// are equal. Each item's identity is spelt once or twice and folded at most
+// once more than it is spelt where its spelling is new to its slice.
+template <class MakeIdentity>
+GroupsInOrder groupInOrder(std::size_t count, unsigned slices, MakeIdentity makeIdentity) {
+  GroupsInOrder result;
+  result.groupOf.resize(count);
+  struct Slice {
+    std::vector<std::size_t> firstItems;
+    std::vector<std::size_t> hashes;    // of each group's folded identity
+    std::vector<std::uint32_t> merged;  // each group's number in the whole
+  };
+  std::vector<Slice> parts(slices);
+  forEachSlice(count, slices, [&](unsigned slice, std::size_t first, std::size_t last) {
+    Slice& part = parts[slice];
+    auto identity = makeIdentity();
+    GroupTable groups;
+    std::string spelling, grouping, otherSpelling, otherGrouping;
+    // The previous item's spelling and group: a library lists an album's
+    // tracks one after another, and an item spelt as the one before joins
+    // its group without folding, hashing, or reading a first item far off
+    // in memory (see docs/performance.md).
+    std::string previousSpelling;
+    std::uint32_t previousGroup = GroupsInOrder::kNoGroup;
+    for (std::size_t item = first; item < last; ++item) {
+      spelling.clear();
+      if (!identity.spell(item, spelling)) {
+        result.groupOf[item] = GroupsInOrder::kNoGroup;
+        continue;
+      }
+      if (previousGroup != GroupsInOrder::kNoGroup && spelling == previousSpelling) {
+        result.groupOf[item] = previousGroup;
+        continue;
+      }
+      grouping.clear();
+      identity.fold(grouping);
+      const std::size_t hash = plist::seededHash(grouping);
+      // The same as a group's first item: most often spelt alike, which
+      // spares folding that item's identity again.
+      auto sameAs = [&](std::uint32_t candidate) {
+        otherSpelling.clear();
+        identity.spell(part.firstItems[candidate], otherSpelling);
+        if (otherSpelling == spelling) return true;
+        otherGrouping.clear();
+        identity.fold(otherGrouping);
+        return otherGrouping == grouping;
+      };
+      std::optional<std::uint32_t> group = groups.find(hash, sameAs);
+      if (!group) {
+        group = static_cast<std::uint32_t>(part.firstItems.size());
+        groups.add(hash, *group);
+        part.firstItems.push_back(item);
+        part.hashes.push_back(hash);
+      }
+      result.groupOf[item] = *group;
+      previousGroup = *group;
+      previousSpelling.swap(spelling);
+    }
+  });
+
+  // A slice's groups join the whole in the order of their first items, the
+  // slices in theirs: a group new to the whole comes after every group an
+  // earlier item began.
+  auto identity = makeIdentity();
+  GroupTable groups;
+  std::string spelling, grouping, otherSpelling, otherGrouping;
+  for (Slice& part : parts) {
+    part.merged.resize(part.firstItems.size());
+    for (std::size_t local = 0; local < part.firstItems.size(); ++local) {
+      const std::size_t item = part.firstItems[local];
+      bool folded = false;
+      auto sameAs = [&](std::uint32_t candidate) {
+        spelling.clear();
+        identity.spell(item, spelling);
+        otherSpelling.clear();
+        identity.spell(result.firstItems[candidate], otherSpelling);
+        if (otherSpelling == spelling) return true;
+        otherGrouping.clear();
+        identity.fold(otherGrouping);
+        if (!folded) {
+          spelling.clear();
+          identity.spell(item, spelling);
+          grouping.clear();
+          identity.fold(grouping);
+          folded = true;
+        }
+        return otherGrouping == grouping;
+      };
+      std::optional<std::uint32_t> group = slices == 1 ? std::nullopt : groups.find(part.hashes[local], sameAs);
+      if (!group) {
+        group = static_cast<std::uint32_t>(result.firstItems.size());
+        if (slices > 1) groups.add(part.hashes[local], *group);
+        result.firstItems.push_back(item);
+      }
+      part.merged[local] = *group;
+    }
+    std::vector<std::size_t>().swap(part.firstItems);
+    std::vector<std::size_t>().swap(part.hashes);
+  }
+  if (slices > 1) {
+    forEachSlice(count, slices, [&](unsigned slice, std::size_t first, std::size_t last) {
+      const std::vector<std::uint32_t>& merged = parts[slice].merged;
+      for (std::size_t item = first; item < last; ++item) {
+        std::uint32_t& group = result.groupOf[item];
+        if (group != GroupsInOrder::kNoGroup) group = merged[group];
+      }
+    });
+  }
+  return result;
+}
