@@ -236,21 +236,26 @@ class XmlReader final : public PartReader {
         selfClosing = true;
         return true;
       }
-      // name = "value"
-      const char* nameStart = p_;
-      while (p_ != end_ && !isSpace(*p_) && *p_ != '=' && *p_ != '>' && *p_ != '/') ++p_;
-      if (p_ == nameStart) return fail(ReadError::MalformedMarkup, p_);
-      skipSpace();
-      if (p_ == end_) return fail(ReadError::UnexpectedEnd, p_);
-      if (*p_ != '=') return fail(ReadError::MalformedMarkup, p_);
-      ++p_;
-      skipSpace();
-      if (p_ == end_) return fail(ReadError::UnexpectedEnd, p_);
-      if (*p_ != '"' && *p_ != '\'') return fail(ReadError::MalformedMarkup, p_);
-      const char* close = static_cast<const char*>(std::memchr(p_ + 1, *p_, static_cast<std::size_t>(end_ - p_ - 1)));
-      if (close == nullptr) return fail(ReadError::UnexpectedEnd, p_);
-      p_ = close + 1;
+      if (!skipAttribute()) return false;
     }
+  }
+
+  // name = "value"
+  bool skipAttribute() {
+    const char* nameStart = p_;
+    while (p_ != end_ && !isSpace(*p_) && *p_ != '=' && *p_ != '>' && *p_ != '/') ++p_;
+    if (p_ == nameStart) return fail(ReadError::MalformedMarkup, p_);
+    skipSpace();
+    if (p_ == end_) return fail(ReadError::UnexpectedEnd, p_);
+    if (*p_ != '=') return fail(ReadError::MalformedMarkup, p_);
+    ++p_;
+    skipSpace();
+    if (p_ == end_) return fail(ReadError::UnexpectedEnd, p_);
+    if (*p_ != '"' && *p_ != '\'') return fail(ReadError::MalformedMarkup, p_);
+    const char* close = static_cast<const char*>(std::memchr(p_ + 1, *p_, static_cast<std::size_t>(end_ - p_ - 1)));
+    if (close == nullptr) return fail(ReadError::UnexpectedEnd, p_);
+    p_ = close + 1;
+    return true;
   }
 
   // The character data of a leaf element, up to and past its closing tag.
@@ -287,35 +292,16 @@ class XmlReader final : public PartReader {
         s = findSpecialByte(s + 1, end_);
       }
       if (s == end_) return fail(ReadError::UnexpectedEnd, tagStart);
-      const char* lt = s;
-      if (lt + 1 < end_ && lt[1] == '/') {
-        content.raw = std::string_view(start, static_cast<std::size_t>(lt - start));
-        p_ = lt;
-        Element closed;
-        if (!closeTag(element, closed))
-          return fail(p_ == end_ ? ReadError::UnexpectedEnd : ReadError::MismatchedTag, lt);
-        if (closed != element) return fail(ReadError::MismatchedTag, lt);
-        break;
-      }
+      if (s + 1 < end_ && s[1] == '/') break;
       seen |= kNeedsDecoding;
-      if (endsInside(lt, end_, "<![CDATA[") || endsInside(lt, end_, "<!--")) return fail(ReadError::UnexpectedEnd, lt);
-      const char* close = nullptr;
-      if (startsWith(lt, end_, "<![CDATA[")) {
-        close = find(lt + 9, end_, "]]>");
-        if (close != end_) close += 3;
-      } else if (startsWith(lt, end_, "<!--")) {
-        close = find(lt + 4, end_, "-->");
-        if (close != end_) close += 3;
-      } else if (startsWith(lt, end_, "<?")) {
-        close = find(lt + 2, end_, "?>");
-        if (close != end_) close += 2;
-      } else {
-        return fail(ReadError::ElementInText, lt);
-      }
-      if (close == end_) return fail(ReadError::UnexpectedEnd, lt);
-      if (std::memchr(lt, '\0', static_cast<std::size_t>(close - lt)) != nullptr) seen |= kNul;
-      s = close;
+      s = pastMarkupInText(s, seen);
+      if (s == nullptr) return false;
     }
+    content.raw = std::string_view(start, static_cast<std::size_t>(s - start));
+    p_ = s;
+    Element closed;
+    if (!closeTag(element, closed)) return fail(p_ == end_ ? ReadError::UnexpectedEnd : ReadError::MismatchedTag, s);
+    if (closed != element) return fail(ReadError::MismatchedTag, s);
     if (seen & kNul) {
       const void* nul = std::memchr(content.raw.data(), '\0', content.raw.size());
       return fail(ReadError::NulCharacter, static_cast<const char*>(nul));
@@ -324,71 +310,46 @@ class XmlReader final : public PartReader {
     return true;
   }
 
+  // Past the CDATA section, comment or processing instruction at `lt` inside
+  // a leaf's content, a NUL in it added to `seen`; null when it is refused.
+  const char* pastMarkupInText(const char* lt, unsigned& seen) {
+    if (endsInside(lt, end_, "<![CDATA[") || endsInside(lt, end_, "<!--")) {
+      return fail(ReadError::UnexpectedEnd, lt), nullptr;
+    }
+    const char* close = nullptr;
+    if (startsWith(lt, end_, "<![CDATA[")) {
+      close = find(lt + 9, end_, "]]>");
+      if (close != end_) close += 3;
+    } else if (startsWith(lt, end_, "<!--")) {
+      close = find(lt + 4, end_, "-->");
+      if (close != end_) close += 3;
+    } else if (startsWith(lt, end_, "<?")) {
+      close = find(lt + 2, end_, "?>");
+      if (close != end_) close += 2;
+    } else {
+      return fail(ReadError::ElementInText, lt), nullptr;
+    }
+    if (close == end_) return fail(ReadError::UnexpectedEnd, lt), nullptr;
+    if (std::memchr(lt, '\0', static_cast<std::size_t>(close - lt)) != nullptr) seen |= kNul;
+    return close;
+  }
+
   // Decodes `raw` into `out`, which has room for raw.size() bytes (decoding
   // never lengthens), and returns the end of what it wrote.
   char* decodeText(std::string_view raw, char* out) {
     const char* p = raw.data();
     const char* end = p + raw.size();
+    // A high surrogate of a character reference, waiting for the low one.
     std::uint32_t highSurrogate = 0;
-    auto flushSurrogate = [&] {
-      if (highSurrogate != 0) out = putUtf8(out, 0xFFFD);
-      highSurrogate = 0;
-    };
     while (p != end) {
-      char c = *p;
-      if (c == '&') {
-        const char* semi = static_cast<const char*>(std::memchr(p, ';', static_cast<std::size_t>(end - p)));
-        if (semi == nullptr || semi == p + 1) return fail(ReadError::MalformedEntity, p), nullptr;
-        std::string_view name(p + 1, static_cast<std::size_t>(semi - p - 1));
-        if (name[0] == '#') {
-          std::uint32_t cp = 0;
-          if (!characterReference(name.substr(1), cp)) return fail(ReadError::InvalidCharacterReference, p), nullptr;
-          if (cp >= 0xDC00 && cp <= 0xDFFF && highSurrogate != 0) {
-            out = putUtf8(out, 0x10000 + ((highSurrogate - 0xD800) << 10) + (cp - 0xDC00));
-            highSurrogate = 0;
-          } else {
-            flushSurrogate();
-            if (cp >= 0xD800 && cp <= 0xDBFF)
-              highSurrogate = cp;
-            else
-              out = putUtf8(out, cp >= 0xDC00 && cp <= 0xDFFF ? 0xFFFD : cp);
-          }
-          p = semi + 1;
-          continue;
-        }
-        flushSurrogate();
-        char decoded;
-        if (name == "amp")
-          decoded = '&';
-        else if (name == "lt")
-          decoded = '<';
-        else if (name == "gt")
-          decoded = '>';
-        else if (name == "quot")
-          decoded = '"';
-        else if (name == "apos")
-          decoded = '\'';
-        else
-          return fail(name.find_first_of(" \t\n\r<&") != std::string_view::npos ? ReadError::MalformedEntity
-                                                                                : ReadError::UnknownEntity,
-                      p),
-                 nullptr;
-        *out++ = decoded;
-        p = semi + 1;
+      if (*p == '&') {
+        p = decodeReference(p, end, out, highSurrogate);
+        if (p == nullptr) return nullptr;
         continue;
       }
-      flushSurrogate();
-      if (c == '<') {
-        // Only CDATA, comments and processing instructions reach here.
-        if (startsWith(p, end, "<![CDATA[")) {
-          const char* close = find(p + 9, end, "]]>");
-          out = copyNormalisingNewlines(p + 9, close, out);
-          p = close + 3;
-        } else if (startsWith(p, end, "<!--")) {
-          p = find(p + 4, end, "-->") + 3;
-        } else {
-          p = find(p + 2, end, "?>") + 2;
-        }
+      out = flushSurrogate(out, highSurrogate);
+      if (*p == '<') {
+        p = decodeMarkupInText(p, end, out);
         continue;
       }
       // Character data, up to the next reference or markup.
@@ -397,8 +358,75 @@ class XmlReader final : public PartReader {
       out = copyNormalisingNewlines(p, stop, out);
       p = stop;
     }
-    flushSurrogate();
+    return flushSurrogate(out, highSurrogate);
+  }
+
+  // Decodes the reference that starts at `p` into `out`, and returns where
+  // it ends, or null when it is refused.
+  const char* decodeReference(const char* p, const char* end, char*& out, std::uint32_t& highSurrogate) {
+    const char* semi = static_cast<const char*>(std::memchr(p, ';', static_cast<std::size_t>(end - p)));
+    if (semi == nullptr || semi == p + 1) return fail(ReadError::MalformedEntity, p), nullptr;
+    std::string_view name(p + 1, static_cast<std::size_t>(semi - p - 1));
+    if (name[0] == '#') {
+      std::uint32_t cp = 0;
+      if (!characterReference(name.substr(1), cp)) return fail(ReadError::InvalidCharacterReference, p), nullptr;
+      out = putReferencedCharacter(out, cp, highSurrogate);
+      return semi + 1;
+    }
+    out = flushSurrogate(out, highSurrogate);
+    const char decoded = predefinedEntity(name);
+    if (decoded == '\0') {
+      const bool malformed = name.find_first_of(" \t\n\r<&") != std::string_view::npos;
+      return fail(malformed ? ReadError::MalformedEntity : ReadError::UnknownEntity, p), nullptr;
+    }
+    *out++ = decoded;
+    return semi + 1;
+  }
+
+  // A character reference's code point: the halves of a surrogate pair, each
+  // a reference of its own, make one character; a half alone is U+FFFD.
+  static char* putReferencedCharacter(char* out, std::uint32_t cp, std::uint32_t& highSurrogate) {
+    const bool low = cp >= 0xDC00 && cp <= 0xDFFF;
+    if (low && highSurrogate != 0) {
+      out = putUtf8(out, 0x10000 + ((highSurrogate - 0xD800) << 10) + (cp - 0xDC00));
+      highSurrogate = 0;
+      return out;
+    }
+    out = flushSurrogate(out, highSurrogate);
+    if (cp >= 0xD800 && cp <= 0xDBFF) {
+      highSurrogate = cp;
+      return out;
+    }
+    return putUtf8(out, low ? 0xFFFD : cp);
+  }
+
+  static char* flushSurrogate(char* out, std::uint32_t& highSurrogate) {
+    if (highSurrogate != 0) out = putUtf8(out, 0xFFFD);
+    highSurrogate = 0;
     return out;
+  }
+
+  // The character of one of XML's five entities, or NUL for another name.
+  static char predefinedEntity(std::string_view name) {
+    if (name == "amp") return '&';
+    if (name == "lt") return '<';
+    if (name == "gt") return '>';
+    if (name == "quot") return '"';
+    if (name == "apos") return '\'';
+    return '\0';
+  }
+
+  // The CDATA section, comment or processing instruction at `p`, which
+  // markedUpContent() found closed: a section's text goes to `out`. Returns
+  // where it ends.
+  static const char* decodeMarkupInText(const char* p, const char* end, char*& out) {
+    if (startsWith(p, end, "<![CDATA[")) {
+      const char* close = find(p + 9, end, "]]>");
+      out = copyNormalisingNewlines(p + 9, close, out);
+      return close + 3;
+    }
+    if (startsWith(p, end, "<!--")) return find(p + 4, end, "-->") + 3;
+    return find(p + 2, end, "?>") + 2;
   }
 
   // The one place where line ends are normalised: CR LF and a lone CR read as LF.
@@ -516,6 +544,11 @@ class XmlReader final : public PartReader {
     return plist_ != PlistElement::HoldingValue;
   }
 
+  // Where the reading stands after an element's tag and what it read of the
+  // element: it reads on, it is done (the root or the part is whole), or it
+  // failed.
+  enum class Step : std::uint8_t { Next, Done, Failed };
+
   bool values() {
     for (;;) {
       if (!skipBetweenElements(ReadError::UnexpectedText)) return false;
@@ -526,40 +559,46 @@ class XmlReader final : public PartReader {
         if (turn == Turn::Stopped) return true;
         if (turn == Turn::Moved) continue;
       }
-      const char* tagStart = p_;
-      if (p_ + 1 < end_ && p_[1] == '/') {
-        if (part_ != nullptr && builder_.depth() == 1) return stopPart(!builder_.keyPending()), true;
-        if (!closeContainer(tagStart)) return false;
-        if (rootComplete()) return true;
-        continue;
-      }
-      Element element;
-      bool selfClosing = false;
-      if (!startTag(element, selfClosing)) return false;
-      if (!placeValue(element, tagStart)) return false;
-      if (element == Element::Key) {
-        if (!key(tagStart, selfClosing) || !entriesAfterKey()) return false;
-        continue;
-      }
-
-      if (element == Element::Dict || element == Element::Array || element == Element::Plist) {
-        if (selfClosing) {
-          if (element == Element::Plist) return fail(ReadError::EmptyPlist, tagStart);
-          element == Element::Dict ? builder_.beginDictionary() : builder_.beginArray();
-          builder_.endContainer();
-          if (rootComplete()) return true;
-          continue;
-        }
-        if (element == Element::Dict) builder_.beginDictionary();
-        if (element == Element::Array) builder_.beginArray();
-        if (element == Element::Plist) plist_ = PlistElement::Open;
-        continue;
-      }
-
-      if (!leaf(element, tagStart, selfClosing)) return false;
-      if (rootComplete()) return true;
+      const Step step = p_ + 1 < end_ && p_[1] == '/' ? elementEnd() : elementStart();
+      if (step != Step::Next) return step == Step::Done;
     }
   }
+
+  // The closing tag at p_: of the open container, or where a part ends.
+  Step elementEnd() {
+    const char* tagStart = p_;
+    if (part_ != nullptr && builder_.depth() == 1) return stopPart(!builder_.keyPending()), Step::Done;
+    if (!closeContainer(tagStart)) return Step::Failed;
+    return afterValue();
+  }
+
+  // The start tag at p_: a key with the entries after it, a container
+  // opened, or a leaf read whole.
+  Step elementStart() {
+    const char* tagStart = p_;
+    Element element;
+    bool selfClosing = false;
+    if (!startTag(element, selfClosing) || !placeValue(element, tagStart)) return Step::Failed;
+    if (element == Element::Key) return key(tagStart, selfClosing) && entriesAfterKey() ? Step::Next : Step::Failed;
+    if (isLeaf(element)) return leaf(element, tagStart, selfClosing) ? afterValue() : Step::Failed;
+    return containerStart(element, tagStart, selfClosing);
+  }
+
+  // A dictionary, an array or the plist element opened; an empty dictionary
+  // or array whole.
+  Step containerStart(Element element, const char* tagStart, bool selfClosing) {
+    if (element == Element::Plist) {
+      if (selfClosing) return fail(ReadError::EmptyPlist, tagStart), Step::Failed;
+      plist_ = PlistElement::Open;
+      return Step::Next;
+    }
+    element == Element::Dict ? builder_.beginDictionary() : builder_.beginArray();
+    if (!selfClosing) return Step::Next;
+    builder_.endContainer();
+    return afterValue();
+  }
+
+  Step afterValue() { return rootComplete() ? Step::Done : Step::Next; }
 
   // The exporter writes a dictionary as entries `<key>K</key><T>V</T>`, one a
   // line. While they keep that shape, a leaf right after its key and the next
