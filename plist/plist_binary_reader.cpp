@@ -183,6 +183,13 @@ class BinaryReader {
     return true;
   }
 
+  // Whether `object`, met at this point of the walk, counts as expanded.
+  bool expandedHere(std::uint64_t object, bool container) const {
+    if (!stack_.empty() && stack_.back().expanded) return true;
+    const bool metBefore = memo_[object] != kIdle && memo_[object] != kOnPath;
+    return metBefore && (container || (!stack_.empty() && !stack_.back().dictionary));
+  }
+
   bool value(std::uint64_t object, std::uint64_t refAt) {
     std::uint64_t offset;
     if (!locate(object, refAt, offset)) return false;
@@ -191,9 +198,7 @@ class BinaryReader {
     const unsigned char* p = in_ + offset + 1;
     const unsigned kind = marker >> 4;
     const bool container = kind == kArray || kind == kSet || kind == kDictionary;
-    const bool metBefore = memo_[object] != kIdle && memo_[object] != kOnPath;
-    const bool expanded = (!stack_.empty() && stack_.back().expanded) ||
-                          (metBefore && (container || (!stack_.empty() && !stack_.back().dictionary)));
+    const bool expanded = expandedHere(object, container);
     if (expanded && ++expandedValues_ > maxExpanded_) return fail(ReadError::ExpansionTooLarge, refAt);
     const bool stored = kind == kData || kind == kAsciiString || kind == kUtf16String;  // memo set when filed
     if (!container && !stored) memo_[object] = kMet;
@@ -206,23 +211,8 @@ class BinaryReader {
         if (low > 4) break;
         return integer(offset, std::uint64_t{1} << low);
       case kReal:
-        if (low == 2) {
-          if (!fixedSize(offset, 4)) return false;
-          auto bits = static_cast<std::uint32_t>(readUnsigned(p, 4));
-          float f;
-          std::memcpy(&f, &bits, sizeof f);
-          builder_.real(f);
-          return true;
-        }
-        if (low == 3) {
-          if (!fixedSize(offset, 8)) return false;
-          std::uint64_t bits = readUnsigned(p, 8);
-          double d;
-          std::memcpy(&d, &bits, sizeof d);
-          builder_.real(d);
-          return true;
-        }
-        break;
+        if (low != 2 && low != 3) break;
+        return real(offset, low == 2 ? 4 : 8);
       case kDate:
         if (low != 3) break;
         if (!fixedSize(offset, 8)) return false;
@@ -233,16 +223,9 @@ class BinaryReader {
       case kAsciiString:
       case kUtf16String:
         return text(object, offset);
-      case kUid: {
-        std::uint64_t bytes = low + 1;
-        if (bytes > 8) break;
-        if (!fixedSize(offset, bytes)) return false;
-        builder_.beginDictionary();
-        if (!builder_.key("CF$UID")) return fail(ReadError::TooManyKeys, offset);
-        builder_.unsignedInteger(readUnsigned(p, bytes));
-        builder_.endContainer();
-        return true;
-      }
+      case kUid:
+        if (low + 1 > 8) break;
+        return uid(offset, low + 1);
       case kArray:
       case kSet:
       case kDictionary:
@@ -251,6 +234,28 @@ class BinaryReader {
         break;
     }
     return fail(ReadError::UnknownObject, offset);
+  }
+
+  // A float of 4 bytes or a double of 8.
+  bool real(std::uint64_t offset, std::uint64_t bytes) {
+    if (!fixedSize(offset, bytes)) return false;
+    const unsigned char* p = in_ + offset + 1;
+    if (bytes == 4) {
+      builder_.real(std::bit_cast<float>(static_cast<std::uint32_t>(readUnsigned(p, 4))));
+    } else {
+      builder_.real(std::bit_cast<double>(readUnsigned(p, 8)));
+    }
+    return true;
+  }
+
+  // A UID of 1 to 8 bytes, read as the dictionary {"CF$UID": integer}.
+  bool uid(std::uint64_t offset, std::uint64_t bytes) {
+    if (!fixedSize(offset, bytes)) return false;
+    builder_.beginDictionary();
+    if (!builder_.key("CF$UID")) return fail(ReadError::TooManyKeys, offset);
+    builder_.unsignedInteger(readUnsigned(in_ + offset + 1, bytes));
+    builder_.endContainer();
+    return true;
   }
 
   // Integers of 1, 2 and 4 bytes are unsigned, of 8 signed; 16 bytes hold

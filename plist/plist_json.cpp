@@ -237,23 +237,26 @@ void JsonWriter::append(TextSink& out, Value value) {
     } else {
       appendScalar(out, value);
     }
-    // Climb to the next value to write, closing finished containers.
-    for (;;) {
-      if (stack_.empty()) return;
-      Level& level = stack_.back();
-      if (level.next == level.end) {
-        out.append(level.dictionary ? '}' : ']');
-        stack_.pop_back();
-        continue;
-      }
-      if (!level.first) out.append(',');
-      level.first = false;
-      Value::Entry entry = *level.next;
-      ++level.next;
-      if (level.dictionary) appendKey(out, entry.key, entry.value.keyId());
-      value = entry.value;
-      break;
+    if (!nextValue(out, value)) return;
+  }
+}
+
+bool JsonWriter::nextValue(TextSink& out, Value& value) {
+  for (;;) {
+    if (stack_.empty()) return false;
+    Level& level = stack_.back();
+    if (level.next == level.end) {
+      out.append(level.dictionary ? '}' : ']');
+      stack_.pop_back();
+      continue;
     }
+    if (!level.first) out.append(',');
+    level.first = false;
+    Value::Entry entry = *level.next;
+    ++level.next;
+    if (level.dictionary) appendKey(out, entry.key, entry.value.keyId());
+    value = entry.value;
+    return true;
   }
 }
 

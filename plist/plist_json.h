@@ -104,6 +104,9 @@ class JsonWriter {
   };
   void appendScalar(TextSink& out, Value value);
   void appendKey(TextSink& out, std::string_view key, std::uint32_t keyId);
+  // Climbs the walk to the next value to write, closing the containers it
+  // finishes; false once the walk is done.
+  bool nextValue(TextSink& out, Value& value);
 
   // A key's JSON and its text, by key id: the entries of a library repeat
   // their keys, each escaped once here rather than every time.

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "platform/mapped_file.h"
@@ -286,6 +287,27 @@ ReadResult refusedStream(std::string_view read, std::size_t fault, ReadError err
   return result;
 }
 
+// The refusal of a stream whose bytes so far, `read`, show that it cannot be
+// a property list, or nothing; the bytes from `before` on are new. Its first
+// bytes tell whether it is XML in UTF-8, which `utf8Xml` keeps.
+std::optional<ReadResult> refusedSoFar(std::string_view read, std::size_t before, bool& utf8Xml) {
+  if (before < 8) {
+    // The first byte that no start of a property list has there.
+    std::size_t fault = 0;
+    while (fault < read.size() && fault < 8 && mayStartPropertyList(read.substr(0, fault + 1))) ++fault;
+    if (fault < read.size() && fault < 8) {
+      return refusedStream(read, fault, read[fault] == '\0' ? ReadError::NulCharacter : ReadError::UnexpectedText);
+    }
+    utf8Xml = read.size() >= 2 && read[0] != '\0' && read[1] != '\0' && !read.starts_with("\xFF\xFE") &&
+              !read.starts_with("\xFE\xFF") && !read.starts_with("bplist");
+  }
+  if (!utf8Xml) return std::nullopt;
+  if (const void* nul = std::memchr(read.data() + before, '\0', read.size() - before)) {
+    return refusedStream(read, static_cast<const char*>(nul) - read.data(), ReadError::NulCharacter);
+  }
+  return std::nullopt;
+}
+
 ReadResult readStream(int fd) {
   // Past what a document's references can name, a stream is too large.
   constexpr std::uint64_t kMaxStreamBytes = std::uint64_t{4} << 30;
@@ -311,22 +333,7 @@ ReadResult readStream(int fd) {
     if (bytes.size() + count > kMaxStreamBytes) return systemFailure(EFBIG);
     const std::size_t before = bytes.size();
     bytes.grow(count);
-    const std::string_view read = bytes.bytes();
-    if (before < 8) {
-      // The first byte that no start of a property list has there.
-      std::size_t fault = 0;
-      while (fault < read.size() && fault < 8 && mayStartPropertyList(read.substr(0, fault + 1))) ++fault;
-      if (fault < read.size() && fault < 8) {
-        return refusedStream(read, fault, read[fault] == '\0' ? ReadError::NulCharacter : ReadError::UnexpectedText);
-      }
-      utf8Xml = read.size() >= 2 && read[0] != '\0' && read[1] != '\0' && !read.starts_with("\xFF\xFE") &&
-                !read.starts_with("\xFE\xFF") && !read.starts_with("bplist");
-    }
-    if (utf8Xml) {
-      if (const void* nul = std::memchr(read.data() + before, '\0', count)) {
-        return refusedStream(read, static_cast<const char*>(nul) - read.data(), ReadError::NulCharacter);
-      }
-    }
+    if (std::optional<ReadResult> refused = refusedSoFar(bytes.bytes(), before, utf8Xml)) return std::move(*refused);
   }
   return parse(Input{bytes.bytes(), [&bytes](const char* upTo) { bytes.release(upTo); }, &bytes, false, nullptr});
 }
