@@ -65,18 +65,35 @@ QXiTunesTrack::Entries entriesOf(const QXiTunesListingParameters& params) {
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromFile(const std::string& filePath) {
   // The path stands as given: "-" here is a file of that name.
   return failingForMemory([&filePath] { return LibrarySource::file(filePath); },
-                          [&](const LibrarySource& source) {
-                            return buildRecords(plist::readFile(filePath.c_str()), source, Records::All,
+                          [&](const LibrarySource& source) -> std::optional<QXiTunesLoadFailure> {
+                            auto read = readFrom(source);
+                            if (auto* failure = std::get_if<QXiTunesLoadFailure>(&read)) return std::move(*failure);
+                            return buildRecords(std::get<plist::ReadResult>(read), Records::All,
                                                 QXiTunesTrack::Entries::Listable);
                           });
 }
 
-std::optional<QXiTunesLoadFailure> QXiTunesLibrary::buildRecords(const plist::ReadResult& read,
-                                                                 const LibrarySource& source, Records records,
-                                                                 QXiTunesTrack::Entries entries) {
+std::variant<plist::ReadResult, QXiTunesLoadFailure> QXiTunesLibrary::readFrom(const LibrarySource& source) {
+  plist::ReadResult read;
+  switch (source.from) {
+    case LibrarySource::From::NoHomeDirectory:
+      return source.failure(source.whyNoHome);
+    case LibrarySource::From::StandardInput:
+      read = plist::readDescriptor(STDIN_FILENO);
+      break;
+    case LibrarySource::From::UserFile:
+    case LibrarySource::From::NamedFile:
+      read = plist::readFile(source.name.c_str());
+      break;
+  }
   if (!read) return source.failure(read.describe(), read.systemError);
+  if (!read.document->root().is(plist::Kind::Dictionary)) return source.failure("top level is not a dictionary");
+  return read;
+}
+
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::buildRecords(const plist::ReadResult& read, Records records,
+                                                                 QXiTunesTrack::Entries entries) {
   const plist::Value root = read.document->root();
-  if (!root.is(plist::Kind::Dictionary)) return source.failure("top level is not a dictionary");
 
   // "Tracks" of another kind than a dictionary and "Playlists" of another kind
   // than an array count as absent.
@@ -240,15 +257,17 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::analyseTracksWithParameters(
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadFrom(const LibrarySource& source,
                                                              QXiTunesTrack::Entries entries) {
-  constexpr Records records = Records::TracksOnly;
-  switch (source.from) {
-    case LibrarySource::From::NoHomeDirectory:
-      return source.failure(source.whyNoHome);
-    case LibrarySource::From::StandardInput:
-      return buildRecords(plist::readDescriptor(STDIN_FILENO), source, records, entries);
-    case LibrarySource::From::UserFile:
-    case LibrarySource::From::NamedFile:
-      break;
-  }
-  return buildRecords(plist::readFile(source.name.c_str()), source, records, entries);
+  auto read = readFrom(source);
+  if (auto* failure = std::get_if<QXiTunesLoadFailure>(&read)) return std::move(*failure);
+  return buildRecords(std::get<plist::ReadResult>(read), Records::TracksOnly, entries);
+}
+
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::inspectWithParameters(const QXiTunesListingParameters& params,
+                                                                          const DocumentVisitor& inspect) {
+  return querying(params, [&](const LibrarySource& source) -> std::optional<QXiTunesLoadFailure> {
+    auto read = readFrom(source);
+    if (auto* failure = std::get_if<QXiTunesLoadFailure>(&read)) return std::move(*failure);
+    inspect(std::get<plist::ReadResult>(read));
+    return std::nullopt;
+  });
 }

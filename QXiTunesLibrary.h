@@ -78,6 +78,12 @@ class QXiTunesLibrary {
                                                                         const TrackAnalysis& analyse,
                                                                         const WarningVisitor& warn = nullptr);
 
+  // Hands the library file, read whole, to `inspect`, or gives the load
+  // failure: for what the file says of itself rather than its records.
+  using DocumentVisitor = std::function<void(const plist::ReadResult& read)>;
+  static std::optional<QXiTunesLoadFailure> inspectWithParameters(const QXiTunesListingParameters& params,
+                                                                  const DocumentVisitor& inspect);
+
  private:
   // The queries build no array of playlist records: they visit
   // playlistEntries_, a record at a time, since a document can hold a
@@ -86,8 +92,11 @@ class QXiTunesLibrary {
   // The operations below run inside the public ones, which alone turn
   // memory running out into the source's failure.
   std::optional<QXiTunesLoadFailure> loadFrom(const LibrarySource& source, QXiTunesTrack::Entries entries);
-  std::optional<QXiTunesLoadFailure> buildRecords(const plist::ReadResult& read, const LibrarySource& source,
-                                                  Records records, QXiTunesTrack::Entries entries);
+  // The source read, or why it could not be: a read that fails, or one whose
+  // top level is no dictionary.
+  static std::variant<plist::ReadResult, QXiTunesLoadFailure> readFrom(const LibrarySource& source);
+  std::optional<QXiTunesLoadFailure> buildRecords(const plist::ReadResult& read, Records records,
+                                                  QXiTunesTrack::Entries entries);
   // `document`, when given, is set to the document the tracks are read from,
   // and `chosenPlaylists` to the indices of the playlists they come from.
   static std::variant<TrackArray, QXiTunesLoadFailure> matchingTracks(

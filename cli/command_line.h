@@ -11,15 +11,15 @@
 
 inline const OptionSpec& row(Option option) { return optionTable()[static_cast<std::size_t>(option)]; }
 
-enum class Command { List, Playlists, Stats };
+enum class Command { List, Playlists, Stats, Info };
 
 // The command's bit in the table's columns, and its row.
 constexpr unsigned commandBit(Command command) {
-  constexpr unsigned kBits[] = {kForListOnly, kForPlaylists, kForStats};
+  constexpr unsigned kBits[] = {kForListOnly, kForPlaylists, kForStats, kForInfo};
   return kBits[static_cast<std::size_t>(command)];
 }
 constexpr Option optionOf(Command command) {
-  constexpr Option kRows[] = {Option::List, Option::Playlists, Option::Stats};
+  constexpr Option kRows[] = {Option::List, Option::Playlists, Option::Stats, Option::Info};
   return kRows[static_cast<std::size_t>(command)];
 }
 

@@ -21,6 +21,7 @@
 #include "export/file_url.h"
 #include "export/library_plist_listing.h"
 #include "export/playlist_files.h"
+#include "output/library_summary_forms.h"
 #include "output/statistics_forms.h"
 #include "output/template_json_m3u.h"
 #include "plist/text_conversions.h"
@@ -369,11 +370,27 @@ int runCommand(const CommandLine& line, Command command) {
   return finishRun(out, QXiTunesLibrary::listWithParameters(params, *form));
 }
 
+// --info: what the library file says of itself, as lines or JSON.
+int runInfo(const CommandLine& line) {
+  if (line.reportedValueGivenAsFlag(Command::Info, CheckStage::First)) return kStatusMisuse;
+  QXiTunesListingParameters params;
+  if (const std::string* library = line.text(Library)) params.library = *library;
+  const std::string file = LibrarySource::of(params.library).name;
+  StandardOutput out;
+  const bool json = line.given(Json);
+  std::optional<QXiTunesLoadFailure> failure =
+      QXiTunesLibrary::inspectWithParameters(params, [&](const plist::ReadResult& read) {
+        const LibrarySummary summary = summarizeLibrary(read);
+        json ? writeLibrarySummaryJson(out, summary, file) : writeLibrarySummaryLines(out, summary, file);
+      });
+  return finishRun(out, failure);
+}
+
 // The command that runs: the one asked for, when exactly one is and
 // --version is not given.
 std::optional<Command> commandToRun(const CommandLine& line) {
   std::optional<Command> command;
-  for (Command each : {Command::List, Command::Playlists, Command::Stats}) {
+  for (Command each : {Command::List, Command::Playlists, Command::Stats, Command::Info}) {
     if (!line.requested(optionOf(each))) continue;
     if (command) return std::nullopt;
     command = each;
@@ -382,7 +399,7 @@ std::optional<Command> commandToRun(const CommandLine& line) {
 }
 
 bool commandRequested(const CommandLine& line) {
-  return line.requested(List) || line.requested(Playlists) || line.requested(Stats);
+  return line.requested(List) || line.requested(Playlists) || line.requested(Stats) || line.requested(Info);
 }
 
 }  // namespace
@@ -413,6 +430,13 @@ int runFrontEnd(const std::optional<OptionDictionary>& options, int argc, char**
   }
   const bool list = line.requested(List);
   const bool playlists = line.requested(Playlists);
+  if (line.requested(Info)) {
+    if (list || playlists || line.requested(Stats)) {
+      std::fputs("trelmix: --info cannot be combined with another command\n", stderr);
+      return kStatusMisuse;
+    }
+    return runInfo(line);
+  }
   if (list && playlists) {
     std::fputs("trelmix: --list and --playlists cannot be combined\n", stderr);
     return kStatusMisuse;

@@ -53,6 +53,7 @@ enum class Option : std::size_t {
   List,
   Playlists,
   Stats,
+  Info,
   Name,
   Genre,
   Artist,
@@ -96,6 +97,7 @@ enum OptionCommands : unsigned {
   kForListOnly = 1,
   kForPlaylists = 2,
   kForStats = 4,
+  kForInfo = 8,
   kForList = kForListOnly | kForStats,
   kForBoth = kForList | kForPlaylists,
   kForNone = 0,  // an option that stands in for a command: --version, the help

@@ -30,7 +30,7 @@ _trelmix()
     COMPREPLY=()
     case $owner in
         -purchased) COMPREPLY=($(compgen -W 'y n' -- "$cur")) ;;
-        -list | -playlists | -stats) COMPREPLY=($(compgen -W '1' -- "$cur")) ;;
+        -list | -playlists | -stats | -info) COMPREPLY=($(compgen -W '1' -- "$cur")) ;;
         -pathto | -m3udir)
             # The folder the music now lives in, or the playlists go to.
             compopt -o filenames 2>/dev/null
@@ -44,11 +44,11 @@ _trelmix()
             ;;
         ?*) ;;  # a pattern, a track or playlist ID, a template, a prefix, an expression, keys, a count or a word nobody reads
         *)
-            # -list, -playlists, -stats, -help, -version, -json, -m3u, -all,
+            # -list, -playlists, -stats, -info, -help, -version, -json, -m3u, -all,
             # -duplicates, -missing, -plist and -safecells are left out: before
             # another word they would take it as their value.
             if [[ -z $cur || $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--list --playlists --stats --help -h --version --json --m3u --all
+                COMPREPLY=($(compgen -W '--list --playlists --stats --info --help -h --version --json --m3u --all
                                        --duplicates --missing --plist --safecells -name -genre -artist -album -tid
                                        -purchased -playlist -playlistid -library -format -csv -m3udir
                                        -pathfrom -pathto -where -sort -limit -by' -- "$cur"))

@@ -218,9 +218,14 @@ ReadResult parseEncoding(const Input& in) {
   const Encoding encoding = encodingOf(in.bytes);
   if (encoding == Encoding::Utf8)
     return textResult(in, readXml(in.bytes, XmlReading{false, in.consumed, in.inParts, in.partConsumed}));
-  if (encoding != Encoding::Binary) return utf16Result(in, encoding == Encoding::Utf16BigEndian);
+  if (encoding != Encoding::Binary) {
+    ReadResult result = utf16Result(in, encoding == Encoding::Utf16BigEndian);
+    result.form = DocumentForm::Utf16Xml;
+    return result;
+  }
   ParseOutcome outcome = readBinary(in.bytes);
   ReadResult result;
+  result.form = DocumentForm::Binary;
   result.document = std::move(outcome.document);
   result.error = outcome.error;
   result.offset = outcome.offset;

@@ -15,8 +15,12 @@ namespace plist {
 // A short fixed text for each error.
 const char* errorMessage(ReadError error);
 
+// The encodings a property list is read from.
+enum class DocumentForm { Xml, Utf16Xml, Binary };
+
 struct ReadResult {
   std::shared_ptr<const Document> document;  // set exactly when error is None
+  DocumentForm form = DocumentForm::Xml;
   ReadError error = ReadError::None;
   int systemError = 0;  // errno, for ReadError::System
   // Where a read error was found: line and column (in characters, counted

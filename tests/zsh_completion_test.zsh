@@ -53,11 +53,11 @@ matches() {
   print -r -- ${(j: :)${(ou)found}}
 }
 
-all='--all --duplicates --help --json --list --m3u --missing --playlists --plist --safecells --stats --version -album -artist -by -csv -format -genre -h -library -limit -m3udir -name -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where'
+all='--all --duplicates --help --info --json --list --m3u --missing --playlists --plist --safecells --stats --version -album -artist -by -csv -format -genre -h -library -limit -m3udir -name -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where'
 # Each case: the command line up to the cursor, a tab, the expected matches.
 cases=(
   "trelmix -	$all"
-  "trelmix --	--all --duplicates --help --json --list --m3u --missing --playlists --plist --safecells --stats --version"
+  "trelmix --	--all --duplicates --help --info --json --list --m3u --missing --playlists --plist --safecells --stats --version"
   "trelmix --p	--playlists --plist"
   "trelmix -a	-album -artist"
   "trelmix --list -	--all --duplicates --help --json --m3u --missing --plist --safecells --version -album -artist -by -csv -format -genre -h -library -limit -m3udir -name -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where"
