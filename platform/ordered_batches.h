@@ -30,10 +30,9 @@ inline unsigned listingThreads(std::size_t tracks) {
 // make() gives the bytes its batch holds: each run is sized from the bytes
 // per item so far to hold about `bytesPerBatch`, so that the batches in
 // flight, one a thread and two more, hold a few of those whatever the items
-// weigh, and each is worth waking a thread for (on a virtual machine a
-// wake-up cost as much as writing 64 entries of a library file: in batches
-// of 64 entries --plist wrote its tracks slower on four threads than on
-// one). Where no thread starts, the calling thread makes each batch itself.
+// weigh, and each is worth waking a thread for (a wake-up can cost as much
+// as writing many entries of a library file). Where no thread starts, the
+// calling thread makes each batch itself.
 // The first exception of a make() stops the work and is thrown here, once
 // the threads are done.
 template <class Batch, class Make, class Hand>

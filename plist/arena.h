@@ -90,9 +90,8 @@ class Arena {
   static constexpr unsigned kSpanBits = SpanTable::kSpanBits;
   static constexpr std::size_t kSpanBytes = SpanTable::kSpanBytes;
   // Chunks are mapped whole, and from the kSpansBeforeHugePages-th on offered
-  // to the system as huge pages: a large document then costs hundreds of page
-  // faults rather than tens of thousands. They start small and double, so a
-  // small document maps little.
+  // to the system as huge pages: a large document then costs few page
+  // faults. They start small and double, so a small document maps little.
   static constexpr std::size_t kSpansBeforeHugePages = 8;
   static constexpr std::size_t kFirstChunkBytes = std::size_t{64} << 10;
   static constexpr std::size_t kChunkBytes = kSpanBytes;

@@ -47,8 +47,7 @@ class KeyTable {
   // found here, they walk the table in order, where in the hash table each
   // new key would cost a cache miss. Mapped zeroed, so only the pages of
   // numbers in use take memory: calloc() may clear a block it reuses whole,
-  // which for the tables of a document read in parts came to a fifth of its
-  // memory.
+  // every page of it, and a document read in parts has a table a part.
   class NumberedIds {
    public:
     explicit NumberedIds(std::size_t limit);
@@ -69,8 +68,8 @@ class KeyTable {
    private:
     // A page the table first reads maps the system's shared zero page, and
     // the write that follows replaces it, which flushes the TLB of every core
-    // the process runs on: with the parts of a document read on several
-    // threads, an eighth of the time. A page is written before it is read.
+    // the process runs on, once a page while the parts of a document are read
+    // on several threads. A page is written before it is read.
     static constexpr std::size_t kIdsPerPage = 4096 / sizeof(std::uint32_t);
     bool written(std::size_t page) const { return (written_[page / 64] >> (page % 64)) & 1; }
 

@@ -751,8 +751,7 @@ class XmlReader final : public PartReader {
   // next. Whole steps, at addresses aligned as the system's large pages: the
   // cache of a file may be mapped in those, and letting part of one go
   // splits it, under a lock the other threads' faults wait on, flushing the
-  // TLB of every core the process runs on (a fifth of the time of a read on
-  // four cores).
+  // TLB of every core the process runs on.
   void release() {
     const char* upTo = stepBefore(p_);
     if (part_ != nullptr) {
@@ -806,7 +805,7 @@ class XmlReader final : public PartReader {
   PartConsumedHook partConsumed_;
   // A part read ahead of the whole holds memory beside it, and the whole
   // reads the part again where its guess was wrong: past twice its bytes (a
-  // library's take about a third) it is left to the whole, so that a
+  // library's take far less) it is left to the whole, so that a
   // document made to be guessed wrong stays within the memory of one pass
   // and the parts it holds.
   std::size_t partHoldsAtMost_ = 0;

@@ -13,8 +13,7 @@ namespace {
 constexpr std::size_t kMinPartBytes = std::size_t{4} << 20;
 // Parts smaller than a thread's share even out the threads' speeds, and let
 // the end of a large container, after which the whole reads on alone until
-// the next part, come soon. Sixteen: 32 on eight threads took a tenth more
-// peak memory, 8 on four threads a tenth more time.
+// the next part, come soon; more parts hold more memory at once.
 constexpr std::size_t kParts = 16;
 
 std::atomic<std::size_t> testPartBytes{0};
