@@ -248,9 +248,10 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::analyseTracksWithParameters(
     auto results = matchingTracks(params, source, nullptr, &document);
     if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
     const TrackArray& tracks = std::get<TrackArray>(results);
-    if (warn) warnOfMissingKeys(params, *document, warn);
+    ListingQuery::InDocument query = params.query.in(*document, params.now);
+    if (warn) warnOfMissingKeys(params, query, *document, warn);
     TrackEntries entries(tracks, params.pathRewrite);
-    analyse(*document, entries, params.query.placesOf(tracks.size(), *document, entries, params.now));
+    analyse(*document, entries, query.placesOf(tracks.size(), entries));
     return std::nullopt;
   });
 }

@@ -28,9 +28,10 @@ class PlaylistEntries final : public QueriedEntries {
 
 }  // namespace
 
-void warnOfMissingKeys(const QXiTunesListingParameters& params, const plist::Document& document,
-                       const std::function<void(std::string_view)>& warn, const std::vector<KeyName>& sinkKeys) {
-  std::vector<std::string> keys = params.query.keysNotIn(document);
+void warnOfMissingKeys(const QXiTunesListingParameters& params, const ListingQuery::InDocument& query,
+                       const plist::Document& document, const std::function<void(std::string_view)>& warn,
+                       const std::vector<KeyName>& sinkKeys) {
+  std::vector<std::string> keys = query.keysNotFound();
   auto check = [&](const KeyName& key) {
     if (!EntryKey(key, document).isInDocument() && std::find(keys.begin(), keys.end(), key.text) == keys.end()) {
       keys.push_back(key.text);
@@ -48,9 +49,10 @@ std::shared_ptr<QXiTunesPlaylist> playlistRecordAt(const plist::SharedValue& ent
 void writeTrackListing(const TrackRecords& tracks, const QXiTunesPlaylist* firstPlaylist,
                        const plist::Document& document, const QXiTunesListingParameters& params, ListingSink& sink) {
   sink.readDocument(document);
+  ListingQuery::InDocument query = params.query.in(document, params.now);
   warnOfMissingKeys(
-      params, document, [&sink](std::string_view warning) { sink.warn(warning); }, sink.keysRead());
-  Selection selection = select(tracks, params, document, sink);
+      params, query, document, [&sink](std::string_view warning) { sink.warn(warning); }, sink.keysRead());
+  Selection selection = select(tracks, params, query, document, sink);
   sink.writeStart(firstPlaylist);
   if (writeSelected(tracks, selection, sink)) sink.writeEnd();
 }
@@ -59,8 +61,9 @@ void writePlaylistListing(const TrackRecords& tracks, const plist::SharedValue& 
                           const QXiTunesListingParameters& params, ListingSink& sink) {
   const plist::Document& document = *playlistEntries.document;
   sink.readDocument(document);
+  ListingQuery::InDocument query = params.query.in(document, params.now);
   warnOfMissingKeys(
-      params, document, [&sink](std::string_view warning) { sink.warn(warning); }, sink.keysRead());
+      params, query, document, [&sink](std::string_view warning) { sink.warn(warning); }, sink.keysRead());
   PlaylistPaths paths(playlistEntries.value);
   std::optional<TrackIndex> index;
   std::size_t i = 0;
@@ -87,7 +90,7 @@ void writePlaylistListing(const TrackRecords& tracks, const plist::SharedValue& 
       if (playlistChosen(paths, at, params)) matching.push_back(at);
     }
     PlaylistEntries entries(paths, matching);
-    for (std::size_t place : params.query.placesOf(matching.size(), document, entries, params.now)) {
+    for (std::size_t place : query.placesOf(matching.size(), entries)) {
       i = matching[place];
       if (!write()) return;
     }
@@ -121,7 +124,8 @@ void writePlaylistFiles(const TrackRecords& tracks, const plist::SharedValue& pl
                         const QXiTunesListingParameters& params, ListingSink& sink, PlaylistFilesSink& files) {
   const plist::Document& document = *playlistEntries.document;
   sink.readDocument(document);
-  warnOfMissingKeys(params, document, [&sink](std::string_view warning) { sink.warn(warning); });
+  ListingQuery::InDocument query = params.query.in(document, params.now);
+  warnOfMissingKeys(params, query, document, [&sink](std::string_view warning) { sink.warn(warning); });
   PlaylistPaths paths(playlistEntries.value);
   const std::vector<std::size_t> chosen = playlistsOfFiles(paths, params);
   PathNames names(paths);
@@ -133,7 +137,7 @@ void writePlaylistFiles(const TrackRecords& tracks, const plist::SharedValue& pl
     TrackRecords listed;
     appendPlaylistTracks(*playlist, params, index, listed);
     if (!files.beginPlaylist(*playlist, names.of(at))) return;
-    Selection selection = select(listed, params, document, sink);
+    Selection selection = select(listed, params, query, document, sink);
     if (!writeSelected(listed, selection, sink) || !files.endPlaylist()) return;
   }
   sink.writeEnd();
@@ -143,8 +147,9 @@ void writeLibraryFile(const TrackRecords& tracks, const plist::Document& documen
                       const std::vector<std::size_t>* chosenPlaylists, const QXiTunesListingParameters& params,
                       ListingSink& sink, LibraryFileSink& library) {
   sink.readDocument(document);
-  warnOfMissingKeys(params, document, [&sink](std::string_view warning) { sink.warn(warning); });
-  if (!writeSelected(tracks, select(tracks, params, document, sink), sink)) return;
+  ListingQuery::InDocument query = params.query.in(document, params.now);
+  warnOfMissingKeys(params, query, document, [&sink](std::string_view warning) { sink.warn(warning); });
+  if (!writeSelected(tracks, select(tracks, params, query, document, sink), sink)) return;
   PlaylistPaths paths(document.root().objectForKey("Playlists"));
   library.writeLibrary(playlistsWithTheirFolders(paths, chosenPlaylists));
 }

@@ -13,9 +13,11 @@
 #include "plist/plist_value.h"
 
 // One warning for each key of the query, then of -by, then of `sinkKeys`,
-// that no dictionary of the document has.
-void warnOfMissingKeys(const QXiTunesListingParameters& params, const plist::Document& document,
-                       const std::function<void(std::string_view)>& warn, const std::vector<KeyName>& sinkKeys = {});
+// that no dictionary of the document has; `query` is the parameters' query
+// in that document.
+void warnOfMissingKeys(const QXiTunesListingParameters& params, const ListingQuery::InDocument& query,
+                       const plist::Document& document, const std::function<void(std::string_view)>& warn,
+                       const std::vector<KeyName>& sinkKeys = {});
 
 // The record of element `index` of the playlist entries, made when it is
 // visited and kept only by those who keep it.

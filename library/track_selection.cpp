@@ -37,13 +37,13 @@ std::optional<std::string_view> TrackEntries::path(std::size_t place) {
   return path_;
 }
 
-Selection select(const TrackRecords& tracks, const QXiTunesListingParameters& params, const plist::Document& document,
-                 ListingSink& sink) {
+Selection select(const TrackRecords& tracks, const QXiTunesListingParameters& params, ListingQuery::InDocument& query,
+                 const plist::Document& document, ListingSink& sink) {
   Selection selection;
   selection.everyTrack = params.query.isEmpty() && params.narrowing.isEmpty();
   if (!selection.everyTrack) {
     TrackEntries entries(tracks, params.pathRewrite);
-    selection.places = params.query.placesOf(tracks.size(), document, entries, params.now);
+    selection.places = query.placesOf(tracks.size(), entries);
     selection.noteAfterListing = params.narrowing.apply(selection.places, document, entries,
                                                         [&sink](std::string_view word) { sink.note(word); });
   }

@@ -49,6 +49,7 @@ struct Selection {
   std::optional<std::string> noteAfterListing;
 };
 
-// Files that cannot be checked are said through `sink`.
-Selection select(const TrackRecords& tracks, const QXiTunesListingParameters& params, const plist::Document& document,
-                 ListingSink& sink);
+// `query` is the parameters' query in `document`. Files that cannot be
+// checked are said through `sink`.
+Selection select(const TrackRecords& tracks, const QXiTunesListingParameters& params, ListingQuery::InDocument& query,
+                 const plist::Document& document, ListingSink& sink);

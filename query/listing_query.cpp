@@ -2,33 +2,41 @@
 
 #include <algorithm>
 
-std::vector<std::string> ListingQuery::keysNotIn(const plist::Document& document) const {
+ListingQuery::InDocument::InDocument(const ListingQuery& query, const plist::Document& document, double now)
+    : query_(&query), document_(&document) {
+  if (query.where_) matcher_.emplace(query.where_->matcher(document, now));
+}
+
+std::vector<std::string> ListingQuery::InDocument::keysNotFound() const {
   std::vector<std::string> missing;
-  auto check = [&](const KeyName& key) {
-    if (EntryKey(key, document).isInDocument()) return;
-    if (std::find(missing.begin(), missing.end(), key.text) == missing.end()) missing.push_back(key.text);
+  auto add = [&](const std::string& text) {
+    if (std::find(missing.begin(), missing.end(), text) == missing.end()) missing.push_back(text);
   };
-  if (where_) {
-    for (const KeyName& key : where_->keys()) check(key);
+  if (matcher_) {
+    const std::vector<KeyName>& keys = query_->where_->keys();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (!matcher_->keyIsInDocument(i)) add(keys[i].text);
+    }
   }
-  if (sort_) {
-    for (const SortKeys::Key& key : sort_->keys()) check(key.name);
+  if (query_->sort_) {
+    for (const SortKeys::Key& key : query_->sort_->keys()) {
+      if (!EntryKey(key.name, *document_).isInDocument()) add(key.name.text);
+    }
   }
   return missing;
 }
 
-std::vector<std::size_t> ListingQuery::placesOf(std::size_t count, const plist::Document& document,
-                                                QueriedEntries& entries, double now) const {
+std::vector<std::size_t> ListingQuery::InDocument::placesOf(std::size_t count, QueriedEntries& entries) {
+  const std::optional<std::uint64_t>& limit = query_->limit_;
   std::vector<std::size_t> places;
   // Without a sort the first entries selected are the ones kept: the rest
   // need not be asked.
-  std::size_t wanted = !sort_ && limit_ ? static_cast<std::size_t>(std::min<std::uint64_t>(*limit_, count)) : count;
-  std::optional<WhereExpression::Matcher> matcher;
-  if (where_) matcher.emplace(where_->matcher(document, now));
+  std::size_t wanted =
+      !query_->sort_ && limit ? static_cast<std::size_t>(std::min<std::uint64_t>(*limit, count)) : count;
   for (std::size_t place = 0; place < count && places.size() < wanted; ++place) {
-    if (!matcher || matcher->matches(entries, place)) places.push_back(place);
+    if (!matcher_ || matcher_->matches(entries, place)) places.push_back(place);
   }
-  if (sort_) sort_->sort(places, document, entries);
-  if (limit_ && places.size() > *limit_) places.resize(static_cast<std::size_t>(*limit_));
+  if (query_->sort_) query_->sort_->sort(places, *document_, entries);
+  if (limit && places.size() > *limit) places.resize(static_cast<std::size_t>(*limit));
   return places;
 }

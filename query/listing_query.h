@@ -20,16 +20,29 @@ class ListingQuery {
   // Whether it changes no listing.
   bool isEmpty() const { return !where_ && !sort_ && !limit_; }
 
-  // The keys of -where, then of -sort, that name no key of any dictionary of
-  // `document`, each as written (without quotes) and once, in the order
-  // written.
-  std::vector<std::string> keysNotIn(const plist::Document& document) const;
+  // The query with the keys of -where found in one document, once: for the
+  // warning about the keys no entry has and for each selection of a listing.
+  // Valid while the query and the document live.
+  class InDocument {
+   public:
+    // The keys of -where, then of -sort, that name no key of any dictionary
+    // of the document, each as written (without quotes) and once, in the
+    // order written.
+    std::vector<std::string> keysNotFound() const;
+    // The places from 0 to `count` of `entries`, values of the document,
+    // that the query keeps, in the order it gives them.
+    std::vector<std::size_t> placesOf(std::size_t count, QueriedEntries& entries);
 
-  // The places from 0 to `count` of `entries`, values of `document`, that the
-  // query keeps, in the order it gives them; `now` as the -where matcher
-  // takes it.
-  std::vector<std::size_t> placesOf(std::size_t count, const plist::Document& document, QueriedEntries& entries,
-                                    double now) const;
+   private:
+    friend class ListingQuery;
+    InDocument(const ListingQuery& query, const plist::Document& document, double now);
+
+    const ListingQuery* query_;
+    const plist::Document* document_;
+    std::optional<WhereExpression::Matcher> matcher_;
+  };
+  // `now` as the -where matcher takes it.
+  InDocument in(const plist::Document& document, double now) const { return InDocument(*this, document, now); }
 
  private:
   std::optional<WhereExpression> where_;

@@ -56,6 +56,9 @@ class WhereExpression {
   class Matcher {
    public:
     bool matches(QueriedEntries& entries, std::size_t place);
+    // Whether key `index` of the expression's keys() names a key that a
+    // dictionary of the document has.
+    bool keyIsInDocument(std::size_t index) const { return keys_[index].isInDocument(); }
 
    private:
     friend class WhereExpression;

@@ -45,7 +45,7 @@ TEST(ListingQuery, SelectsThenSortsThenLimits) {
   for (const Case& c : cases) {
     ArrayEntries entries(kTracks);
     std::vector<std::size_t> places =
-        query(c.where, c.sort, c.limit).placesOf(entries.size(), entries.document(), entries, 0);
+        query(c.where, c.sort, c.limit).in(entries.document(), 0).placesOf(entries.size(), entries);
     std::string names;
     for (std::size_t place : places) {
       if (!names.empty()) names += ',';
@@ -59,7 +59,7 @@ TEST(ListingQuery, NamesTheKeysNoEntryHasOnceInTheOrderWritten) {
   ArrayEntries entries(kTracks);
   ListingQuery q = query("Plays > 1 and \"name\" = x and Name and stars and Plays < 9 and path",
                          "Rating, \"Plays\", Play Count, playcount desc", nullptr);
-  EXPECT_EQ(q.keysNotIn(entries.document()), (std::vector<std::string>{"Plays", "name", "Rating"}));
+  EXPECT_EQ(q.in(entries.document(), 0).keysNotFound(), (std::vector<std::string>{"Plays", "name", "Rating"}));
   EXPECT_FALSE(query(nullptr, nullptr, "3").isEmpty());
   EXPECT_TRUE(ListingQuery().isEmpty());
 }
