@@ -15,7 +15,7 @@ PartsReading::PartsReading(std::string_view bytes, const PartPlan& plan, ReadPar
   renames_.reserve(parts_.size());
   const GuardedRange guarded = guardedRange();
   try {
-    for (unsigned i = 0; i < plan.threads; ++i) threads_.emplace_back([this, guarded] { work(guarded); });
+    for (unsigned i = 0; i < plan.threads; ++i) threads_.emplace_back([this, guarded] { readAndRename(guarded); });
   } catch (const std::exception&) {
     // Fewer threads: those there are read every part.
   }
@@ -70,7 +70,7 @@ bool PartsReading::finish() {
   return memoryShort_;
 }
 
-void PartsReading::work(GuardedRange guarded) {
+void PartsReading::readAndRename(GuardedRange guarded) {
   SharedGuard guard(guarded);
   std::unique_lock lock(mutex_);
   for (;;) {

@@ -83,7 +83,9 @@ class PartsReading {
   bool finish();
 
  private:
-  void work(GuardedRange guarded);
+  // A thread's run: the next part to read, or the next part taken to rename,
+  // until the whole is done.
+  void readAndRename(GuardedRange guarded);
   void readPart(Part& part);
 
   ReadPart readPart_;
