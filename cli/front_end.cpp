@@ -49,6 +49,12 @@ void printUsage(const char* programName) {
 
 using enum Option;
 
+PathRewrite pathRewriteOf(const CommandLine& line) {
+  const std::string* pathFrom = line.text(PathFrom);
+  const std::string* pathTo = line.text(PathTo);
+  return pathFrom != nullptr && pathTo != nullptr ? PathRewrite(*pathFrom, *pathTo) : PathRewrite();
+}
+
 QXiTunesListingParameters listingParameters(const CommandLine& line, Command command) {
   QXiTunesListingParameters params;
   auto take = [&line](Option option, auto& field) {
@@ -58,9 +64,7 @@ QXiTunesListingParameters listingParameters(const CommandLine& line, Command com
   take(Library, params.library);
   params.allTracks = line.given(All);
   if (command == Command::Playlists) return params;
-  const std::string* pathFrom = line.text(PathFrom);
-  const std::string* pathTo = line.text(PathTo);
-  if (pathFrom != nullptr && pathTo != nullptr) params.pathRewrite = PathRewrite(*pathFrom, *pathTo);
+  params.pathRewrite = pathRewriteOf(line);
   take(Name, params.name);
   take(Genre, params.genre);
   take(Artist, params.artist);
@@ -216,12 +220,6 @@ bool exportsChecked(const CommandLine& line, Command command, const ExportOption
   return true;
 }
 
-PathRewrite pathRewriteOf(const CommandLine& line) {
-  const std::string* pathFrom = line.text(PathFrom);
-  const std::string* pathTo = line.text(PathTo);
-  return pathFrom != nullptr && pathTo != nullptr ? PathRewrite(*pathFrom, *pathTo) : PathRewrite();
-}
-
 // The form of a listing through standard output: null for the default lines.
 std::unique_ptr<QXiTunesListingForm> listingForm(const CommandLine& line, std::optional<EntryTemplate> entryTemplate,
                                                  const ExportOptions& exports, StandardOutput& out) {
@@ -314,6 +312,31 @@ int runStatistics(const QXiTunesListingParameters& params, std::optional<std::ui
   return finishRun(out, failure);
 }
 
+// A listing through the sink its options pick.
+int runListing(const CommandLine& line, Command command, QXiTunesListingParameters& params,
+               std::optional<EntryTemplate> entryTemplate, const ExportOptions& exports, StandardOutput& out) {
+  if (const std::string* folder = line.text(M3uDir)) {
+    PlaylistFilesListing files(out, *folder, pathRewriteOf(line));
+    std::optional<QXiTunesLoadFailure> failure = QXiTunesLibrary::listWithParameters(params, files);
+    int status = finishRun(out, failure);
+    return status == 0 && !files.wroteEveryFile() ? kStatusFailure : status;
+  }
+  if (line.given(Plist)) {
+    LibraryPlistListing library(out, pathRewriteOf(line));
+    return finishRun(out, QXiTunesLibrary::listWithParameters(params, library));
+  }
+  const bool list = command == Command::List;
+  std::unique_ptr<QXiTunesListingForm> form = listingForm(line, std::move(entryTemplate), exports, out);
+  // The other forms are read by programs, which a header would only disturb.
+  if (form == nullptr) {
+    out.append(list ? "Listing contents..." : "Listing playlists...");
+    out.line();
+    form = std::make_unique<QXiTunesListingForm>(out);
+  }
+  if (!list) params.listed = QXiTunesListingParameters::Listed::Playlists;
+  return finishRun(out, QXiTunesLibrary::listWithParameters(params, *form));
+}
+
 int runCommand(const CommandLine& line, Command command) {
   if (line.reportedValueGivenAsFlag(command, CheckStage::First)) return kStatusMisuse;
   StandardOutput out;
@@ -348,26 +371,7 @@ int runCommand(const CommandLine& line, Command command) {
     params.narrowing.duplicateKeys = analyses->groupKeys.empty() ? defaultDuplicateKeys() : analyses->groupKeys;
     params.narrowing.limit = limit;
   }
-  if (const std::string* folder = line.text(M3uDir)) {
-    PlaylistFilesListing files(out, *folder, pathRewriteOf(line));
-    std::optional<QXiTunesLoadFailure> failure = QXiTunesLibrary::listWithParameters(params, files);
-    int status = finishRun(out, failure);
-    return status == 0 && !files.wroteEveryFile() ? kStatusFailure : status;
-  }
-  if (line.given(Plist)) {
-    LibraryPlistListing library(out, pathRewriteOf(line));
-    return finishRun(out, QXiTunesLibrary::listWithParameters(params, library));
-  }
-  const bool list = command == Command::List;
-  std::unique_ptr<QXiTunesListingForm> form = listingForm(line, std::move(entryTemplate), exports, out);
-  // The other forms are read by programs, which a header would only disturb.
-  if (form == nullptr) {
-    out.append(list ? "Listing contents..." : "Listing playlists...");
-    out.line();
-    form = std::make_unique<QXiTunesListingForm>(out);
-  }
-  if (!list) params.listed = QXiTunesListingParameters::Listed::Playlists;
-  return finishRun(out, QXiTunesLibrary::listWithParameters(params, *form));
+  return runListing(line, command, params, std::move(entryTemplate), exports, out);
 }
 
 // --info: what the library file says of itself, as lines or JSON.
