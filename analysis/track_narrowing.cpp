@@ -25,6 +25,6 @@ std::optional<std::string> TrackNarrowing::apply(std::vector<std::size_t>& place
     hint = tally.summary();
   }
   if (duplicates) places = duplicatePlaces(duplicateKeys, places, document, entries);
-  if (limit && places.size() > *limit) places.resize(static_cast<std::size_t>(*limit));
+  if (limit) applyListingLimit(*limit, places, document, entries);
   return hint;
 }

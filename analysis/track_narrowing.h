@@ -10,13 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "query/listing_limit.h"
 #include "query/query_key.h"
 
 struct TrackNarrowing {
   bool missing = false;     // only the tracks whose file is not there
   bool duplicates = false;  // only those that share the values of `duplicateKeys` with another
   std::vector<KeyName> duplicateKeys;
-  std::optional<std::uint64_t> limit;
+  std::optional<ListingLimit> limit;
 
   bool isEmpty() const { return !missing && !duplicates && !limit; }
 

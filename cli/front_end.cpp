@@ -103,7 +103,9 @@ struct QueryOptions {
   // The query, or nothing when a part of it is refused, which is then said:
   // the expression, then the keys, then the count. `limit`, when given,
   // takes the count instead of the query, for what comes after the query.
-  std::optional<ListingQuery> take(const CommandLine& line, std::optional<std::uint64_t>* limit = nullptr) {
+  // Where it counts groups or playlists (`countOnly`) it has no unit.
+  std::optional<ListingQuery> take(const CommandLine& line, bool countOnly,
+                                   std::optional<ListingLimit>* limit = nullptr) {
     std::optional<WhereExpression> expression;
     std::optional<SortKeys> keys;
     if (where) {
@@ -114,10 +116,11 @@ struct QueryOptions {
       if (const auto* error = std::get_if<std::string>(&*sort)) return refused("-sort", *error);
       keys = std::move(std::get<SortKeys>(*sort));
     }
-    std::optional<std::uint64_t> count;
+    std::optional<ListingLimit> count;
     if (const std::string* text = line.text(Limit)) {
       count = parseListingLimit(*text);
       if (!count) return refused("-limit", "not a count: " + *text);
+      if (countOnly && !count->isCount()) return refused("-limit", "a count only here");
     }
     if (limit != nullptr) *limit = std::exchange(count, std::nullopt);
     return ListingQuery(std::move(expression), std::move(keys), count);
@@ -350,8 +353,9 @@ int runCommand(const CommandLine& line, Command command) {
   // and --missing keep.
   const bool limitsAfterQuery =
       command == Command::Stats || (command == Command::List && (line.given(Duplicates) || line.given(Missing)));
-  std::optional<std::uint64_t> limit;
-  std::optional<ListingQuery> query = queryOptions.take(line, limitsAfterQuery ? &limit : nullptr);
+  std::optional<ListingLimit> limit;
+  const bool countOnly = command == Command::Stats || command == Command::Playlists;
+  std::optional<ListingQuery> query = queryOptions.take(line, countOnly, limitsAfterQuery ? &limit : nullptr);
   if (!query) return kStatusMisuse;
   std::optional<Analyses> analyses = analysesOf(line, command, queryOptions);
   if (!analyses) return kStatusMisuse;
@@ -364,7 +368,10 @@ int runCommand(const CommandLine& line, Command command) {
   params.now = static_cast<double>(std::time(nullptr)) - kUnixSecondsAt2001;
   params.groupKeys = analyses->groupKeys;
   if (const std::string* id = line.text(PlaylistId)) params.playlistId.emplace(*id);
-  if (command == Command::Stats) return runStatistics(params, limit, line.given(Json), out);
+  if (command == Command::Stats) {
+    return runStatistics(params, limit ? std::optional<std::uint64_t>(limit->amount) : std::nullopt, line.given(Json),
+                         out);
+  }
   if (analyses->duplicates || analyses->missing) {
     params.narrowing.missing = analyses->missing;
     params.narrowing.duplicates = analyses->duplicates;

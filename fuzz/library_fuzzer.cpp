@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeGroupTable(out, GroupStatistics(analysed.groupKeys, places, document, entries, GroupCells::Form::Text));
     writeGroupJsonLines(out, GroupStatistics(analysed.groupKeys, places, document, entries, GroupCells::Form::Json, 3));
   });
-  analysed.narrowing = TrackNarrowing{true, true, analysed.groupKeys, 5};
+  analysed.narrowing = TrackNarrowing{true, true, analysed.groupKeys, ListingLimit{ListingLimit::Measure::Count, 5}};
   QXiTunesLibrary::listWithParameters(analysed, json);
   CsvListing csv(out, {KeyName::bare("Name"), KeyName::bare("path"), KeyName::quoted("Playlist Items")},
                  PathRewrite("/Users", "/home"));

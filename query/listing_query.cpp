@@ -27,16 +27,17 @@ std::vector<std::string> ListingQuery::InDocument::keysNotFound() const {
 }
 
 std::vector<std::size_t> ListingQuery::InDocument::placesOf(std::size_t count, QueriedEntries& entries) {
-  const std::optional<std::uint64_t>& limit = query_->limit_;
+  const std::optional<ListingLimit>& limit = query_->limit_;
   std::vector<std::size_t> places;
   // Without a sort the first entries selected are the ones kept: the rest
   // need not be asked.
-  std::size_t wanted =
-      !query_->sort_ && limit ? static_cast<std::size_t>(std::min<std::uint64_t>(*limit, count)) : count;
+  std::size_t wanted = !query_->sort_ && limit && limit->isCount()
+                           ? static_cast<std::size_t>(std::min<std::uint64_t>(limit->amount, count))
+                           : count;
   for (std::size_t place = 0; place < count && places.size() < wanted; ++place) {
     if (!matcher_ || matcher_->matches(entries, place)) places.push_back(place);
   }
   if (query_->sort_) query_->sort_->sort(places, *document_, entries);
-  if (limit && places.size() > *limit) places.resize(static_cast<std::size_t>(*limit));
+  if (limit) applyListingLimit(*limit, places, *document_, entries);
   return places;
 }

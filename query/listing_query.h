@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "query/listing_limit.h"
 #include "query/sort_keys.h"
 #include "query/where_expression.h"
 
 class ListingQuery {
  public:
   ListingQuery() = default;
-  ListingQuery(std::optional<WhereExpression> where, std::optional<SortKeys> sort, std::optional<std::uint64_t> limit)
+  ListingQuery(std::optional<WhereExpression> where, std::optional<SortKeys> sort, std::optional<ListingLimit> limit)
       : where_(std::move(where)), sort_(std::move(sort)), limit_(limit) {}
 
   // Whether it changes no listing.
@@ -47,5 +48,5 @@ class ListingQuery {
  private:
   std::optional<WhereExpression> where_;
   std::optional<SortKeys> sort_;
-  std::optional<std::uint64_t> limit_;
+  std::optional<ListingLimit> limit_;
 };

@@ -45,6 +45,12 @@ bool isReservedWord(std::string_view word) {
 KeyName KeyName::bare(std::string_view written) {
   std::string form = bareForm(written);
   Kind kind = form == "path" ? Kind::Path : form == "stars" ? Kind::Stars : Kind::Bare;
+  // Written as the one word, so that "Playlist ID" still names its key.
+  if (form == "mediakind") kind = Kind::MediaKind;
+  if (equalsIgnoringCase(written, "playlist")) kind = Kind::Playlist;
+  if (equalsIgnoringCase(written, "playlistid")) kind = Kind::PlaylistId;
+  if (equalsIgnoringCase(written, "rules")) kind = Kind::Rules;
+  if (equalsIgnoringCase(written, "limit")) kind = Kind::Limit;
   return KeyName{kind, std::string(written)};
 }
 
@@ -69,7 +75,12 @@ EntryKey::EntryKey(const KeyName& name, const plist::Document& document) : kind_
     case KeyName::Kind::Stars:
       if (std::uint32_t id = document.findKey("Rating")) ids_.push_back(id);
       break;
-    case KeyName::Kind::Bare: {
+    case KeyName::Kind::Bare:
+    case KeyName::Kind::MediaKind:
+    case KeyName::Kind::Playlist:
+    case KeyName::Kind::PlaylistId:
+    case KeyName::Kind::Rules:
+    case KeyName::Kind::Limit: {
       std::string form = bareForm(name.text);
       for (std::uint32_t id = 1; id < document.keyIdCount(); ++id) {
         // Spaces are dropped from the key only: a shorter key cannot match,
@@ -84,7 +95,25 @@ EntryKey::EntryKey(const KeyName& name, const plist::Document& document) : kind_
   }
 }
 
+bool EntryKey::listingValuesIn(QueriedEntries& entries, std::size_t place,
+                               std::vector<std::string_view>& values) const {
+  if (!KeyName{kind_, {}}.isListingKey()) return false;
+  auto key = static_cast<ListingKey>(static_cast<int>(kind_) - static_cast<int>(KeyName::Kind::MediaKind));
+  values.clear();
+  return entries.listingValues(place, key, values);
+}
+
 EntryValue EntryKey::valueIn(QueriedEntries& entries, std::size_t place) const {
+  if (listingValuesIn(entries, place, values_)) {
+    if (values_.empty()) return EntryValue();
+    if (values_.size() == 1) return EntryValue::text(values_[0]);
+    joined_.clear();
+    for (std::string_view value : values_) {
+      if (!joined_.empty()) joined_ += ", ";
+      joined_ += value;
+    }
+    return EntryValue::text(joined_);
+  }
   if (kind_ == KeyName::Kind::Path) {
     std::optional<std::string_view> path = entries.path(place);
     return path ? EntryValue::text(*path) : EntryValue();
@@ -107,4 +136,36 @@ std::optional<std::int64_t> starsOf(plist::Value rating) {
   std::int64_t value = rating.integer();
   if (value < 0 || value > 100) return std::nullopt;
   return value / 20;
+}
+
+namespace {
+
+constexpr std::string_view kMediaKinds[] = {"music",   "movie", "podcast", "audiobook", "",           "music video",
+                                            "tv show", "",      "",        "",          "home video", "",
+                                            "",        "",      "",        "rental",    "",           "",
+                                            "",        "",      "",        "itunes u",  "book",       "pdf"};
+
+bool isTrue(plist::Value value) { return value.is(plist::Kind::Boolean) && value.boolValue(); }
+
+}  // namespace
+
+std::string_view mediaKindName(unsigned bit) { return bit < std::size(kMediaKinds) ? kMediaKinds[bit] : ""; }
+
+void appendMediaKinds(plist::Value track, std::vector<std::string_view>& kinds) {
+  // The export holds no media kind: the player's flags stand for it, a
+  // podcast being nothing else, and a track without a time is no media.
+  if (isTrue(track.objectForKey("Podcast"))) {
+    kinds.push_back("podcast");
+    return;
+  }
+  std::size_t first = kinds.size();
+  if (isTrue(track.objectForKey("Movie"))) kinds.push_back("movie");
+  if (isTrue(track.objectForKey("Music Video"))) kinds.push_back("music video");
+  if (isTrue(track.objectForKey("TV Show"))) kinds.push_back("tv show");
+  if (isTrue(track.objectForKey("iTunesU"))) kinds.push_back("itunes u");
+  if (kinds.size() > first) return;
+  if (isTrue(track.objectForKey("Has Video")))
+    kinds.push_back("home video");
+  else if (!track.objectForKey("Total Time").isNothing())
+    kinds.push_back("music");
 }

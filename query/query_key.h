@@ -11,10 +11,11 @@
 #include "query/entry_value.h"
 
 // A key as written. Bare, it names the entry's first key that is the same
-// with ASCII case and spaces ignored, unless it folds so to `path` or `stars`;
-// quoted, the key of exactly its text.
+// with ASCII case and spaces ignored, unless it folds so to `path` or `stars`,
+// or is one of the keys a listing gives (ListingKey); quoted, the key of
+// exactly its text.
 struct KeyName {
-  enum class Kind : std::uint8_t { Bare, Quoted, Path, Stars };
+  enum class Kind : std::uint8_t { Bare, Quoted, Path, Stars, MediaKind, Playlist, PlaylistId, Rules, Limit };
   Kind kind;
   std::string text;  // as written, without quotes and escapes
 
@@ -22,6 +23,8 @@ struct KeyName {
   static KeyName quoted(std::string text) { return KeyName{Kind::Quoted, std::move(text)}; }
   // Whether it stands for a key of the entries rather than a pseudo-key.
   bool namesEntryKey() const { return kind == Kind::Bare || kind == Kind::Quoted; }
+  // Whether the listing gives its values, where its entries have them.
+  bool isListingKey() const { return kind >= Kind::MediaKind; }
   bool operator==(const KeyName&) const = default;
 };
 
@@ -40,6 +43,11 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b);
 // `at` past the closing quote. Nothing when no quote closes it.
 std::optional<std::string> readQuotedText(std::string_view text, std::size_t& at);
 
+// The keys whose values a listing gives rather than its entries: of tracks,
+// their media kinds and the names and persistent IDs of the playlists that
+// hold them; of smart playlists, their rules and limit as a query writes them.
+enum class ListingKey : std::uint8_t { MediaKind, Playlist, PlaylistId, Rules, Limit };
+
 // The entries a query reads, by their place in a listing.
 class QueriedEntries {
  public:
@@ -47,6 +55,12 @@ class QueriedEntries {
   // What %{path} prints for the entry, valid until the next call; nothing
   // where it has none. Found only when a key asks for it: it costs a decoding.
   virtual std::optional<std::string_view> path(std::size_t place) = 0;
+  // Sets `values` to the entry's values of `key`, none where it has no
+  // value, valid until the next call; false where these entries have no such
+  // key, which then names a key of the entries as a bare one does.
+  virtual bool listingValues(std::size_t /*place*/, ListingKey /*key*/, std::vector<std::string_view>& /*values*/) {
+    return false;
+  }
 
  protected:
   ~QueriedEntries() = default;
@@ -60,12 +74,25 @@ class EntryKey {
 
   // False for a key of the entries that no dictionary of the document has.
   bool isInDocument() const { return !KeyName{kind_, {}}.namesEntryKey() || !ids_.empty(); }
+  // A listing key's several values are joined by ", ", valid until the next call.
   EntryValue valueIn(QueriedEntries& entries, std::size_t place) const;
+  // A listing key's values one by one, into `values`; false where the entries
+  // give none of this key, or it is none.
+  bool listingValuesIn(QueriedEntries& entries, std::size_t place, std::vector<std::string_view>& values) const;
 
  private:
   KeyName::Kind kind_;
   std::vector<std::uint32_t> ids_;  // the document's keys it names; for stars, "Rating"
+  mutable std::vector<std::string_view> values_;
+  mutable std::string joined_;
 };
+
+// The media kinds of a track entry as its keys tell them, named as `media
+// kind` compares them, in their order; none for a track without one.
+void appendMediaKinds(plist::Value track, std::vector<std::string_view>& kinds);
+// The names of the media kinds, in the order of their bits; "" for a bit the
+// names leave out.
+std::string_view mediaKindName(unsigned bit);
 
 // "Rating" 0 to 100 in whole stars, rounded down; nothing for any other value.
 std::optional<std::int64_t> starsOf(plist::Value rating);

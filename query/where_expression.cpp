@@ -1,9 +1,11 @@
 #include "query/where_expression.h"
 
+#include <cmath>
 #include <compare>
 
 #include "query/character_pattern.h"
 #include "query/folded_text.h"
+#include "query/library_zone.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ bool WhereExpression::readsPath() const {
 }
 
 WhereExpression::Matcher::Matcher(const WhereExpression& expression, const plist::Document& document, double now)
-    : expression_(&expression), now_(now) {
+    : expression_(&expression), document_(&document), now_(now) {
   keys_.reserve(expression.keys_.size());
   for (const KeyName& key : expression.keys_) keys_.emplace_back(key, document);
 }
@@ -98,8 +100,15 @@ bool WhereExpression::Matcher::holds(std::uint32_t index, QueriedEntries& entrie
   bool negated = op == Operator::NotEqual || op == Operator::NoMatch;
   if (op == Operator::NotEqual) op = Operator::Equal;
   if (op == Operator::NoMatch) op = Operator::Match;
+  const Operand& operand = expression_->operands_[node.operand];
+  // A key of several values holds where one of them does.
+  if (keys_[node.key].listingValuesIn(entries, place, values_)) {
+    bool any = false;
+    for (std::size_t i = 0; i < values_.size() && !any; ++i) any = compare(op, EntryValue::text(values_[i]), operand);
+    return any != negated;
+  }
   EntryValue value = keys_[node.key].valueIn(entries, place);
-  return compare(op, value, expression_->operands_[node.operand]) != negated;
+  return compare(op, value, operand) != negated;
 }
 
 bool WhereExpression::Matcher::compare(Operator op, const EntryValue& value, const Operand& operand) {
@@ -114,6 +123,7 @@ bool WhereExpression::Matcher::compare(Operator op, const EntryValue& value, con
     folder_.append(folded_, text_);
     return matchesCharacterPattern(folded_, operand.folded);
   }
+  if (op == Operator::InLast) return value.kind() == Kind::Date && value.date() >= recentStart(operand);
   switch (value.kind()) {
     case Kind::Number:
       return operand.kind == OperandKind::Number && orderHolds(op, value.number() <=> operand.number);
@@ -137,4 +147,12 @@ bool WhereExpression::Matcher::compare(Operator op, const EntryValue& value, con
       break;
   }
   return false;
+}
+
+double WhereExpression::Matcher::recentStart(const Operand& operand) {
+  if (!zoneOffset_) zoneOffset_ = libraryZoneOffset(*document_, now_);
+  constexpr double kDay = 86400;
+  // Days since 2001-01-01, which began at a midnight, in local time.
+  double local = now_ + static_cast<double>(*zoneOffset_) - operand.number.approximate() * operand.ageSeconds;
+  return std::floor(local / kDay) * kDay - static_cast<double>(*zoneOffset_);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -15,20 +16,30 @@
 
 class WhereExpression {
  public:
-  enum class Operator : std::uint8_t { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Match, NoMatch };
+  enum class Operator : std::uint8_t {
+    Equal,
+    NotEqual,
+    Less,
+    LessOrEqual,
+    Greater,
+    GreaterOrEqual,
+    Match,
+    NoMatch,
+    InLast  // at or after the local midnight that starts the day `count` units before now
+  };
 
  private:
   friend class WhereParser;
 
   struct Operand {
-    enum class Kind : std::uint8_t { Number, Date, Age, Text, Word, Boolean };
+    enum class Kind : std::uint8_t { Number, Date, Age, Text, Word, Boolean, Recent };
     Kind kind = Kind::Text;
     bool boolean = false;
     bool isYear = false;                           // a whole number, whose year `interval` is
     std::string folded;                            // as written, folded: the text compared, the pattern matched
-    ExactNumber number = ExactNumber::integer(0);  // a number's, an age's count
+    ExactNumber number = ExactNumber::integer(0);  // a number's, an age's or a recent one's count
     DateInterval interval{0, 0};                   // a date's, a year's
-    double ageSeconds = 0;
+    double ageSeconds = 0;                         // an age's; a recent one's unit
   };
 
   // A node of the tree; the root is the last.
@@ -66,10 +77,16 @@ class WhereExpression {
     bool holds(std::uint32_t node, QueriedEntries& entries, std::size_t place);
     bool compare(Operator op, const EntryValue& value, const Operand& operand);
 
+    // The first second of `in last count unit`, in the library's local days.
+    double recentStart(const Operand& operand);
+
     const WhereExpression* expression_;
+    const plist::Document* document_;
     std::vector<EntryKey> keys_;  // by index in the expression's keys
     double now_;
-    std::string text_, folded_;  // scratch, kept between entries
+    std::optional<std::int64_t> zoneOffset_;  // found when `in last` first asks for it
+    std::string text_, folded_;               // scratch, kept between entries
+    std::vector<std::string_view> values_;
     TextFolder folder_;
     plist::JsonWriter json_{plist::JsonDialect::Plain};
   };

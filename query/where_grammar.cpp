@@ -1,8 +1,10 @@
 // The grammar of -where:
 //   expression  := conjunction ( "or" conjunction )*
 //   conjunction := negation ( "and" negation )*
-//   negation    := "not" negation | "(" expression ")" | key [ operator operand ]
-// A bare key runs up to its operator, or to `and`, `or`, `)` or the end.
+//   negation    := "not" negation | "(" expression ")" | key [ operator operand | recent ]
+//   recent      := [ "not" ] "in" "last" count unit
+// A bare key runs up to its operator, to `in last` or `not in last`, or to
+// `and`, `or`, `)` or the end.
 #include <optional>
 
 #include "query/folded_text.h"
@@ -20,8 +22,13 @@ struct Unit {
   const char* singular;
   const char* plural;
   double seconds;
+  bool recent;  // a unit of `in last`
 };
-constexpr Unit kUnits[] = {{"day", "days", 86400}, {"week", "weeks", 7 * 86400}, {"year", "years", 365 * 86400}};
+// A month is a twelfth of a year of 365 days, as the player counts one.
+constexpr Unit kUnits[] = {{"day", "days", 86400, true},
+                           {"week", "weeks", 7 * 86400, true},
+                           {"month", "months", 2628000, true},
+                           {"year", "years", 365 * 86400, false}};
 
 }  // namespace
 
@@ -87,6 +94,7 @@ class WhereParser {
     if (!key) return std::nullopt;
     std::uint32_t keyIndex = indexOf(std::move(*key));
     skipSpace();
+    if (std::size_t after = recentWordsEnd(at_)) return recent(keyIndex, after);
     std::optional<Operator> op;
     if (!readOperator(op)) return std::nullopt;
     if (!op) return add(Node{Node::Kind::Present, Operator::Equal, keyIndex, 0, {}});
@@ -106,11 +114,11 @@ class WhereParser {
     std::string_view word = bareWordAt(at_);
     if (word.empty() || isReservedWord(word)) return fail("expected a key", start);
     std::size_t end = at_ += word.size();
-    // Further words, up to one that a bare key never holds.
+    // Further words, up to one that a bare key never holds, or `in last`.
     for (;;) {
       skipSpace();
       word = bareWordAt(at_);
-      if (word.empty() || isReservedWord(word)) break;
+      if (word.empty() || isReservedWord(word) || recentWordsEnd(at_) != 0) break;
       end = at_ += word.size();
     }
     at_ = end;
@@ -199,10 +207,7 @@ class WhereParser {
       }
       return true;
     }
-    const Unit* unit = nullptr;
-    for (const Unit& u : kUnits) {
-      if (equalsIgnoringCase(unitWord, u.singular) || equalsIgnoringCase(unitWord, u.plural)) unit = &u;
-    }
+    const Unit* unit = unitNamed(unitWord);
     if (unit == nullptr) return fail("unknown unit", unitStart), false;
     at_ += unitWord.size();
     skipSpace();
@@ -212,6 +217,59 @@ class WhereParser {
     operand.kind = Operand::Kind::Age;
     operand.ageSeconds = operand.number.approximate() * unit->seconds;
     return true;
+  }
+
+  // Where `in last` or `not in last` standing at `at` ends, or 0.
+  std::size_t recentWordsEnd(std::size_t at) const {
+    std::size_t end = at;
+    auto word = [&](std::string_view expected) {
+      while (end < text_.size() && isQuerySpace(text_[end])) ++end;
+      std::string_view next = bareWordAt(end);
+      if (!equalsIgnoringCase(next, expected)) return false;
+      end += next.size();
+      return true;
+    };
+    std::size_t start = end;
+    if (!word("not")) end = start;
+    return word("in") && word("last") ? end : 0;
+  }
+
+  // `in last N UNIT` after the key, its words ending at `after`; `not in
+  // last` is its negation.
+  std::optional<std::uint32_t> recent(std::uint32_t keyIndex, std::size_t after) {
+    bool negated = equalsIgnoringCase(bareWordAt(at_), "not");
+    at_ = after;
+    skipSpace();
+    std::size_t countStart = at_;
+    std::string_view count = wordAt(at_);
+    std::optional<ExactNumber> number = ExactNumber::parse(count);
+    if (count.empty() || !number || !number->wholeValue() || *number->wholeValue() < 0 ||
+        count.find_first_not_of("0123456789") != std::string_view::npos) {
+      return fail("expected a whole number", countStart);
+    }
+    at_ += count.size();
+    skipSpace();
+    std::size_t unitStart = at_;
+    std::string_view unitWord = wordAt(at_);
+    const Unit* unit = unitNamed(unitWord);
+    if (unit == nullptr || !unit->recent) return fail("unknown unit", unitStart);
+    at_ += unitWord.size();
+    Operand operand;
+    operand.kind = Operand::Kind::Recent;
+    operand.number = *number;
+    operand.ageSeconds = unit->seconds;
+    out_.operands_.push_back(std::move(operand));
+    std::uint32_t compare = add(Node{
+        Node::Kind::Compare, Operator::InLast, keyIndex, static_cast<std::uint32_t>(out_.operands_.size() - 1), {}});
+    if (!negated) return compare;
+    return add(Node{Node::Kind::Not, Operator::Equal, 0, 0, {compare}});
+  }
+
+  static const Unit* unitNamed(std::string_view word) {
+    for (const Unit& u : kUnits) {
+      if (equalsIgnoringCase(word, u.singular) || equalsIgnoringCase(word, u.plural)) return &u;
+    }
+    return nullptr;
   }
 
   std::uint32_t indexOf(KeyName key) {

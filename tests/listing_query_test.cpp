@@ -55,6 +55,37 @@ TEST(ListingQuery, SelectsThenSortsThenLimits) {
   }
 }
 
+TEST(ListingQuery, ATotalKeepsEntriesUntilTheFirstThatWouldPassIt) {
+  const char* const timed =
+      "<dict><key>Name</key><string>a</string><key>Total Time</key><integer>120000</integer></dict>"
+      "<dict><key>Name</key><string>b</string><key>Total Time</key><integer>200000</integer></dict>"
+      "<dict><key>Name</key><string>c</string></dict>"
+      "<dict><key>Name</key><string>d</string><key>Total Time</key><integer>100000</integer>"
+      "<key>Size</key><integer>3145728</integer></dict>"
+      "<dict><key>Name</key><string>e</string><key>Total Time</key><integer>30000</integer></dict>";
+  struct Case {
+    const char* where;
+    const char* sort;
+    const char* limit;
+    const char* names;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "5 minutes", "a"},         {nullptr, "Total Time", "5 minutes", "e,d,a"},
+      {"Name != b", nullptr, "4 minutes", "a,c,d"}, {nullptr, nullptr, "1 hour", "a,b,c,d,e"},
+      {nullptr, nullptr, "0 minutes", ""},          {nullptr, nullptr, "3 MB", "a,b,c,d,e"},
+      {nullptr, nullptr, "2 MB", "a,b,c"},
+  };
+  for (const Case& c : cases) {
+    ArrayEntries entries(timed);
+    std::string names;
+    for (std::size_t place : query(c.where, c.sort, c.limit).placesOf(entries.size(), entries.document(), entries, 0)) {
+      if (!names.empty()) names += ',';
+      names += entries.nameAt(place);
+    }
+    EXPECT_EQ(names, c.names) << c.limit;
+  }
+}
+
 TEST(ListingQuery, NamesTheKeysNoEntryHasOnceInTheOrderWritten) {
   ArrayEntries entries(kTracks);
   ListingQuery q = query("Plays > 1 and \"name\" = x and Name and stars and Plays < 9 and path",

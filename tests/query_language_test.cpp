@@ -396,7 +396,34 @@ TEST(ListingLimit, IsDecimalDigitsUpToTheLargestSignedCount) {
       {"1 ", std::nullopt},
       {"1e3", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(parseListingLimit(c.text), c.count) << c.text;
+  for (const Case& c : cases) {
+    std::optional<ListingLimit> limit = parseListingLimit(c.text);
+    EXPECT_EQ(limit ? std::optional(limit->amount) : std::nullopt, c.count) << c.text;
+    EXPECT_TRUE(!limit || limit->isCount()) << c.text;
+  }
+}
+
+TEST(ListingLimit, ACountWithAUnitIsATotalOfTimesOrSizes) {
+  using enum ListingLimit::Measure;
+  struct Case {
+    const char* text;
+    std::optional<ListingLimit> limit;
+  };
+  const Case cases[] = {
+      {"30 minutes", ListingLimit{Time, 30 * 60'000}},
+      {"1 MINUTE", ListingLimit{Time, 60'000}},
+      {"2\thours", ListingLimit{Time, 2 * 3'600'000}},
+      {"1 hour", ListingLimit{Time, 3'600'000}},
+      {"700 mb", ListingLimit{Size, 700ULL << 20}},
+      {"4  GB", ListingLimit{Size, 4ULL << 30}},
+      {"9223372036854775807 GB", ListingLimit{Size, UINT64_MAX}},
+      {"30 seconds", std::nullopt},
+      {"30 minutes ", std::nullopt},
+      {"1.5 hours", std::nullopt},
+      {"minutes", std::nullopt},
+      {"30 KB", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parseListingLimit(c.text), c.limit) << c.text;
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ std::string parsedKeys(const std::string& text) {
       case KeyName::Kind::Stars:
         keys += "STARS";
         break;
+      default:
+        keys += "LISTING:" + key.name.text;
+        break;
     }
     keys += key.descending ? " desc" : " asc";
   }

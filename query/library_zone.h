@@ -1,0 +1,14 @@
+// The library's time zone, as its tracks' play dates tell it.
+#pragma once
+
+#include <cstdint>
+
+#include "plist/plist_value.h"
+
+// The seconds local time is ahead of UTC in the library of `document`: the
+// difference between "Play Date" (local seconds since 1904, unsigned 32
+// bits) and "Play Date UTC" of the track whose Play Date UTC is nearest `now`
+// (the earlier at a tie), among those whose difference is a whole quarter
+// hour within 14 hours either way; 0 where no track gives one. `now` in
+// seconds since 2001-01-01T00:00:00Z.
+std::int64_t libraryZoneOffset(const plist::Document& document, double now);
