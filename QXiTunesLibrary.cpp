@@ -56,6 +56,21 @@ auto querying(const QXiTunesListingParameters& params, Query query) {
   return failingForMemory([&params] { return LibrarySource::of(params.library); }, query);
 }
 
+// Runs `run` with the parameters as the loaded `document` settles them
+// (-now export), copied only then; or gives why they do not fit the file.
+template <typename Run>
+std::optional<QXiTunesLoadFailure> settled(const QXiTunesListingParameters& params, const plist::Document& document,
+                                           Run run) {
+  if (!params.nowFromExport) {
+    run(params);
+    return std::nullopt;
+  }
+  QXiTunesListingParameters copy = params;
+  if (auto failure = settleNow(copy, document)) return failure;
+  run(copy);
+  return std::nullopt;
+}
+
 QXiTunesTrack::Entries entriesOf(const QXiTunesListingParameters& params) {
   return params.allTracks ? QXiTunesTrack::Entries::Every : QXiTunesTrack::Entries::Listable;
 }
@@ -217,12 +232,13 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listWithParameters(const QXi
     if (files != nullptr || params.listed == QXiTunesListingParameters::Listed::Playlists) {
       QXiTunesLibrary lib;
       if (auto failure = lib.loadFrom(source, entriesOf(params))) return failure;
-      if (files != nullptr) {
-        writePlaylistFiles(*lib.tracks(), lib.playlistEntries_, params, sink, *files);
-      } else {
-        writePlaylistListing(*lib.tracks(), lib.playlistEntries_, params, sink);
-      }
-      return std::nullopt;
+      return settled(params, *lib.playlistEntries_.document, [&](const QXiTunesListingParameters& ready) {
+        if (files != nullptr) {
+          writePlaylistFiles(*lib.tracks(), lib.playlistEntries_, ready, sink, *files);
+        } else {
+          writePlaylistListing(*lib.tracks(), lib.playlistEntries_, ready, sink);
+        }
+      });
     }
     std::shared_ptr<QXiTunesPlaylist> firstPlaylist;
     std::shared_ptr<const plist::Document> document;
@@ -230,13 +246,14 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listWithParameters(const QXi
     auto results = matchingTracks(params, source, &firstPlaylist, &document, &chosen);
     if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
     const TrackArray& tracks = std::get<TrackArray>(results);
-    if (LibraryFileSink* library = sink.libraryFile()) {
-      const bool selecting = params.playlist || params.playlistId;
-      writeLibraryFile(tracks, *document, selecting ? &chosen : nullptr, params, sink, *library);
-    } else {
-      writeTrackListing(tracks, firstPlaylist.get(), *document, params, sink);
-    }
-    return std::nullopt;
+    return settled(params, *document, [&](const QXiTunesListingParameters& ready) {
+      if (LibraryFileSink* library = sink.libraryFile()) {
+        const bool selecting = ready.playlist || ready.playlistId;
+        writeLibraryFile(tracks, *document, selecting ? &chosen : nullptr, ready, sink, *library);
+      } else {
+        writeTrackListing(tracks, firstPlaylist.get(), *document, ready, sink);
+      }
+    });
   });
 }
 
@@ -248,11 +265,12 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::analyseTracksWithParameters(
     auto results = matchingTracks(params, source, nullptr, &document);
     if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
     const TrackArray& tracks = std::get<TrackArray>(results);
-    ListingQuery::InDocument query = params.query.in(*document, params.now);
-    if (warn) warnOfMissingKeys(params, query, *document, warn);
-    TrackEntries entries(tracks, params.pathRewrite);
-    analyse(*document, entries, query.placesOf(tracks.size(), entries));
-    return std::nullopt;
+    return settled(params, *document, [&](const QXiTunesListingParameters& ready) {
+      ListingQuery::InDocument query = ready.query.in(*document, ready.now);
+      if (warn) warnOfMissingKeys(ready, query, *document, warn);
+      TrackEntries entries(tracks, ready.pathRewrite);
+      analyse(*document, entries, query.placesOf(tracks.size(), entries));
+    });
   });
 }
 

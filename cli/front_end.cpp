@@ -25,6 +25,7 @@
 #include "output/statistics_forms.h"
 #include "output/template_json_m3u.h"
 #include "plist/text_conversions.h"
+#include "query/date_interval.h"
 #include "query/listing_limit.h"
 
 namespace {
@@ -291,7 +292,7 @@ int finishRun(StandardOutput& out, const std::optional<QXiTunesLoadFailure>& fai
     // The file is missing from its default place on a first run: iTunes
     // writes it only when asked to.
     if (failure->systemError == ENOENT && failure->userFile) std::fputs(kMissingLibraryHint, stderr);
-    return kStatusFailure;
+    return failure->misuse ? kStatusMisuse : kStatusFailure;
   }
   return written ? 0 : kStatusFailure;
 }
@@ -366,6 +367,18 @@ int runCommand(const CommandLine& line, Command command) {
   QXiTunesListingParameters params = listingParameters(line, command);
   params.query = std::move(*query);
   params.now = static_cast<double>(std::time(nullptr)) - kUnixSecondsAt2001;
+  if (const std::string* text = line.text(Now)) {
+    DateSpelling spelling;
+    std::optional<DateInterval> moment = dateIntervalOf(*text, spelling);
+    if (*text == "export") {
+      params.nowFromExport = true;
+    } else if (!moment) {
+      std::fprintf(stderr, "trelmix: -now: not a date: %s\n", text->c_str());
+      return kStatusMisuse;
+    } else {
+      params.now = moment->start;
+    }
+  }
   params.groupKeys = analyses->groupKeys;
   if (const std::string* id = line.text(PlaylistId)) params.playlistId.emplace(*id);
   if (command == Command::Stats) {

@@ -70,6 +70,7 @@ enum class Option : std::size_t {
   Where,
   Sort,
   Limit,
+  Now,
   All,
   By,
   Duplicates,

@@ -30,6 +30,7 @@ _trelmix()
     COMPREPLY=()
     case $owner in
         -purchased) COMPREPLY=($(compgen -W 'y n' -- "$cur")) ;;
+        -now) COMPREPLY=($(compgen -W 'export' -- "$cur")) ;;
         -list | -playlists | -stats | -info) COMPREPLY=($(compgen -W '1' -- "$cur")) ;;
         -pathto | -m3udir)
             # The folder the music now lives in, or the playlists go to.
@@ -51,7 +52,7 @@ _trelmix()
                 COMPREPLY=($(compgen -W '--list --playlists --stats --info --help -h --version --json --m3u --all
                                        --duplicates --missing --plist --safecells -name -genre -artist -album -tid
                                        -purchased -playlist -playlistid -library -format -csv -m3udir
-                                       -pathfrom -pathto -where -sort -limit -by' -- "$cur"))
+                                       -pathfrom -pathto -where -sort -limit -now -by' -- "$cur"))
             fi
             ;;
     esac

@@ -13,6 +13,8 @@ struct QXiTunesLoadFailure {
   // The user's own file, at its default place: missing there on a first run,
   // it is the player that writes it.
   bool userFile = false;
+  // A command line the file turns out not to fit: `file` is then the option.
+  bool misuse = false;
 };
 
 // Resolved once from the parameters' `library`: the user's file under the

@@ -32,6 +32,8 @@ struct QXiTunesListingParameters {
   ListingQuery query;
   // `now` for the ages of -where: seconds since 2001-01-01T00:00:00Z.
   double now = 0;
+  // `now` is the file's top-level "Date" instead (-now export).
+  bool nowFromExport = false;
   // How the query's `path` of a track is rewritten, as %{path} is.
   PathRewrite pathRewrite;
   // Every track entry a record, also one without a text "Name" or "Location".

@@ -28,6 +28,15 @@ class PlaylistEntries final : public QueriedEntries {
 
 }  // namespace
 
+std::optional<QXiTunesLoadFailure> settleNow(QXiTunesListingParameters& params, const plist::Document& document) {
+  if (!params.nowFromExport) return std::nullopt;
+  plist::Value date = document.root().objectForKey("Date");
+  if (!date.is(plist::Kind::Date)) return QXiTunesLoadFailure{"-now export", "the library has no Date", 0, false, true};
+  params.now = date.date();
+  params.nowFromExport = false;
+  return std::nullopt;
+}
+
 void warnOfMissingKeys(const QXiTunesListingParameters& params, const ListingQuery::InDocument& query,
                        const plist::Document& document, const std::function<void(std::string_view)>& warn,
                        const std::vector<KeyName>& sinkKeys) {

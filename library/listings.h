@@ -7,10 +7,15 @@
 #include <string_view>
 #include <vector>
 
+#include "library/library_source.h"
 #include "library/listing_parameters.h"
 #include "library/listing_sink.h"
 #include "library/track_selection.h"
 #include "plist/plist_value.h"
+
+// Sets the parameters' `now` to the file's top-level "Date" where they take
+// it from there; the failure of the command line where the file has none.
+std::optional<QXiTunesLoadFailure> settleNow(QXiTunesListingParameters& params, const plist::Document& document);
 
 // One warning for each key of the query, then of -by, then of `sinkKeys`,
 // that no dictionary of the document has; `query` is the parameters' query

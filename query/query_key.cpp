@@ -98,8 +98,13 @@ EntryKey::EntryKey(const KeyName& name, const plist::Document& document) : kind_
 bool EntryKey::listingValuesIn(QueriedEntries& entries, std::size_t place,
                                std::vector<std::string_view>& values) const {
   if (!KeyName{kind_, {}}.isListingKey()) return false;
-  auto key = static_cast<ListingKey>(static_cast<int>(kind_) - static_cast<int>(KeyName::Kind::MediaKind));
   values.clear();
+  // Of any entry: only a track's keys give one.
+  if (kind_ == KeyName::Kind::MediaKind) {
+    appendMediaKinds(entries.dictionary(place), values);
+    return true;
+  }
+  auto key = static_cast<ListingKey>(static_cast<int>(kind_) - static_cast<int>(KeyName::Kind::MediaKind));
   return entries.listingValues(place, key, values);
 }
 

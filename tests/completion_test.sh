@@ -9,8 +9,8 @@ script=${1:?usage: completion_test.sh path/to/trelmix.bash}
 # Each case: the command line up to the cursor (which sits at its end), a
 # tab, and the words expected in COMPREPLY, in any order (bash sorts them).
 cases=$(cat <<'CASES'
-trelmix 	--list --playlists --stats --info --help -h --version --json --m3u --all --duplicates --missing --plist --safecells -name -genre -artist -album -tid -purchased -playlist -playlistid -library -format -csv -m3udir -pathfrom -pathto -where -sort -limit -by
-trelmix -	--list --playlists --stats --info --help -h --version --json --m3u --all --duplicates --missing --plist --safecells -name -genre -artist -album -tid -purchased -playlist -playlistid -library -format -csv -m3udir -pathfrom -pathto -where -sort -limit -by
+trelmix 	--list --playlists --stats --info --help -h --version --json --m3u --all --duplicates --missing --plist --safecells -name -genre -artist -album -tid -purchased -playlist -playlistid -library -format -csv -m3udir -pathfrom -pathto -where -sort -limit -now -by
+trelmix -	--list --playlists --stats --info --help -h --version --json --m3u --all --duplicates --missing --plist --safecells -name -genre -artist -album -tid -purchased -playlist -playlistid -library -format -csv -m3udir -pathfrom -pathto -where -sort -limit -now -by
 trelmix --	--list --playlists --stats --info --help --version --json --m3u --all --duplicates --missing --plist --safecells
 trelmix --list -where 	
 trelmix --list -so	-sort
@@ -46,7 +46,7 @@ trelmix -name
 trelmix -name -	
 trelmix -tid 	
 trelmix -x 	
-trelmix -name -purchased 	--list --playlists --stats --info --help -h --version --json --m3u --all --duplicates --missing --plist --safecells -name -genre -artist -album -tid -purchased -playlist -playlistid -library -format -csv -m3udir -pathfrom -pathto -where -sort -limit -by
+trelmix -name -purchased 	--list --playlists --stats --info --help -h --version --json --m3u --all --duplicates --missing --plist --safecells -name -genre -artist -album -tid -purchased -playlist -playlistid -library -format -csv -m3udir -pathfrom -pathto -where -sort -limit -now -by
 trelmix -name x --list -a	-artist -album
 trelmix --list -a	-artist -album
 trelmix --tid -t	-tid

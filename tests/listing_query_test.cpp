@@ -18,6 +18,17 @@ ListingQuery query(const char* where, const char* sort, const char* limit) {
   return ListingQuery(std::move(expression), std::move(keys), limit ? parseListingLimit(limit) : std::nullopt);
 }
 
+// The names of the entries of `tracks` that the query lists, in its order.
+std::string listed(const char* tracks, const char* where, const char* sort, const char* limit) {
+  ArrayEntries entries(tracks);
+  std::string names;
+  for (std::size_t place : query(where, sort, limit).in(entries.document(), 0).placesOf(entries.size(), entries)) {
+    if (!names.empty()) names += ',';
+    names += entries.nameAt(place);
+  }
+  return names;
+}
+
 const char* const kTracks =
     "<dict><key>Name</key><string>a</string><key>Play Count</key><integer>5</integer></dict>"
     "<dict><key>Name</key><string>b</string><key>Play Count</key><integer>9</integer></dict>"
@@ -43,15 +54,8 @@ TEST(ListingQuery, SelectsThenSortsThenLimits) {
       {"Play Count > 100", "Name", "3", ""},
   };
   for (const Case& c : cases) {
-    ArrayEntries entries(kTracks);
-    std::vector<std::size_t> places =
-        query(c.where, c.sort, c.limit).in(entries.document(), 0).placesOf(entries.size(), entries);
-    std::string names;
-    for (std::size_t place : places) {
-      if (!names.empty()) names += ',';
-      names += entries.nameAt(place);
-    }
-    EXPECT_EQ(names, c.names) << (c.where ? c.where : "") << " / " << (c.sort ? c.sort : "");
+    EXPECT_EQ(listed(kTracks, c.where, c.sort, c.limit), c.names)
+        << (c.where ? c.where : "") << " / " << (c.sort ? c.sort : "");
   }
 }
 
@@ -75,15 +79,7 @@ TEST(ListingQuery, ATotalKeepsEntriesUntilTheFirstThatWouldPassIt) {
       {nullptr, nullptr, "0 minutes", ""},          {nullptr, nullptr, "3 MB", "a,b,c,d,e"},
       {nullptr, nullptr, "2 MB", "a,b,c"},
   };
-  for (const Case& c : cases) {
-    ArrayEntries entries(timed);
-    std::string names;
-    for (std::size_t place : query(c.where, c.sort, c.limit).placesOf(entries.size(), entries.document(), entries, 0)) {
-      if (!names.empty()) names += ',';
-      names += entries.nameAt(place);
-    }
-    EXPECT_EQ(names, c.names) << c.limit;
-  }
+  for (const Case& c : cases) EXPECT_EQ(listed(timed, c.where, c.sort, c.limit), c.names) << c.limit;
 }
 
 TEST(ListingQuery, NamesTheKeysNoEntryHasOnceInTheOrderWritten) {

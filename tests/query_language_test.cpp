@@ -10,6 +10,7 @@
 #include "query/character_pattern.h"
 #include "query/exact_number.h"
 #include "query/folded_text.h"
+#include "query/library_zone.h"
 #include "query/listing_limit.h"
 #include "query/where_expression.h"
 
@@ -57,6 +58,13 @@ TEST(WhereGrammar, ParsesOrSaysWhereItStops) {
       {"x and ((a or (b)) and c", "unclosed parenthesis at character 7"},
       {"Name ! a", "unknown operator at character 6"},
       {"Name !> a", "unknown operator at character 6"},
+      {"Date Added in last 2 weeks and Play Date UTC NOT IN LAST 3 Months", ""},
+      {"Date in = 5 or Date in last 1 day or Date Added > 2 months ago", ""},
+      {"Date in last x days", "expected a whole number at character 14"},
+      {"Date in last 1.5 days", "expected a whole number at character 14"},
+      {"Date in last -1 days", "expected a whole number at character 14"},
+      {"Date in last 2 years", "unknown unit at character 16"},
+      {"Date in last 2", "unknown unit at character 15"},
       {"Date > 3 parsecs ago", "unknown unit at character 10"},
       {"Date > 3 days", "expected \"ago\" at character 14"},
       {"Date > 3 days since", "expected \"ago\" at character 15"},
@@ -261,6 +269,92 @@ TEST(WhereMeaning, DatesAgainstTheEdgesOfTheirIntervals) {
       {"D = 2023-12-31Z", "5"},
   };
   for (const Case& c : cases) EXPECT_EQ(selected(entries, c.expression), c.names) << c.expression;
+}
+
+TEST(WhereMeaning, InLastCountsFromTheMidnightOfTheDayThatManyUnitsAgo) {
+  // kNow is 2024-01-02T00:00:00Z; the library gives no zone, so UTC.
+  ArrayEntries entries(
+      "<dict><key>Name</key><string>1</string><key>D</key><date>2024-01-01T00:00:00Z</date></dict>"
+      "<dict><key>Name</key><string>2</string><key>D</key><date>2023-12-31T23:59:59Z</date></dict>"
+      "<dict><key>Name</key><string>3</string><key>D</key><date>2023-12-19T00:00:00Z</date></dict>"
+      "<dict><key>Name</key><string>4</string><key>D</key><date>2023-11-02T00:00:00Z</date></dict>"
+      "<dict><key>Name</key><string>5</string><key>D</key><date>2023-11-01T23:59:59Z</date></dict>"
+      "<dict><key>Name</key><string>6</string><key>E</key><string>2024-01-01</string></dict>"
+      "<dict><key>Name</key><string>7</string><key>D</key><date>2024-06-01T00:00:00Z</date></dict>");
+  struct Case {
+    const char* expression;
+    const char* names;
+  };
+  const Case cases[] = {
+      {"D in last 1 day", "1,7"},          {"D in last 2 weeks", "1,2,3,7"},
+      {"D in last 2 months", "1,2,3,4,7"},  // 2023-11-02T04:00 falls on the 2nd
+      {"D not in last 2 months", "5,6"},   {"not D in last 2 months", "5,6"},
+      {"D IN LAST 0 DAYS", "7"},           {"E in last 1000 weeks or Name in last 9 days", ""},
+      {"D > 2 months ago", "1,2,3,7"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(selected(entries, c.expression), c.names) << c.expression;
+}
+
+// The library's zone from its tracks' two play dates, the one nearest now.
+TEST(LibraryZone, IsTheOffsetOfThePlayDatesNearestNow) {
+  // Play Date is local seconds since 1904; 2024-01-01T00:00:00Z is 3786912000 of them in UTC.
+  int id = 0;
+  auto track = [&id](const char* utc, std::int64_t local) {
+    return "<key>" + std::to_string(++id) + "</key><dict><key>Play Date</key><integer>" + std::to_string(local) +
+           "</integer><key>Play Date UTC</key><date>" + utc + "</date></dict>";
+  };
+  auto zoneOf = [](const std::string& tracks) {
+    plist::SharedValue root = readValue("<dict><key>Tracks</key><dict>" + tracks + "</dict></dict>");
+    return libraryZoneOffset(*root.document, kNow);
+  };
+  const std::int64_t midnight = 3786912000;
+  EXPECT_EQ(zoneOf(""), 0);
+  EXPECT_EQ(zoneOf(track("2024-01-01T00:00:00Z", midnight + 3600) + track("2020-01-01T00:00:00Z", 0)), 3600);
+  // Nearer, but no whole quarter hour or beyond 14 hours: the next one counts.
+  EXPECT_EQ(
+      zoneOf(track("2024-01-01T00:00:00Z", midnight + 3601) + track("2024-01-01T00:00:00Z", midnight + 15 * 3600) +
+             track("2023-06-01T00:00:00Z", 3768422400 - 4 * 3600)),
+      -4 * 3600);
+  // A tie: the earlier.
+  EXPECT_EQ(zoneOf(track("2024-01-03T00:00:00Z", 3787084800 + 1800) + track("2024-01-01T00:00:00Z", midnight - 1800)),
+            -1800);
+  // Unsigned 32 bits: 4294963696 is 2040-02-06T05:28:16 local, an hour ahead.
+  EXPECT_EQ(zoneOf(track("2040-02-06T04:28:16Z", 4294963696)), 3600);
+}
+
+TEST(WhereMeaning, MediaKindsAreTheTracksFlags) {
+  ArrayEntries entries(
+      "<dict><key>Name</key><string>song</string><key>Total Time</key><integer>1</integer></dict>"
+      "<dict><key>Name</key><string>pod</string><key>Podcast</key><true/><key>Movie</key><true/></dict>"
+      "<dict><key>Name</key><string>show</string><key>TV Show</key><true/><key>Movie</key><true/></dict>"
+      "<dict><key>Name</key><string>clip</string><key>Music Video</key><true/><key>Has Video</key><true/></dict>"
+      "<dict><key>Name</key><string>home</string><key>Has Video</key><true/></dict>"
+      "<dict><key>Name</key><string>book</string><key>Podcast</key><false/></dict>"
+      "<dict><key>Name</key><string>course</string><key>iTunesU</key><true/>"
+      "<key>Total Time</key><integer>1</integer></dict>");
+  struct Case {
+    const char* expression;
+    const char* names;
+  };
+  const Case cases[] = {
+      {"media kind = \"tv show\"", "show"},
+      {"MediaKind = movie", "show"},
+      {"media kind = music", "song"},
+      {"media kind != music", "pod,show,clip,home,book,course"},
+      {"media kind ~ \"*video\"", "clip,home"},
+      {"media kind = podcast", "pod"},
+      {"media kind = \"itunes u\"", "course"},
+      {"not media kind", "book"},
+      {"\"media kind\"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(selected(entries, c.expression), c.names) << c.expression;
+  auto kindsOf = [&](std::size_t place) {
+    EntryKey key(KeyName::bare("media kind"), entries.document());
+    EntryValue value = key.valueIn(entries, place);
+    return value.kind() == EntryValue::Kind::Absent ? std::string("-") : std::string(value.text());
+  };
+  EXPECT_EQ(kindsOf(2), "movie, tv show");
+  EXPECT_EQ(kindsOf(5), "-");
 }
 
 TEST(QueryKeys, AreFoundInTheDocumentOnce) {

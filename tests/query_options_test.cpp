@@ -118,6 +118,46 @@ TEST(QueryOptions, SelectSortAndLimitEachListing) {
       });
 }
 
+// -now sets the moment ages count from; -limit with a unit sums times.
+TEST(QueryOptions, NowAndALimitOfTime) {
+  const std::string dated = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Date</key><date>2024-01-02T00:00:00Z</date><key>Tracks</key><dict>
+<key>1</key><dict><key>Track ID</key><integer>1</integer><key>Name</key><string>Alpha</string>
+  <key>Date Added</key><date>2024-01-01T12:00:00Z</date><key>Total Time</key><integer>120000</integer>
+  <key>Location</key><string>file:///m/a.mp3</string></dict>
+<key>2</key><dict><key>Track ID</key><integer>2</integer><key>Name</key><string>beta</string>
+  <key>Date Added</key><date>2023-12-01T00:00:00Z</date><key>Total Time</key><integer>200000</integer>
+  <key>Location</key><string>file:///m/b.mp3</string></dict>
+<key>3</key><dict><key>Track ID</key><integer>3</integer><key>Name</key><string>Gamma</string>
+  <key>Date Added</key><date>2023-06-01T00:00:00Z</date><key>Total Time</key><integer>100000</integer>
+  <key>Location</key><string>file:///m/c.mp3</string></dict>
+</dict></dict></plist>
+)";
+  const std::string countOnly = "trelmix: -limit: a count only here\n";
+  expectRuns(
+      dated,
+      {
+          {{"--list", "-now", "export", "-where", "Date Added in last 1 week", "-format", "%{Name}"}, "Alpha\n"},
+          {{"--list", "-now", "2023-12-02", "-where", "Date Added in last 1 week", "-format", "%{Name}"},
+           "Alpha\nbeta\n"},
+          {{"--list", "-now", "2023-12-02T00:00:00Z", "-where", "Date Added not in last 1 week", "-format", "%{Name}"},
+           "Gamma\n"},
+          {{"--list", "-now", "2024-01-02", "-where", "Date Added < 7 months ago", "-format", "%{Name}"}, "Gamma\n"},
+          {{"--list", "-now", "yesterday", "-format", "%{Name}"}, "", "trelmix: -now: not a date: yesterday\n", 2},
+          {{"--list", "-limit", "5 minutes", "-format", "%{Name}"}, "Alpha\n"},
+          {{"--list", "-sort", "Total Time", "-limit", "5 Minutes", "-format", "%{Name}"}, "Gamma\nAlpha\n"},
+          {{"--list", "-limit", "5 parsecs"}, "", "trelmix: -limit: not a count: 5 parsecs\n", 2},
+          {{"--playlists", "-limit", "1 hour"}, "", countOnly, 2},
+          {{"--stats", "-by", "Name", "-limit", "1 GB"}, "", countOnly, 2},
+          {{"--list", "--duplicates", "-by", "Album", "-limit", "4 minutes", "-format", "%{Name}"},
+           "Alpha\n",
+           "trelmix: no entry has the key Album\n"},
+      });
+  expectRuns(
+      kLibrary,
+      {{{"--list", "-now", "export", "-format", "%{Name}"}, "", "trelmix: -now export: the library has no Date\n", 2}});
+}
+
 TEST(QueryOptions, AllMakesEveryTrackEntryARecord) {
   const std::string header = "Listing contents...\n";
   expectRuns(

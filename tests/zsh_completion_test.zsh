@@ -53,19 +53,19 @@ matches() {
   print -r -- ${(j: :)${(ou)found}}
 }
 
-all='--all --duplicates --help --info --json --list --m3u --missing --playlists --plist --safecells --stats --version -album -artist -by -csv -format -genre -h -library -limit -m3udir -name -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where'
+all='--all --duplicates --help --info --json --list --m3u --missing --playlists --plist --safecells --stats --version -album -artist -by -csv -format -genre -h -library -limit -m3udir -name -now -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where'
 # Each case: the command line up to the cursor, a tab, the expected matches.
 cases=(
   "trelmix -	$all"
   "trelmix --	--all --duplicates --help --info --json --list --m3u --missing --playlists --plist --safecells --stats --version"
   "trelmix --p	--playlists --plist"
   "trelmix -a	-album -artist"
-  "trelmix --list -	--all --duplicates --help --json --m3u --missing --plist --safecells --version -album -artist -by -csv -format -genre -h -library -limit -m3udir -name -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where"
+  "trelmix --list -	--all --duplicates --help --json --m3u --missing --plist --safecells --version -album -artist -by -csv -format -genre -h -library -limit -m3udir -name -now -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where"
   "trelmix --playlists --	--all --help --json --safecells --version"
-  "trelmix --list --json -	--all --duplicates --help --missing --version -album -artist -by -genre -h -library -limit -name -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where"
+  "trelmix --list --json -	--all --duplicates --help --missing --version -album -artist -by -genre -h -library -limit -name -now -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where"
   "trelmix --list -format x --	--all --duplicates --help --missing --version"
   "trelmix --stats --	--all --help --json --version"
-  "trelmix --stats -	--all --help --json --version -album -artist -by -genre -h -library -limit -name -pathfrom -pathto -playlist -playlistid -purchased -tid -where"
+  "trelmix --stats -	--all --help --json --version -album -artist -by -genre -h -library -limit -name -now -pathfrom -pathto -playlist -playlistid -purchased -tid -where"
   "trelmix -purchased 	n y"
   "trelmix -library 	library.xml other.txt"
   "trelmix -library o	other.txt"
