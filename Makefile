@@ -4,7 +4,8 @@ JOBS ?= $(shell nproc 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: format-check all configure program test check-asan check-tsan fuzz demo install package clean bench bench-tools bench-reader
+.PHONY: format-check all configure program test check-asan check-tsan fuzz demo install package clean bench bench-tools bench-reader \
+  windows package-windows test-windows
 
 # What the user chose for a build: the compiler when CXX is given (make's own
 # default is no choice), then CMAKE_FLAGS.
@@ -61,6 +62,26 @@ check-tsan:
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/platform_tests --gtest_filter=-$(TSAN_UNPLACEABLE)
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/model_tests --gtest_filter='LibraryLoad.*'
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/fuzz/reader_fuzzer tests/data/fuzz-regressions/reader
+
+# trelmix.exe for 64-bit Windows, cross-built with MinGW-w64 into
+# $(WINDOWS_BUILD)/, with utf8proc compiled from Debian's source package.
+WINDOWS_BUILD ?= build-windows
+WINDOWS_CXX = x86_64-w64-mingw32-g++-posix
+UTF8PROC_VERSION = $(shell dpkg-query -W -f='$${Version}' libutf8proc-dev 2>/dev/null | sed 's/^[0-9]*://; s/-[^-]*$$//')
+
+windows:
+	@command -v $(WINDOWS_CXX) >/dev/null || \
+	  { echo "make windows: $(WINDOWS_CXX) is missing; apt-get install g++-mingw-w64-x86-64-posix" >&2; exit 1; }
+	sh cmake/utf8proc-source.sh $(WINDOWS_BUILD)/utf8proc
+	@$(call configure_in,$(WINDOWS_BUILD),-DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DTRELMIX_UTF8PROC_SOURCE=$(CURDIR)/$(WINDOWS_BUILD)/utf8proc/utf8proc-$(UTF8PROC_VERSION),$(CMAKE_FLAGS))
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target trelmix
+
+# A zip of trelmix.exe, its licence, a README for Windows users and the
+# manual as text, in $(WINDOWS_BUILD)/.
+package-windows: windows
+	cmake --build $(WINDOWS_BUILD) --target package_windows
 
 # Builds the fuzz targets with clang and libFuzzer, and runs each for
 # FUZZ_SECONDS with FUZZ_JOBS processes (see fuzz/run.sh).

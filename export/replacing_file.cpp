@@ -1,27 +1,8 @@
 #include "export/replacing_file.h"
 
 #include <cerrno>
-#include <cstdlib>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-namespace {
-
-bool isFolder(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-// The mode a file created with 0666 gets: the temporary file is made 0600.
-mode_t createdFileMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-}  // namespace
+#include "platform/file_names.h"
 
 std::optional<FileError> makeFolders(std::string_view path, bool lastIsFolder) {
   std::size_t end = lastIsFolder ? path.size() : path.rfind('/');
@@ -30,10 +11,10 @@ std::optional<FileError> makeFolders(std::string_view path, bool lastIsFolder) {
   for (std::size_t at = 1; at <= end; ++at) {
     if ((at != end && path[at] != '/') || path[at - 1] == '/') continue;
     std::string folder(path.substr(0, at));
-    if (::mkdir(folder.c_str(), 0777) == 0) continue;
-    int error = errno;
+    const int error = plist::makeFolder(folder);
+    if (error == 0) continue;
     if (error != EEXIST) return FileError{folder, error};
-    if (!isFolder(folder)) return FileError{folder, ENOTDIR};
+    if (!plist::isFolder(folder)) return FileError{folder, ENOTDIR};
   }
   return std::nullopt;
 }
@@ -47,18 +28,16 @@ ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)) {
   std::size_t slash = path_.rfind('/');
   std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
   temporary_ = path_.substr(0, nameStart) + "." + path_.substr(nameStart) + ".XXXXXX";
-  fd_ = ::mkstemp(temporary_.data());
+  fd_ = plist::makeUniqueFile(temporary_);
   if (fd_ < 0) {
     temporary_.clear();
     fail(errno);
-    return;
   }
-  if (::fchmod(fd_, createdFileMode()) != 0) fail(errno);
 }
 
 ReplacingFile::~ReplacingFile() {
-  if (fd_ >= 0) ::close(fd_);
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (fd_ >= 0) plist::closeWritten(fd_);
+  if (!temporary_.empty()) plist::removeFile(temporary_);
 }
 
 void ReplacingFile::fail(int error) {
@@ -66,24 +45,20 @@ void ReplacingFile::fail(int error) {
 }
 
 void ReplacingFile::take(std::string_view bytes) {
-  while (!error_ && !bytes.empty()) {
-    ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno != EINTR) fail(errno);
-      continue;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  if (error_) return;
+  if (const int error = plist::writeAll(fd_, bytes); error != 0) fail(error);
 }
 
 std::optional<FileError> ReplacingFile::commit() {
   drain();
   if (fd_ >= 0) {
-    int closed = ::close(fd_);
+    const int closed = plist::closeWritten(fd_);
     fd_ = -1;
-    if (closed != 0) fail(errno);
+    if (closed != 0) fail(closed);
   }
-  if (!error_ && ::rename(temporary_.c_str(), path_.c_str()) != 0) fail(errno);
+  if (!error_) {
+    if (const int error = plist::replaceFile(temporary_, path_); error != 0) fail(error);
+  }
   if (!error_) temporary_.clear();
   return error_;
 }

@@ -5,20 +5,18 @@
 
 #include <cstdint>
 
+#include "platform/guarded_view.h"
+#include "platform/memory_pages.h"
+
 namespace plist {
+
+using detail::guardedBegin;
+using detail::guardedEnd;
+using detail::guardedFaults;
 
 namespace {
 
-std::uintptr_t pageSize() {
-  static const auto size = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-  return size;
-}
-
-// What the handler needs, set by the guard. SIGBUS from a read of a mapping is
-// delivered to the thread that read, so each thread has its own.
-thread_local std::uintptr_t guardedBegin = 0;
-thread_local std::uintptr_t guardedEnd = 0;
-thread_local volatile sig_atomic_t guardedFaults = 0;
+// SIGBUS from a read of a mapping is delivered to the thread that read.
 struct sigaction handlingBefore {};
 
 void onBusError(int, siginfo_t* info, void*) {
@@ -54,27 +52,16 @@ MappedFile::~MappedFile() {
   if (base_ != nullptr) ::munmap(base_, size_);
 }
 
-void MappedFile::release(const char* upTo) {
-  // A point before the pages let go already starts a new walk from the start.
-  if (upTo < releasedTo_) releasedTo_ = base_;
-  auto end = reinterpret_cast<std::uintptr_t>(upTo) & ~(pageSize() - 1);
-  auto start = reinterpret_cast<std::uintptr_t>(releasedTo_);
-  if (end <= start) return;
-  ::madvise(releasedTo_, end - start, MADV_DONTNEED);
-  releasedTo_ = reinterpret_cast<char*>(end);
-}
+namespace detail {
 
-void MappedFile::releaseRange(const char* from, const char* upTo) const {
-  auto start = (reinterpret_cast<std::uintptr_t>(from) + pageSize() - 1) & ~(pageSize() - 1);
-  auto end = reinterpret_cast<std::uintptr_t>(upTo) & ~(pageSize() - 1);
-  if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
-}
+void dropViewPages(char* at, std::size_t bytes) { ::madvise(at, bytes, MADV_DONTNEED); }
+
+}  // namespace detail
 
 FaultGuard::FaultGuard(const MappedFile& file) {
-  std::string_view bytes = file.bytes();
-  guardedBegin = reinterpret_cast<std::uintptr_t>(bytes.data());
-  guardedEnd = guardedBegin + bytes.size();
-  guardedFaults = 0;
+  const std::string_view bytes = file.bytes();
+  const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
+  detail::guardRange(begin, begin + bytes.size());
   struct sigaction action {};
   action.sa_sigaction = onBusError;
   action.sa_flags = SA_SIGINFO;
@@ -85,23 +72,7 @@ FaultGuard::FaultGuard(const MappedFile& file) {
 
 FaultGuard::~FaultGuard() {
   if (installed_) ::sigaction(SIGBUS, &previous_, nullptr);
-  guardedBegin = guardedEnd = 0;
+  detail::unguardRange();
 }
-
-bool FaultGuard::faulted() const { return guardedFaults != 0; }
-
-GuardedRange guardedRange() { return GuardedRange{guardedBegin, guardedEnd}; }
-
-SharedGuard::SharedGuard(GuardedRange range) {
-  guardedBegin = range.begin;
-  guardedEnd = range.end;
-  guardedFaults = 0;
-}
-
-SharedGuard::~SharedGuard() { guardedBegin = guardedEnd = 0; }
-
-unsigned SharedGuard::faults() const { return static_cast<unsigned>(guardedFaults); }
-
-void countFaults(unsigned faults) { guardedFaults = guardedFaults + static_cast<sig_atomic_t>(faults); }
 
 }  // namespace plist

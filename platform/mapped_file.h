@@ -2,7 +2,9 @@
 // under the mapping from ending the program.
 #pragma once
 
+#if !defined(_WIN32)
 #include <signal.h>
+#endif
 
 #include <cstddef>
 #include <cstdint>
@@ -39,7 +41,8 @@ class MappedFile {
 };
 
 // While it lives, a read of a page of `file` that the file no longer has,
-// which the system answers with SIGBUS, finds a blank page there instead and
+// which the system answers with SIGBUS (on Windows an in-page error, or an
+// access violation inside the view), finds a blank page there instead and
 // is counted: the reader then sees zeros, and the caller learns of it from
 // faulted(). Faults elsewhere are handled as they were before. One guard at a
 // time per thread.
@@ -53,7 +56,11 @@ class FaultGuard {
   bool faulted() const;
 
  private:
+#if defined(_WIN32)
+  void* handler_ = nullptr;
+#else
   struct sigaction previous_ {};
+#endif
   bool installed_ = false;
 };
 

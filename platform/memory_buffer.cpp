@@ -1,20 +1,14 @@
 #include "platform/memory_buffer.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "platform/memory_pages.h"
+
 namespace plist {
 
 namespace {
-
-std::size_t pageSize() {
-  static const auto size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-  return size;
-}
 
 bool isContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -37,23 +31,22 @@ TextPosition TextPosition::after(std::string_view bytes) const {
 }
 
 MemoryBuffer::~MemoryBuffer() {
-  if (base_ != nullptr) ::munmap(base_, capacity_);
+  if (base_ != nullptr) unmapPages(base_, capacity_);
 }
 
 void MemoryBuffer::reserve(std::size_t capacity) {
   if (capacity <= capacity_) return;
   capacity = (capacity + pageSize() - 1) & ~(pageSize() - 1);
-  void* mapped = ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (mapped == MAP_FAILED) throw std::bad_alloc();
-  char* moved = static_cast<char*>(mapped);
+  char* moved = mapPages(capacity);
+  if (moved == nullptr) throw std::bad_alloc();
   constexpr std::size_t kSlice = std::size_t{1} << 20;
   for (std::size_t done = released_ & ~(pageSize() - 1); done < size_;) {
     const std::size_t n = std::min(kSlice, size_ - done);
     std::memcpy(moved + done, base_ + done, n);
-    ::madvise(base_ + done, n & ~(pageSize() - 1), MADV_DONTNEED);
+    clearPages(base_ + done, n & ~(pageSize() - 1));
     done += n;
   }
-  if (base_ != nullptr) ::munmap(base_, capacity_);
+  if (base_ != nullptr) unmapPages(base_, capacity_);
   base_ = moved;
   capacity_ = capacity;
 }
@@ -62,7 +55,7 @@ void MemoryBuffer::release(const char* upTo) {
   const auto to = static_cast<std::size_t>(upTo - base_) & ~(pageSize() - 1);
   if (to <= released_) return;
   positionOfHeld_ = positionOfHeld_.after(std::string_view(base_ + released_, to - released_));
-  ::madvise(base_ + released_, to - released_, MADV_DONTNEED);
+  clearPages(base_ + released_, to - released_);
   released_ = to;
 }
 

@@ -18,9 +18,9 @@ struct HashKey {
 };
 const HashKey& runKey();
 
-// A fresh key from the system's random source (getentropy, else
-// /dev/urandom); where neither answers, from the clock, the process ID and
-// where the system placed the stack and the program.
+// A fresh key from the system's random source (fillRandomly); where it does
+// not answer, from the clock, the process ID and where the system placed the
+// stack and the program.
 HashKey drawKey();
 
 namespace detail {

@@ -1,9 +1,8 @@
 #include "plist/arena.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <new>
+
+#include "platform/memory_pages.h"
 
 namespace plist {
 
@@ -54,26 +53,23 @@ Arena::Block Arena::newChunk(std::size_t size) {
   // All that can throw comes before the mapping, which then cannot be lost.
   chunks_.reserve(chunks_.size() + 1);
   auto chunk = std::make_unique<Chunk>();
-  int flags = MAP_PRIVATE | MAP_ANONYMOUS;
-#ifdef MAP_POPULATE
+  PageUse use = PageUse::Plain;
   // The small first chunks fill before the next is made, so their pages are
-  // all used: mapped at once, they spare a fault per page.
-  if (size < kChunkBytes && spansMapped_ < kSpansBeforeHugePages && !large_) flags |= MAP_POPULATE;
-#endif
-  void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, flags, -1, 0);
-  if (mapped == MAP_FAILED) throw std::bad_alloc();
-  auto* bytes = static_cast<char*>(mapped);
+  // all used: mapped at once, they spare a fault per page. Huge pages only
+  // once the document is large, where they spare many faults and TLB misses.
+  if (spansMapped_ >= kSpansBeforeHugePages || large_) {
+    use = PageUse::Large;
+  } else if (size < kChunkBytes) {
+    use = PageUse::FilledSoon;
+  }
+  char* bytes = mapPages(size, use);
+  if (bytes == nullptr) throw std::bad_alloc();
   chunk->bytes = bytes;
   chunk->size = size;
   const std::size_t first = spans_->take(spans, bytes);
   if (first == SpanTable::kMaxSpans) throw std::bad_alloc();  // the chunk unmaps its bytes
   chunk->spans = spans_.get();
   chunk->firstSpan = first;
-#ifdef MADV_HUGEPAGE
-  // A huge page is cleared whole at its first touch: worth it only once the
-  // document is large, where it spares many faults and TLB misses.
-  if (spansMapped_ >= kSpansBeforeHugePages || large_) ::madvise(bytes, size, MADV_HUGEPAGE);
-#endif
   spansMapped_ += spans;
   mappedBytes_ += size;
   chunks_.push_back(std::move(chunk));
@@ -81,7 +77,7 @@ Arena::Block Arena::newChunk(std::size_t size) {
 }
 
 Arena::Chunk::~Chunk() {
-  if (bytes != nullptr) ::munmap(bytes, size);
+  if (bytes != nullptr) unmapPages(bytes, size);
   if (spans != nullptr) spans->give(firstSpan, (size + kSpanBytes - 1) / kSpanBytes);
 }
 
@@ -91,10 +87,10 @@ void Arena::shrinkLast(char* block, std::size_t keep) {
 
 void Arena::releaseUnused() {
   if (next_ == nullptr) return;
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t page = pageSize();
   const auto from = (reinterpret_cast<std::uintptr_t>(next_) + page - 1) & ~(page - 1);
   const auto to = reinterpret_cast<std::uintptr_t>(limit_);
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  if (to > from) clearPages(reinterpret_cast<char*>(from), to - from);
 }
 
 void Arena::adopt(Arena& other) {

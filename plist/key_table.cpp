@@ -1,9 +1,8 @@
 #include "plist/key_table.h"
 
-#include <sys/mman.h>
-
 #include <cstring>
 
+#include "platform/memory_pages.h"
 #include "platform/seeded_hash.h"
 
 namespace plist::detail {
@@ -25,17 +24,16 @@ bool hashIn(std::uint64_t slot, std::uint64_t hash) { return (slot >> 32) == (ha
 
 KeyTable::NumberedIds::NumberedIds(std::size_t limit) {
   if (limit == 0) return;
-  void* ids =
-      ::mmap(nullptr, limit * sizeof(std::uint32_t), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  char* ids = mapPages(limit * sizeof(std::uint32_t));
   // Without the table every number is hashed, as a small document's are.
-  if (ids == MAP_FAILED) return;
-  ids_ = static_cast<std::uint32_t*>(ids);
+  if (ids == nullptr) return;
+  ids_ = reinterpret_cast<std::uint32_t*>(ids);
   limit_ = limit;
   written_.assign(limit / kIdsPerPage / 64 + 1, 0);
 }
 
 KeyTable::NumberedIds::~NumberedIds() {
-  if (ids_ != nullptr) ::munmap(ids_, limit_ * sizeof(std::uint32_t));
+  if (ids_ != nullptr) unmapPages(reinterpret_cast<char*>(ids_), limit_ * sizeof(std::uint32_t));
 }
 
 std::size_t KeyTable::NumberedIds::numberIn(std::string_view key) {

@@ -1,11 +1,10 @@
 #include "plist/plist_builder.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
+
+#include "platform/memory_pages.h"
 
 namespace plist {
 
@@ -23,7 +22,7 @@ void moveTail(char* to, const char* from, std::size_t bytes) {
     std::memcpy(to, from, bytes);
     return;
   }
-  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const std::uintptr_t page = pageSize();
   // Pages holding values before `from` are kept: they are still pending.
   std::uintptr_t releasedTo = (reinterpret_cast<std::uintptr_t>(from) + page - 1) & ~(page - 1);
   for (std::size_t done = 0; done < bytes;) {
@@ -32,7 +31,7 @@ void moveTail(char* to, const char* from, std::size_t bytes) {
     done += n;
     std::uintptr_t copiedTo = (reinterpret_cast<std::uintptr_t>(from) + done) & ~(page - 1);
     if (copiedTo > releasedTo) {
-      ::madvise(reinterpret_cast<void*>(releasedTo), copiedTo - releasedTo, MADV_DONTNEED);
+      discardPages(reinterpret_cast<char*>(releasedTo), copiedTo - releasedTo);
       releasedTo = copiedTo;
     }
   }

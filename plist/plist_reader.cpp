@@ -1,9 +1,5 @@
 #include "plist/plist_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -13,6 +9,7 @@
 
 #include "platform/mapped_file.h"
 #include "platform/memory_buffer.h"
+#include "platform/open_file.h"
 #include "plist/plist_binary_reader.h"
 #include "plist/plist_xml_reader.h"
 #include "plist/utf16.h"
@@ -242,28 +239,11 @@ ReadResult parse(const Input& in) {
   }
 }
 
-// Whether two looks at a file saw the same version of it. A rewrite in place
-// within one tick of the file system's clock goes unseen. Linking and
-// unlinking change the change time too, as a player that renames a new file
-// over the old one does: the old file is still whole, so when the count of
-// links moved the change time is not held against it.
-bool sameVersion(const struct stat& a, const struct stat& b) {
-#if defined(__APPLE__)
-  const timespec &aModified = a.st_mtimespec, &bModified = b.st_mtimespec;
-  const timespec &aChanged = a.st_ctimespec, &bChanged = b.st_ctimespec;
-#else
-  const timespec &aModified = a.st_mtim, &bModified = b.st_mtim;
-  const timespec &aChanged = a.st_ctim, &bChanged = b.st_ctim;
-#endif
-  return a.st_size == b.st_size && aModified.tv_sec == bModified.tv_sec && aModified.tv_nsec == bModified.tv_nsec &&
-         (a.st_nlink != b.st_nlink || (aChanged.tv_sec == bChanged.tv_sec && aChanged.tv_nsec == bChanged.tv_nsec));
-}
-
 // Closes the descriptor whatever way the read ends.
 struct FileDescriptor {
   int fd;
   ~FileDescriptor() {
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) closeFile(fd);
   }
 };
 
@@ -328,7 +308,7 @@ ReadResult readStream(int fd) {
     } catch (const std::bad_alloc&) {
       return systemFailure(ENOMEM);
     }
-    ssize_t n = ::read(fd, bytes.end(), bytes.capacity() - bytes.size());
+    const std::int64_t n = readSome(fd, bytes.end(), bytes.capacity() - bytes.size());
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -348,20 +328,20 @@ ReadResult readStream(int fd) {
 ReadResult readBytes(std::string_view bytes) { return parse(Input{bytes, nullptr, nullptr, true, nullptr}); }
 
 ReadResult readFile(const char* path, const ReadProgress& progress) {
-  FileDescriptor file{::open(path, O_RDONLY | O_CLOEXEC)};
+  FileDescriptor file{openForReading(path)};
   if (file.fd < 0) return systemFailure(errno);
   return readDescriptor(file.fd, progress);
 }
 
 ReadResult readDescriptor(int fd, const ReadProgress& progress) {
-  struct stat before;
-  if (::fstat(fd, &before) != 0) return systemFailure(errno);
-  if (S_ISDIR(before.st_mode)) return systemFailure(EISDIR);
+  FileStatus before;
+  if (const int error = statusOf(fd, before); error != 0) return systemFailure(error);
+  if (before.kind == FileKind::Folder) return systemFailure(EISDIR);
   // A regular file is read from where it stands, as a stream is.
-  const off_t offset = S_ISREG(before.st_mode) ? ::lseek(fd, 0, SEEK_CUR) : -1;
-  if (offset < 0 || offset >= before.st_size) return readStream(fd);
+  const std::int64_t offset = before.kind == FileKind::Regular ? readingOffset(fd) : -1;
+  if (offset < 0 || static_cast<std::uint64_t>(offset) >= before.size) return readStream(fd);
 
-  MappedFile file(fd, static_cast<std::size_t>(offset), static_cast<std::size_t>(before.st_size));
+  MappedFile file(fd, static_cast<std::size_t>(offset), static_cast<std::size_t>(before.size));
   if (!file.valid()) return readStream(fd);
   ReadResult result;
   bool faulted = false;
@@ -375,8 +355,8 @@ ReadResult readDescriptor(int fd, const ReadProgress& progress) {
     result = parse(Input{file.bytes(), release, nullptr, true, releaseRange});
     faulted = guard.faulted();
   }
-  struct stat after;
-  if (faulted || ::fstat(fd, &after) != 0 || !sameVersion(before, after)) {
+  FileStatus after;
+  if (faulted || statusOf(fd, after) != 0 || !sameVersion(before, after)) {
     ReadResult changed;
     changed.error = ReadError::FileChanged;
     return changed;
