@@ -8,7 +8,7 @@
 
 GroupStatistics::GroupStatistics(std::vector<KeyName> keys, const std::vector<std::size_t>& places,
                                  const plist::Document& document, QueriedEntries& entries, GroupCells::Form form,
-                                 std::optional<std::uint64_t> limit)
+                                 std::optional<std::uint64_t> limit, const std::vector<GroupSortKey>& sortKeys)
     : keys_(std::move(keys)) {
   EntryGroups groups(keys_, places, document, entries);
   // Each entry's figures read on the threads, then added up by group on
@@ -36,6 +36,7 @@ GroupStatistics::GroupStatistics(std::vector<KeyName> keys, const std::vector<st
   std::iota(order.begin(), order.end(), 0u);
   std::stable_sort(order.begin(), order.end(),
                    [&](std::uint32_t a, std::uint32_t b) { return totals[a].tracks > totals[b].tracks; });
+  orderGroups(order, sortKeys, keys_, totals, groups, document, entries);
   if (limit && *limit < order.size()) order.resize(static_cast<std::size_t>(*limit));
   // Only the groups shown have their cells made, on the threads, each
   // slice's into a block of its own joined in order after.

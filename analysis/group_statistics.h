@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/entry_groups.h"
+#include "analysis/group_order.h"
 #include "analysis/track_totals.h"
 
 class GroupStatistics {
@@ -19,12 +20,15 @@ class GroupStatistics {
   };
 
   // The groups of `places`, places of track entries of `document`, by
-  // `keys`, their cells in `form`; the first `limit` of them.
+  // `keys`, their cells in `form`, in the order of `sortKeys` (the keys of
+  // -sort); the first `limit` of them.
   GroupStatistics(std::vector<KeyName> keys, const std::vector<std::size_t>& places, const plist::Document& document,
-                  QueriedEntries& entries, GroupCells::Form form, std::optional<std::uint64_t> limit = std::nullopt);
+                  QueriedEntries& entries, GroupCells::Form form, std::optional<std::uint64_t> limit = std::nullopt,
+                  const std::vector<GroupSortKey>& sortKeys = {});
 
   const std::vector<KeyName>& keys() const { return keys_; }
   // By tracks, most first; ties in the order each group first appears.
+  // With keys of -sort, by them, remaining ties so.
   const std::vector<Row>& rows() const { return rows_; }
   // The cell of a row's key `k`, in the form asked for; nothing where the
   // group has no value.

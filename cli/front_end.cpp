@@ -102,11 +102,13 @@ struct QueryOptions {
   }
 
   // The query, or nothing when a part of it is refused, which is then said:
-  // the expression, then the keys, then the count. `limit`, when given,
-  // takes the count instead of the query, for what comes after the query.
-  // Where it counts groups or playlists (`countOnly`) it has no unit.
+  // the expression, then the keys, then the count. `limit` and `sortAfter`,
+  // when given, take the count and the keys instead of the query, for what
+  // comes after the query. Where it counts groups or playlists (`countOnly`)
+  // it has no unit.
   std::optional<ListingQuery> take(const CommandLine& line, bool countOnly,
-                                   std::optional<ListingLimit>* limit = nullptr) {
+                                   std::optional<ListingLimit>* limit = nullptr,
+                                   std::optional<SortKeys>* sortAfter = nullptr) {
     std::optional<WhereExpression> expression;
     std::optional<SortKeys> keys;
     if (where) {
@@ -124,6 +126,7 @@ struct QueryOptions {
       if (countOnly && !count->isCount()) return refused("-limit", "a count only here");
     }
     if (limit != nullptr) *limit = std::exchange(count, std::nullopt);
+    if (sortAfter != nullptr) *sortAfter = std::exchange(keys, std::nullopt);
     return ListingQuery(std::move(expression), std::move(keys), count);
   }
 
@@ -237,7 +240,8 @@ std::unique_ptr<QXiTunesListingForm> listingForm(const CommandLine& line, std::o
 
 // What --stats, -by, --duplicates and --missing ask of a run.
 struct Analyses {
-  std::vector<KeyName> groupKeys;  // of -by
+  std::vector<KeyName> groupKeys;        // of -by
+  std::vector<GroupSortKey> groupOrder;  // of -sort, for --stats -by
   bool duplicates = false;
   bool missing = false;
 };
@@ -245,8 +249,10 @@ struct Analyses {
 // The analyses, or nothing when the command line misuses them, which is then
 // said: -by given without a value, the commands --stats is given with, the
 // commands --duplicates and --missing are given with, -by where it does not
-// apply, what --stats does not take, then the keys of -by.
-std::optional<Analyses> analysesOf(const CommandLine& line, Command command, QueryOptions& options) {
+// apply, what --stats does not take, then the keys of -by, then the columns
+// that -sort names for the groups of --stats, `groupSort`.
+std::optional<Analyses> analysesOf(const CommandLine& line, Command command, QueryOptions& options,
+                                   const std::optional<SortKeys>& groupSort) {
   auto refused = [](const char* message) -> std::optional<Analyses> {
     std::fprintf(stderr, "trelmix: %s\n", message);
     return std::nullopt;
@@ -263,7 +269,9 @@ std::optional<Analyses> analysesOf(const CommandLine& line, Command command, Que
   if (options.by && command != Command::Stats && !analyses.duplicates) {
     return refused("-by goes with --stats or --duplicates");
   }
-  if (command == Command::Stats && line.given(Sort)) return refused("-sort does not apply to --stats");
+  // -sort orders groups, where -by makes them.
+  const bool grouped = options.by && std::holds_alternative<std::vector<KeyName>>(*options.by);
+  if (command == Command::Stats && line.given(Sort) && !grouped) return refused("-sort does not apply to --stats");
   if (command == Command::Stats && (line.given(Format) || line.given(M3u))) {
     return refused(kStatisticsForms);
   }
@@ -273,6 +281,14 @@ std::optional<Analyses> analysesOf(const CommandLine& line, Command command, Que
       return std::nullopt;
     }
     analyses.groupKeys = std::move(std::get<std::vector<KeyName>>(*options.by));
+  }
+  if (groupSort) {
+    auto columns = groupSortKeys(*groupSort, analyses.groupKeys);
+    if (const auto* error = std::get_if<std::string>(&columns)) {
+      std::fprintf(stderr, "trelmix: -sort: %s\n", error->c_str());
+      return std::nullopt;
+    }
+    analyses.groupOrder = std::move(std::get<std::vector<GroupSortKey>>(columns));
   }
   return analyses;
 }
@@ -297,10 +313,10 @@ int finishRun(StandardOutput& out, const std::optional<QXiTunesLoadFailure>& fai
   return written ? 0 : kStatusFailure;
 }
 
-// --stats: the totals of the listed tracks, or of each group of -by, of which
-// -limit keeps the first.
-int runStatistics(const QXiTunesListingParameters& params, std::optional<std::uint64_t> groupLimit, bool json,
-                  StandardOutput& out) {
+// --stats: the totals of the listed tracks, or of each group of -by in the
+// order of `groupOrder`, of which -limit keeps the first.
+int runStatistics(const QXiTunesListingParameters& params, const std::vector<GroupSortKey>& groupOrder,
+                  std::optional<std::uint64_t> groupLimit, bool json, StandardOutput& out) {
   auto analyse = [&](const plist::Document& document, QueriedEntries& entries, const std::vector<std::size_t>& places) {
     if (params.groupKeys.empty()) {
       TrackStatistics statistics(document, entries, places);
@@ -308,7 +324,7 @@ int runStatistics(const QXiTunesListingParameters& params, std::optional<std::ui
       return;
     }
     GroupStatistics groups(params.groupKeys, places, document, entries,
-                           json ? GroupCells::Form::Json : GroupCells::Form::Text, groupLimit);
+                           json ? GroupCells::Form::Json : GroupCells::Form::Text, groupLimit, groupOrder);
     json ? writeGroupJsonLines(out, groups) : writeGroupTable(out, groups);
   };
   std::optional<QXiTunesLoadFailure> failure = QXiTunesLibrary::analyseTracksWithParameters(
@@ -356,9 +372,13 @@ int runCommand(const CommandLine& line, Command command) {
       command == Command::Stats || (command == Command::List && (line.given(Duplicates) || line.given(Missing)));
   std::optional<ListingLimit> limit;
   const bool countOnly = command == Command::Stats || command == Command::Playlists;
-  std::optional<ListingQuery> query = queryOptions.take(line, countOnly, limitsAfterQuery ? &limit : nullptr);
+  // -sort orders the groups of --stats -by.
+  std::optional<SortKeys> groupSort;
+  std::optional<ListingQuery> query =
+      queryOptions.take(line, countOnly, limitsAfterQuery ? &limit : nullptr,
+                        command == Command::Stats && queryOptions.by ? &groupSort : nullptr);
   if (!query) return kStatusMisuse;
-  std::optional<Analyses> analyses = analysesOf(line, command, queryOptions);
+  std::optional<Analyses> analyses = analysesOf(line, command, queryOptions, groupSort);
   if (!analyses) return kStatusMisuse;
   if (exports.given) {
     if (line.reportedValueGivenAsFlag(command, CheckStage::Exports)) return kStatusMisuse;
@@ -382,8 +402,8 @@ int runCommand(const CommandLine& line, Command command) {
   params.groupKeys = analyses->groupKeys;
   if (const std::string* id = line.text(PlaylistId)) params.playlistId.emplace(*id);
   if (command == Command::Stats) {
-    return runStatistics(params, limit ? std::optional<std::uint64_t>(limit->amount) : std::nullopt, line.given(Json),
-                         out);
+    return runStatistics(params, analyses->groupOrder,
+                         limit ? std::optional<std::uint64_t>(limit->amount) : std::nullopt, line.given(Json), out);
   }
   if (analyses->duplicates || analyses->missing) {
     params.narrowing.missing = analyses->missing;

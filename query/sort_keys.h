@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -21,6 +22,8 @@ class SortKeys {
   // wrong with it. Without directions every key is ascending, and a bare
   // key's last word is its own even when it is asc or desc.
   enum class Directions : std::uint8_t { Allowed, None };
+  SortKeys() = default;
+  explicit SortKeys(std::vector<Key> keys) : keys_(std::move(keys)) {}
   static std::variant<SortKeys, std::string> parse(std::string_view text, Directions directions = Directions::Allowed);
 
   const std::vector<Key>& keys() const { return keys_; }

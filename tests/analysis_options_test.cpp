@@ -154,6 +154,41 @@ TEST(AnalysisOptions, StatsSumTheListedTracks) {
       });
 }
 
+TEST(AnalysisOptions, SortOrdersTheGroupsOfStatsByTheirColumns) {
+  const std::string jazz =
+      "{\"Genre\":\"Jazz\",\"Tracks\":1,\"Total Time\":0,\"Size\":0,\"Play Count\":9223372036854775807}\n";
+  const std::string rock =
+      "{\"Genre\":\"Rock\",\"Tracks\":2,\"Total Time\":181500,\"Size\":1050624,\"Play Count\":17}\n";
+  const std::string none =
+      "{\"Genre\":null,\"Tracks\":3,\"Total Time\":0,\"Size\":0,\"Play Count\":9223372036854775807}\n";
+  auto stats = [](std::vector<std::string> more) {
+    more.insert(more.begin(), {"--stats", "-by", "Genre", "--json"});
+    return more;
+  };
+  expectRuns(kLibrary,
+             {
+                 // texts by their folded form, the group without the key last either way
+                 {stats({"-sort", "genre"}), jazz + rock + none},
+                 {stats({"-sort", "GENRE desc"}), rock + jazz + none},
+                 // figures by value, ties in the order of most tracks
+                 {stats({"-sort", "Plays desc"}), none + jazz + rock},
+                 {stats({"-sort", "Time desc, Tracks"}), rock + jazz + none},
+                 // -limit counts after
+                 {stats({"-sort", "tracks asc", "-limit", "2"}), jazz + rock},
+                 // a key as -by wrote it, spaces ignored
+                 {{"--stats", "-by", "Album Artist", "-sort", "albumartist desc", "--json"},
+                  "{\"Album Artist\":\"V\",\"Tracks\":2,\"Total Time\":120500,\"Size\":2048,\"Play "
+                  "Count\":9223372036854775819}\n"
+                  "{\"Album Artist\":null,\"Tracks\":4,\"Total Time\":61000,\"Size\":1048576,\"Play "
+                  "Count\":9223372036854775812}\n"},
+                 {{"--stats", "-by", "Artist, Genre", "-sort", "Total Time"},
+                  "",
+                  "trelmix: -sort: no column Total Time; the columns are Artist, Genre, Tracks, Time, Size, Plays\n",
+                  2},
+                 {stats({"-sort", "("}), "", "trelmix: -sort: \"(\" is no bare key; quote the key\n", 2},
+             });
+}
+
 TEST(AnalysisOptions, DuplicatesShareTheirKeysWithAnotherListedTrack) {
   const std::string header = "Listing contents...\n";
   expectRuns(

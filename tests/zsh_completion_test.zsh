@@ -65,7 +65,7 @@ cases=(
   "trelmix --list --json -	--all --duplicates --help --missing --version -album -artist -by -genre -h -library -limit -name -now -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where"
   "trelmix --list -format x --	--all --duplicates --help --missing --version"
   "trelmix --stats --	--all --help --json --version"
-  "trelmix --stats -	--all --help --json --version -album -artist -by -genre -h -library -limit -name -now -pathfrom -pathto -playlist -playlistid -purchased -tid -where"
+  "trelmix --stats -	--all --help --json --version -album -artist -by -genre -h -library -limit -name -now -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where"
   "trelmix -purchased 	n y"
   "trelmix -library 	library.xml other.txt"
   "trelmix -library o	other.txt"
