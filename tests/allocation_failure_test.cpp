@@ -176,13 +176,14 @@ class CapturedOutput {
   int saved_;
 };
 
-// The playlists in their default lines, as the program writes them.
-std::optional<QXiTunesLoadFailure> listPlaylists(const QXiTunesListingParameters& params) {
-  QXiTunesListingParameters playlists = params;
-  playlists.listed = QXiTunesListingParameters::Listed::Playlists;
+// The tracks or the playlists in their default lines, as the program writes them.
+template <QXiTunesListingParameters::Listed kListed>
+std::optional<QXiTunesLoadFailure> listInDefaultLines(const QXiTunesListingParameters& params) {
+  QXiTunesListingParameters listing = params;
+  listing.listed = kListed;
   StandardOutput out;
   QXiTunesListingForm lines(out);
-  std::optional<QXiTunesLoadFailure> failure = QXiTunesLibrary::listWithParameters(playlists, lines);
+  std::optional<QXiTunesLoadFailure> failure = QXiTunesLibrary::listWithParameters(listing, lines);
   out.drain();
   return failure;
 }
@@ -201,7 +202,8 @@ TEST(AllocationFailure, EveryAllocationOfAListing) {
     std::optional<QXiTunesLoadFailure> (*write)(const QXiTunesListingParameters&);
   } listings[] = {
       {"tracks", QXiTunesLibrary::listContentsWithParameters},
-      {"playlists", listPlaylists},
+      {"tracks in the default lines", listInDefaultLines<QXiTunesListingParameters::Listed::Tracks>},
+      {"playlists", listInDefaultLines<QXiTunesListingParameters::Listed::Playlists>},
   };
   CapturedOutput output((home.path() / "listing.txt").string());
   for (const auto& listing : listings) {
