@@ -27,32 +27,36 @@ import urllib.parse
 MEGA = 1e6
 
 # The rows of the table: a label, the libraries it runs on ("sizes": each
-# generated library; "peer": the 100,000-track one, or the largest), and the
-# command line. {trelmix}, {plistdump}, {python} and {file} are filled in, and
+# generated library; "peer": the 100,000-track one, or the largest;
+# "distinct": a library of as many tracks whose texts hardly repeat, an
+# album and an artist for each track; "both": the peer and that one), and
+# the command line. {trelmix}, {plistdump}, {python} and {file} are filled in, and
 # {files}, a folder that holds an empty file at each track's path, and
 # {scratch}, a folder the command may write in; the command's standard output
 # goes to a file. A new command line is one more row.
 ROWS = [
     ("trelmix --list", "sizes", "{trelmix} --list"),
-    ("trelmix --list --json", "peer", "{trelmix} --list --json"),
+    ("trelmix --list", "distinct", "{trelmix} --list"),
+    ("trelmix --list --json", "both", "{trelmix} --list --json"),
     ("trelmix --list -format '%{Name}\\t%{Artist}\\t%{path}'", "peer",
      "{trelmix} --list -format '%{{Name}}\\t%{{Artist}}\\t%{{path}}'"),
     ("trelmix --list -playlist 'Road Trip'", "peer", "{trelmix} --list -playlist 'Road Trip'"),
     ("trelmix --playlists", "peer", "{trelmix} --playlists"),
-    ("trelmix --list -where 'Play Count >= 5 and Year < 2000 and Genre ~ \"*rock*\"'", "peer",
+    ("trelmix --list -where 'Play Count >= 5 and Year < 2000 and Genre ~ \"*rock*\"'", "both",
      "{trelmix} --list -where 'Play Count >= 5 and Year < 2000 and Genre ~ \"*rock*\"'"),
     ("trelmix --list -sort 'Artist, Album, Track Number'", "peer", "{trelmix} --list -sort 'Artist, Album, Track Number'"),
-    ("trelmix --list -sort 'Play Count desc' -limit 20", "peer", "{trelmix} --list -sort 'Play Count desc' -limit 20"),
-    ("trelmix --stats", "peer", "{trelmix} --stats"),
-    ("trelmix --stats -by Genre", "peer", "{trelmix} --stats -by Genre"),
-    ("trelmix --stats -by 'Artist, Album'", "peer", "{trelmix} --stats -by 'Artist, Album'"),
-    ("trelmix --list --duplicates", "peer", "{trelmix} --list --duplicates"),
+    ("trelmix --list -sort 'Artist, Album, Name'", "both", "{trelmix} --list -sort 'Artist, Album, Name'"),
+    ("trelmix --list -sort 'Play Count desc' -limit 20", "both", "{trelmix} --list -sort 'Play Count desc' -limit 20"),
+    ("trelmix --stats", "both", "{trelmix} --stats"),
+    ("trelmix --stats -by Genre", "both", "{trelmix} --stats -by Genre"),
+    ("trelmix --stats -by 'Artist, Album'", "both", "{trelmix} --stats -by 'Artist, Album'"),
+    ("trelmix --list --duplicates", "both", "{trelmix} --list --duplicates"),
     # Every file of the library there, on this computer's file system.
     ("trelmix --list --missing, every file there", "peer", "{trelmix} --list --missing -pathfrom / -pathto {files}"),
     ("trelmix --list --m3u", "peer", "{trelmix} --list --m3u"),
-    ("trelmix --list -csv 'Name, Artist, Album, Play Count, path'", "peer",
+    ("trelmix --list -csv 'Name, Artist, Album, Play Count, path'", "both",
      "{trelmix} --list -csv 'Name, Artist, Album, Play Count, path'"),
-    ("trelmix --list --plist", "peer", "{trelmix} --list --plist"),
+    ("trelmix --list --plist", "both", "{trelmix} --list --plist"),
     ("trelmix --list -m3udir DIR", "peer", "{trelmix} --list -m3udir {scratch}/playlists"),
     # {sampled}: the peer's tracks in 50 playlists of 2,000 drawn from all of
     # them, so each file's tracks are read out of file order.
@@ -269,6 +273,9 @@ def main():
     peer = next((lib for lib in libraries if lib.tracks == 100000), max(libraries, key=lambda lib: lib.tracks))
     sampled = f"{bench_dir}/library-{peer.tracks}-sampled-playlists.xml"
     made_by(sampled, [f"{bench_dir}/make_library", str(peer.tracks), "1"], ["50", "2000"])
+    distinct_name = f"library-{peer.tracks}-distinct.xml"
+    made_by(f"{bench_dir}/{distinct_name}", [f"{bench_dir}/make_library", "--distinct", str(peer.tracks), "1"])
+    distinct = Library(bench_dir, peer.tracks, distinct_name)
     fill = {"trelmix": f"{build}/trelmix", "plistdump": f"{build}/plistdump", "python": sys.executable,
             "files": shlex.quote(present_files(bench_dir, peer)), "scratch": shlex.quote(bench_dir),
             "sampled": shlex.quote(sampled)}
@@ -276,9 +283,11 @@ def main():
     def commands_of(rows):
         made = []
         for label, on, line in rows:
-            for library in libraries if on == "sizes" else [peer]:
+            on_libraries = {"sizes": libraries, "peer": [peer], "distinct": [distinct], "both": [peer, distinct]}[on]
+            for library in on_libraries:
                 output = f"{bench_dir}/output-{len(made)}-{library.tracks}.txt"
-                made.append(Command(label, library, line.format(file=shlex.quote(library.file), **fill), output))
+                shown = f"{label}, distinct texts" if library is distinct else label
+                made.append(Command(shown, library, line.format(file=shlex.quote(library.file), **fill), output))
         return made
 
     rows = [SUBJECTS[args.subject]] + ROWS[1:]
@@ -339,13 +348,16 @@ def main():
         print(f"- {shape} {library.tracks}{' through a pipe' if piped else ''}: "
               f"{command.peak_rss / MEGA:.1f} MB of {bound / MEGA:.1f} MB, {verdict}")
 
-    listing = next((c for c in subject if c.library is peer and c.label == "trelmix --list"), None)
-    variants = [c for c in commands if listing and c is not listing and c.library is peer
-                and c.label.startswith(("trelmix --list ", "trelmix --playlists", "trelmix --stats"))]
-    if variants:
-        print(f"\nOn the {peer.tracks}-track library, as a share of trelmix --list's time in this run:")
+    for library, listed in ((peer, "trelmix --list"), (distinct, "trelmix --list, distinct texts")):
+        listing = next((c for c in commands if c.library is library and c.label == listed), None)
+        variants = [c for c in commands if listing and c is not listing and c.library is library
+                    and c.label.startswith(("trelmix --list ", "trelmix --playlists", "trelmix --stats"))]
+        if variants:
+            print(f"\nOn the {library.tracks}-track library{' of distinct texts' if library is distinct else ''}, "
+                  f"as a share of {listed}'s time and peak RSS in this run:")
         for command in variants:
-            print(f"- {command.label}: {command.median() / listing.median():.2f}×")
+            print(f"- {command.label}: {command.median() / listing.median():.2f}×, "
+                  f"{command.peak_rss / listing.peak_rss:.2f}× the memory")
 
     if len(subject) > 1:
         def spreads(seconds, rss):

@@ -7,6 +7,7 @@
 #include <functional>
 #include <numeric>
 
+#include "platform/parallel_slices.h"
 #include "query/folded_text.h"
 
 namespace {
@@ -19,38 +20,65 @@ std::string inQuotes(std::string_view word) {
   return quoted;
 }
 
-// The distinct values one key gives the entries, and each entry's rank among
-// them. One serves every key in turn, its memory kept from key to key.
-class KeyRanks {
+// The values one key gives a run of entries, each recorded once where
+// entries repeat it, and compared in the key's order.
+class KeyValues {
  public:
-  // Sets ranks[i] to the rank of places[i]'s value: equal values share a
-  // rank, ranks follow the key's order (reversed where `descending`), and an
-  // entry without the key has the last rank either way. Returns the number
-  // of ranks. The entries are read in the places' own order, the order they
-  // lie in.
-  std::uint32_t read(const KeyName& name, bool descending, const std::vector<std::size_t>& places,
-                     const plist::Document& document, QueriedEntries& entries, std::vector<std::uint32_t>& ranks) {
-    EntryKey key(name, document);
-    values_.clear();
-    texts_.clear();
-    buffer_.clear();
-    std::fill(recent_.begin(), recent_.end(), 0u);
-    ranks.resize(places.size());
-    for (std::size_t i = 0; i < places.size(); ++i) ranks[i] = valueOf(key.valueIn(entries, places[i]));
-    const std::uint32_t count = rankValues();
-    for (std::uint32_t& rank : ranks) {
-      if (rank == kMissing) {
-        rank = count;
-      } else {
-        rank = descending ? count - 1 - values_[rank].rank : values_[rank].rank;
+  static constexpr std::uint32_t kMissing = UINT32_MAX;
+
+  // Sets values[i] to the record of places[i]'s value, kMissing without
+  // one, for i in [first, last). The entries are read in the places' own
+  // order, the order they lie in.
+  void read(const EntryKey& key, const std::vector<std::size_t>& places, std::size_t first, std::size_t last,
+            QueriedEntries& entries, std::vector<std::uint32_t>& values) {
+    for (std::size_t i = first; i < last; ++i) values[i] = valueOf(key.valueIn(entries, places[i]));
+  }
+  // Room for the values of `entries` entries, at most a record each and
+  // their texts about that long folded: only the pages written are taken,
+  // and the copies of growing are spared. Made by the calling thread, the
+  // room comes from the memory the reading gave back rather than from a
+  // fresh heap of the slice's thread.
+  void reserve(std::size_t entries) {
+    values_.reserve(entries);
+    texts_.reserve(entries);
+    buffer_.reserve(32 * entries);
+  }
+  std::uint32_t count() const { return static_cast<std::uint32_t>(values_.size()); }
+  // <0, 0 or >0 as record `a` comes before, with or after record `b` of
+  // `other` in ascending order.
+  int compare(std::uint32_t a, const KeyValues& other, std::uint32_t b) const {
+    const Value& x = values_[a];
+    const Value& y = other.values_[b];
+    if (x.kind != y.kind) return x.kind < y.kind ? -1 : 1;
+    switch (x.kind) {
+      case Value::Kind::Number: {
+        ExactNumber first = ExactNumber::unpacked(x.numberForm, x.word);
+        ExactNumber second = ExactNumber::unpacked(y.numberForm, y.word);
+        return withNaNLast(first.isNaN(), second.isNaN(), first, second);
       }
+      case Value::Kind::Date: {
+        double first = std::bit_cast<double>(x.word);
+        double second = std::bit_cast<double>(y.word);
+        return withNaNLast(std::isnan(first), std::isnan(second), first, second);
+      }
+      case Value::Kind::Text: {
+        const TextRecord& first = texts_[x.word];
+        const TextRecord& second = other.texts_[y.word];
+        // Texts by their folded form, then by their own bytes; the first
+        // eight folded bytes, in one word, settle most.
+        if (first.prefix != second.prefix) return first.prefix < second.prefix ? -1 : 1;
+        if (int order = folded(first).compare(other.folded(second))) return order < 0 ? -1 : 1;
+        return sign(raw(first).compare(other.raw(second)) <=> 0);
+      }
+      case Value::Kind::Boolean:
+        return x.boolean - y.boolean;
+      case Value::Kind::Other:
+        break;
     }
-    return count + 1;
+    return 0;
   }
 
  private:
-  static constexpr std::uint32_t kMissing = UINT32_MAX;
-
   // A value as its order compares it: 16 bytes, up to one per entry.
   struct Value {
     // Kinds in their order.
@@ -58,17 +86,16 @@ class KeyRanks {
 
     // A number's bits, a date's double, or a text's record.
     std::uint64_t word = 0;
-    std::uint32_t rank = 0;  // its place among the distinct values
     Kind kind = Kind::Other;
     std::uint8_t numberForm = 0;
     bool boolean = false;
   };
-  static_assert(sizeof(Value) == 16);
 
   // A text's bytes: its own, in the document or (a path) in the buffer, and
   // its folded form in the buffer.
   struct TextRecord {
-    std::size_t raw;  // a pointer into the document, or an offset in the buffer
+    std::size_t raw;       // a pointer into the document, or an offset in the buffer
+    std::uint64_t prefix;  // the first eight folded bytes, the first the highest
     std::uint32_t rawSize;
     std::uint32_t foldedOffset;
     std::uint32_t foldedSize;
@@ -114,7 +141,7 @@ class KeyRanks {
       const Value& met = values_[*recent - 1];
       if (met.kind == Value::Kind::Text && raw(texts_[met.word]) == text) return *recent - 1;
     }
-    TextRecord record{0, static_cast<std::uint32_t>(text.size()), 0, 0, !lasting};
+    TextRecord record{0, 0, static_cast<std::uint32_t>(text.size()), 0, 0, !lasting};
     // A path is decoded into a buffer of the entries, valid only until the
     // next: it is kept here.
     if (record.rawInBuffer) {
@@ -126,6 +153,10 @@ class KeyRanks {
     record.foldedOffset = static_cast<std::uint32_t>(buffer_.size());
     folder_.append(buffer_, text);
     record.foldedSize = static_cast<std::uint32_t>(buffer_.size() - record.foldedOffset);
+    for (std::size_t i = 0; i < 8; ++i) {
+      const auto byte = i < record.foldedSize ? static_cast<unsigned char>(buffer_[record.foldedOffset + i]) : 0u;
+      record.prefix = record.prefix << 8 | byte;
+    }
     texts_.push_back(record);
     Value value;
     value.kind = Value::Kind::Text;
@@ -141,30 +172,6 @@ class KeyRanks {
   }
   static bool sameScalar(const Value& a, const Value& b) {
     return a.kind == b.kind && a.word == b.word && a.numberForm == b.numberForm && a.boolean == b.boolean;
-  }
-
-  // Sets each value's rank, its place among the distinct values in order:
-  // the values are compared once each here, far fewer than the entries where
-  // entries repeat them, and the entries are then ordered by rank alone.
-  // Returns the number of ranks.
-  std::uint32_t rankValues() {
-    if (values_.empty()) return 0;
-    std::vector<std::uint32_t> byValue(values_.size());
-    std::iota(byValue.begin(), byValue.end(), 0u);
-    std::sort(byValue.begin(), byValue.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return ascending(values_[a], values_[b]) < 0; });
-    std::uint32_t rank = 0;
-    for (std::size_t i = 0; i < byValue.size(); ++i) {
-      if (i > 0 && ascending(values_[byValue[i - 1]], values_[byValue[i]]) != 0) ++rank;
-      values_[byValue[i]].rank = rank;
-    }
-    return rank + 1;
-  }
-
-  // Texts by their folded form, then by their own bytes.
-  int compareTexts(const TextRecord& a, const TextRecord& b) const {
-    if (int order = folded(a).compare(folded(b))) return order < 0 ? -1 : 1;
-    return sign(raw(a).compare(raw(b)) <=> 0);
   }
 
   static int sign(std::partial_ordering order) { return order < 0 ? -1 : order > 0 ? 1 : 0; }
@@ -184,30 +191,6 @@ class KeyRanks {
     return std::string_view(buffer_.data() + text.foldedOffset, text.foldedSize);
   }
 
-  // <0, 0 or >0 as `x` comes before, with or after `y` in ascending order.
-  int ascending(const Value& x, const Value& y) const {
-    if (x.kind != y.kind) return x.kind < y.kind ? -1 : 1;
-    switch (x.kind) {
-      case Value::Kind::Number: {
-        ExactNumber a = ExactNumber::unpacked(x.numberForm, x.word);
-        ExactNumber b = ExactNumber::unpacked(y.numberForm, y.word);
-        return withNaNLast(a.isNaN(), b.isNaN(), a, b);
-      }
-      case Value::Kind::Date: {
-        double a = std::bit_cast<double>(x.word);
-        double b = std::bit_cast<double>(y.word);
-        return withNaNLast(std::isnan(a), std::isnan(b), a, b);
-      }
-      case Value::Kind::Text:
-        return compareTexts(texts_[x.word], texts_[y.word]);
-      case Value::Kind::Boolean:
-        return x.boolean - y.boolean;
-      case Value::Kind::Other:
-        break;
-    }
-    return 0;
-  }
-
   std::vector<Value> values_;
   std::vector<TextRecord> texts_;
   std::string buffer_;
@@ -215,11 +198,125 @@ class KeyRanks {
   // The values recorded lately, by a hash of their bytes, each as its record
   // plus one (0 for none): entries repeat their artists, albums, genres and
   // numbers, and each such value is recorded, and a text folded, once
-  // (numbers too, which pays in a sort by track number). One
+  // (numbers too: it takes a tenth off the three-key sort's time). One
   // place per hash and no probing: a collision costs one more record, never
   // a longer search, so the hash needs no key.
   std::vector<std::uint32_t> recent_ = std::vector<std::uint32_t>(16384);
 };
+
+// A record of the values of one slice of the entries.
+struct ValueOfSlice {
+  std::uint32_t slice;
+  std::uint32_t record;
+};
+
+// Sets ranks[i] to the rank of places[i]'s value under `name`: equal values
+// share a rank, ranks follow the key's order (reversed where `descending`),
+// and an entry without the key has the last rank either way. Returns the
+// number of ranks. The values are recorded on `slices` threads, a run of
+// the entries each, then cut by value into as many ranges by splitters
+// drawn from them, each range sorted on a thread of its own: the values are
+// compared once each there, far fewer than the entries where entries repeat
+// them, and the entries are then ordered by rank alone.
+std::uint32_t rankEntries(const KeyName& name, bool descending, const std::vector<std::size_t>& places,
+                          const plist::Document& document, QueriedEntries& entries, unsigned slices,
+                          std::vector<std::uint32_t>& ranks) {
+  const EntryKey key(name, document);
+  const std::size_t count = places.size();
+  ranks.resize(count);
+  std::vector<KeyValues> stores(slices);
+  for (unsigned slice = 0; slice < slices; ++slice) {
+    stores[slice].reserve(count * (slice + 1) / slices - count * slice / slices);
+  }
+  forEachSlice(count, slices, [&](unsigned slice, std::size_t first, std::size_t last) {
+    stores[slice].read(key, places, first, last, entries, ranks);
+  });
+  std::size_t valueCount = 0;
+  for (const KeyValues& store : stores) valueCount += store.count();
+  auto compare = [&stores](ValueOfSlice a, ValueOfSlice b) {
+    return stores[a.slice].compare(a.record, stores[b.slice], b.record);
+  };
+  auto before = [&compare](ValueOfSlice a, ValueOfSlice b) { return compare(a, b) < 0; };
+  // The splitters: every ranges-th of a sorted sample drawn from every
+  // slice, each range holding the values from one splitter up to the next.
+  // Equal values fall in one.
+  const unsigned ranges = valueCount >= 8192 ? slices : 1;
+  std::vector<ValueOfSlice> splitters;
+  if (ranges > 1) {
+    for (std::uint32_t slice = 0; slice < slices; ++slice) {
+      const std::uint32_t records = stores[slice].count();
+      const std::size_t samples = std::size_t{64} * ranges * records / valueCount + 1;
+      for (std::size_t i = 0; i < samples && records > 0; ++i) {
+        splitters.push_back({slice, static_cast<std::uint32_t>(records * i / samples)});
+      }
+    }
+    std::sort(splitters.begin(), splitters.end(), before);
+    const std::size_t samples = splitters.size();
+    for (unsigned r = 1; r < ranges; ++r) splitters[r - 1] = splitters[samples * r / ranges];
+    splitters.resize(ranges - 1);
+  }
+  // Each slice's values cut by range on its thread, and moved into one
+  // array, the ranges in order: room taken on this thread once.
+  std::vector<std::uint8_t> rangeOf(valueCount);
+  std::vector<std::size_t> firstOf(slices + 1, 0);  // each slice's first in rangeOf
+  for (unsigned slice = 0; slice < slices; ++slice) firstOf[slice + 1] = firstOf[slice] + stores[slice].count();
+  std::vector<std::size_t> at(std::size_t{ranges} * slices, 0);  // by range, then slice
+  forEachSlice(slices, slices, [&](unsigned slice, std::size_t, std::size_t) {
+    for (std::uint32_t record = 0; record < stores[slice].count(); ++record) {
+      const auto range =
+          std::upper_bound(splitters.begin(), splitters.end(), ValueOfSlice{slice, record}, before) - splitters.begin();
+      rangeOf[firstOf[slice] + record] = static_cast<std::uint8_t>(range);
+      ++at[static_cast<std::size_t>(range) * slices + slice];
+    }
+  });
+  std::vector<std::size_t> rangeStarts(ranges + 1, 0);
+  std::size_t next = 0;
+  for (unsigned range = 0; range < ranges; ++range) {
+    rangeStarts[range] = next;
+    for (unsigned slice = 0; slice < slices; ++slice) {
+      const std::size_t size = at[std::size_t{range} * slices + slice];
+      at[std::size_t{range} * slices + slice] = next;
+      next += size;
+    }
+  }
+  rangeStarts[ranges] = next;
+  std::vector<ValueOfSlice> byRange(valueCount);
+  forEachSlice(slices, slices, [&](unsigned slice, std::size_t, std::size_t) {
+    for (std::uint32_t record = 0; record < stores[slice].count(); ++record) {
+      byRange[at[std::size_t{rangeOf[firstOf[slice] + record]} * slices + slice]++] = {slice, record};
+    }
+  });
+  // Each range sorted and ranked from 0; the ranks of the ranges before it
+  // added after.
+  std::vector<std::vector<std::uint32_t>> rankOf(slices);
+  for (unsigned slice = 0; slice < slices; ++slice) rankOf[slice].resize(stores[slice].count());
+  std::vector<std::uint32_t> distinct(ranges + 1, 0);
+  forEachSlice(ranges, ranges, [&](unsigned range, std::size_t, std::size_t) {
+    const auto begin = byRange.begin() + static_cast<std::ptrdiff_t>(rangeStarts[range]);
+    const auto end = byRange.begin() + static_cast<std::ptrdiff_t>(rangeStarts[range + 1]);
+    std::sort(begin, end, before);
+    std::uint32_t rank = 0;
+    for (auto value = begin; value != end; ++value) {
+      if (value != begin && compare(value[-1], *value) != 0) ++rank;
+      rankOf[value->slice][value->record] = rank;
+    }
+    distinct[range + 1] = begin == end ? 0 : rank + 1;
+  });
+  std::partial_sum(distinct.begin(), distinct.end(), distinct.begin());
+  const std::uint32_t rankCount = distinct.back();
+  forEachSlice(count, slices, [&](unsigned slice, std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      std::uint32_t& rank = ranks[i];
+      if (rank == KeyValues::kMissing) {
+        rank = rankCount;
+      } else {
+        const std::uint32_t of = rankOf[slice][rank] + distinct[rangeOf[firstOf[slice] + rank]];
+        rank = descending ? rankCount - 1 - of : of;
+      }
+    }
+  });
+  return rankCount + 1;
+}
 
 }  // namespace
 
@@ -294,9 +391,11 @@ void SortKeys::sort(std::vector<std::size_t>& places, const plist::Document& doc
   std::vector<std::uint32_t> ranks;
   std::vector<std::uint32_t> sorted(count);
   std::vector<std::uint32_t> starts;
-  KeyRanks keyRanks;
+  // A path is decoded into the entries' one buffer: those are read on one
+  // thread.
+  const unsigned slices = readsPath() ? 1 : workSlices(count);
   for (auto key = keys_.rbegin(); key != keys_.rend(); ++key) {
-    std::uint32_t rankCount = keyRanks.read(key->name, key->descending, places, document, entries, ranks);
+    std::uint32_t rankCount = rankEntries(key->name, key->descending, places, document, entries, slices, ranks);
     starts.assign(rankCount + 1, 0u);
     for (std::uint32_t place : order) ++starts[ranks[place] + 1];
     std::partial_sum(starts.begin(), starts.end(), starts.begin());

@@ -8,6 +8,8 @@
 #include "analysis/duplicate_tracks.h"
 #include "analysis/entry_groups.h"
 #include "analysis/group_statistics.h"
+#include "analysis/track_statistics.h"
+#include "one_core.h"
 #include "output/statistics_forms.h"
 #include "queried_entries.h"
 #include "string_sink.h"
@@ -274,6 +276,47 @@ TEST(GroupTable, ColumnsAlignInTerminalColumns) {
             "\"Play Count\":0}\n"
             "{\"Artist\":\"Ab\",\"Genre\":\"Jazz\",\"Year\":\"1999\",\"Tracks\":1,\"Total Time\":0,"
             "\"Size\":1048576,\"Play Count\":0}\n");
+}
+
+// Many entries are grouped and counted on several threads, a slice each:
+// what one thread finds. The groups cross the slices' bounds, spelt in other
+// cases and compositions there, in runs of entries alike.
+TEST(EntryGroups, ManyEntriesAreGroupedAsOnOneThread) {
+  const char* const kArtists[] = {"Björk", "Bjo\xCC\x88rk", "BJÖRK", "The Band", "the band", "Solo"};
+  std::string tracks;
+  for (int i = 0; i < 9000; ++i) {
+    const int album = i / 7;
+    std::string keys =
+        "<key>Name</key><string>" + std::string(i % 5 == 0 ? "Song " : "song ") + std::to_string(i % 611) + "</string>";
+    if (album % 11 != 0) keys += "<key>Artist</key><string>" + std::string(kArtists[album % 6]) + "</string>";
+    if (album % 4 == 0) keys += "<key>Album Artist</key><string>Various</string>";
+    keys += "<key>Album</key><string>Album " + std::to_string(album % 700) + "</string>";
+    keys += album % 9 == 0 ? "<key>Genre</key><integer>3</integer>"
+                           : "<key>Genre</key><string>" + std::string(album % 2 ? "Rock" : "ROCK") + "</string>";
+    keys += "<key>Total Time</key><integer>" + std::to_string(1000 * i) + "</integer>";
+    tracks += track(keys);
+  }
+  ArrayEntries entries(tracks);
+  const std::vector<std::size_t> places = everyPlace(entries);
+  auto analyses = [&] {
+    std::vector<std::string> found;
+    for (const char* keys : {"Artist, Album", "Genre", "Name"}) {
+      found.push_back(groupsOf(entries, keys));
+      found.push_back(groupFormsOf(entries, keys).first);
+      std::vector<std::size_t> duplicates = duplicatePlaces(keysOf(keys), places, entries.document(), entries);
+      found.push_back(std::to_string(duplicates.size()) + " " + std::to_string(duplicates.back()));
+    }
+    StringSink lines;
+    writeStatisticsLines(lines, TrackStatistics(entries.document(), entries, places));
+    found.push_back(lines.text());
+    return found;
+  };
+  const std::vector<std::string> atOnce = analyses();
+  const std::vector<std::string> single = onOneCore(analyses);
+  ASSERT_EQ(atOnce.size(), single.size());
+  for (std::size_t i = 0; i < atOnce.size(); ++i) EXPECT_TRUE(atOnce[i] == single[i]) << i;
+  EXPECT_EQ(atOnce.back(),
+            "Tracks: 9000\nTotal time: 11248:45:00\nTotal size: 0 B\nArtists: 3\nAlbums: 1099\nGenres: 1\nPlays: 0\n");
 }
 
 }  // namespace

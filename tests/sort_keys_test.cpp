@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "one_core.h"
 #include "queried_entries.h"
 #include "query/sort_keys.h"
 
@@ -150,6 +151,47 @@ TEST(SortKeys, StarsAreWholeStarsOfAnIntegerRating) {
       entry("r101", "<key>Rating</key><integer>101</integer>") + entry("real", "<key>Rating</key><real>80</real>") +
       entry("r0", "<key>Rating</key><integer>0</integer>"));
   EXPECT_EQ(sortedNames(entries, "stars desc"), "r100,r79,r60,r0,r101,real");
+}
+
+// Many entries are sorted on several threads: their values recorded a run
+// of the entries each, then sorted in ranges of values. The order is what
+// one thread gives: texts that share their first eight folded bytes and
+// fold alike, values of every kind, entries without the key, ties.
+TEST(SortKeys, ManyEntriesSortAsOnOneThread) {
+  std::string entries;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string number = std::to_string(i * 7919 % 20000);
+    std::string k;
+    switch (i % 7) {
+      case 0:
+        k = "<string>Prefixed " + number + "</string>";
+        break;
+      case 1:
+        k = "<string>PREFIXED " + number + "</string>";
+        break;
+      case 2:
+        k = "<integer>" + std::to_string(i % 500) + "</integer>";
+        break;
+      case 3:
+        k = "<real>" + std::to_string(i % 500) + ".5</real>";
+        break;
+      case 4:
+        k = "<date>2020-01-0" + std::to_string(1 + i % 9) + "T00:00:00Z</date>";
+        break;
+      case 5:
+        k = i % 2 ? "<true/>" : "<string>Pre\xCC\x81 " + number + "</string>";
+        break;
+      default:
+        break;  // no K
+    }
+    entries += entry(std::to_string(i), (k.empty() ? "" : "<key>K</key>" + k) + "<key>J</key><integer>" +
+                                            std::to_string(i % 3) + "</integer>");
+  }
+  ArrayEntries many(entries);
+  for (const char* keys : {"K", "K desc", "J, K", "K desc, J desc, Name"}) {
+    const std::string atOnce = sortedNames(many, keys);
+    EXPECT_TRUE(atOnce == onOneCore([&] { return sortedNames(many, keys); })) << keys;
+  }
 }
 
 }  // namespace
