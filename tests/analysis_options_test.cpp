@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "expected_runs.h"
+#include "one_core.h"
 
 namespace {
 

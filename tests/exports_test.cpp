@@ -13,6 +13,7 @@
 
 #include "expected_runs.h"
 #include "library_files.h"
+#include "one_core.h"
 #include "temp_directory.h"
 
 namespace {

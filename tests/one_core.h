@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 
+#include <string>
+
+#include "program_run.h"
+
 // Runs `work` with this thread, and the threads it starts, on the first core
 // it may run on.
 template <class Work>
@@ -22,4 +26,9 @@ auto onOneCore(Work work) {
   auto result = work();
   EXPECT_EQ(sched_setaffinity(0, sizeof every, &every), 0);
   return result;
+}
+
+// The program run on one core: what it writes on one thread.
+inline ProgramRun runOnOneCore(const std::string& path, const ProgramSetup& setup) {
+  return onOneCore([&] { return runProgram(path, setup); });
 }

@@ -1,7 +1,6 @@
 #include "program_run.h"
 
 #include <fcntl.h>
-#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,21 +87,5 @@ ProgramRun runProgram(const std::string& path, const ProgramSetup& setup, const 
   run.err = err.contents();
   if (WIFEXITED(waitStatus)) run.status = WEXITSTATUS(waitStatus);
   if (WIFSIGNALED(waitStatus)) run.signal = WTERMSIG(waitStatus);
-  return run;
-}
-
-ProgramRun runOnOneCore(const std::string& path, const ProgramSetup& setup, const std::string& input) {
-  cpu_set_t every;
-  if (sched_getaffinity(0, sizeof every, &every) != 0) throw std::runtime_error("sched_getaffinity failed");
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-    if (!CPU_ISSET(cpu, &every)) continue;
-    CPU_SET(cpu, &one);
-    break;
-  }
-  if (sched_setaffinity(0, sizeof one, &one) != 0) throw std::runtime_error("sched_setaffinity failed");
-  ProgramRun run = runProgram(path, setup, input);
-  sched_setaffinity(0, sizeof every, &every);
   return run;
 }

@@ -31,6 +31,3 @@ struct ProgramSetup {
 
 // Standard input is a file that holds `input`.
 ProgramRun runProgram(const std::string& path, const ProgramSetup& setup, const std::string& input = "");
-// The same, bound to the first core this process may run on: what the
-// program writes on one thread, to set beside what it writes on all.
-ProgramRun runOnOneCore(const std::string& path, const ProgramSetup& setup, const std::string& input = "");
