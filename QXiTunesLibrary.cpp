@@ -274,6 +274,48 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::analyseTracksWithParameters(
   });
 }
 
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::compareWithParameters(const QXiTunesListingParameters& params,
+                                                                          const std::string& since,
+                                                                          const FileComparison& compare) {
+  return querying(params, [&](const LibrarySource& source) -> std::optional<QXiTunesLoadFailure> {
+    LibraryFileTracks library, earlier;
+    if (auto failure = readFileTracks(params, source, library)) return failure;
+    if (auto failure = readFileTracks(params, LibrarySource::of(since), earlier)) return failure;
+    compare(library, earlier);
+    return std::nullopt;
+  });
+}
+
+std::optional<QXiTunesLoadFailure> QXiTunesLibrary::readFileTracks(const QXiTunesListingParameters& params,
+                                                                   const LibrarySource& source,
+                                                                   LibraryFileTracks& file) {
+  QXiTunesLibrary lib;
+  // Every entry: a track in the cloud changes too.
+  if (auto failure = lib.loadFrom(source, QXiTunesTrack::Entries::Every)) return failure;
+  file.name = source.name;
+  file.document = lib.playlistEntries_.document;
+  file.tracks = std::move(*lib.tracks());
+  file.chosen.assign(file.tracks.size(), false);
+  if (!params.playlist && !params.playlistId) {
+    for (std::size_t i = 0; i < file.tracks.size(); ++i) file.chosen[i] = passesTrackFilters(*file.tracks[i], params);
+    return std::nullopt;
+  }
+  PlaylistPaths paths(lib.playlistEntries_.value);
+  std::optional<TrackIndex> index;
+  for (std::size_t i = 0; i < lib.playlistEntries_.value.count(); ++i) {
+    if (!playlistChosen(paths, i, params)) continue;
+    if (!index) index.emplace(file.tracks);
+    const std::shared_ptr<QXiTunesPlaylist> playlist = playlistRecordAt(lib.playlistEntries_, i);
+    for (std::int32_t id : playlist->itemTrackIDs()) {
+      if (const std::shared_ptr<QXiTunesTrack>* track = index->find(id)) {
+        const auto at = static_cast<std::size_t>(track - file.tracks.data());
+        file.chosen[at] = passesTrackFilters(**track, params);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadFrom(const LibrarySource& source,
                                                              QXiTunesTrack::Entries entries) {
   auto read = readFrom(source);

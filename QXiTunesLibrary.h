@@ -18,6 +18,16 @@
 #include "plist/plist_reader.h"
 #include "query/query_key.h"
 
+// One file of a comparison of two library files, read whole: every track
+// entry's record in file order, and whether the track filters and the
+// playlists of the comparison's parameters choose it.
+struct LibraryFileTracks {
+  std::string name;  // as diagnostics call the file
+  std::shared_ptr<const plist::Document> document;
+  std::vector<std::shared_ptr<QXiTunesTrack>> tracks;
+  std::vector<bool> chosen;
+};
+
 class QXiTunesLibrary {
  public:
   using TrackArray = std::vector<std::shared_ptr<QXiTunesTrack>>;
@@ -84,6 +94,14 @@ class QXiTunesLibrary {
   static std::optional<QXiTunesLoadFailure> inspectWithParameters(const QXiTunesListingParameters& params,
                                                                   const DocumentVisitor& inspect);
 
+  // Reads the library file of `params`, then the file `since` names ("-" for
+  // standard input), and hands both to `compare`; or gives the first
+  // failure. Memory running out in `compare` is the library file's failure.
+  using FileComparison = std::function<void(LibraryFileTracks& library, LibraryFileTracks& since)>;
+  static std::optional<QXiTunesLoadFailure> compareWithParameters(const QXiTunesListingParameters& params,
+                                                                  const std::string& since,
+                                                                  const FileComparison& compare);
+
  private:
   // The queries build no array of playlist records: they visit
   // playlistEntries_, a record at a time, since a document can hold a
@@ -103,6 +121,8 @@ class QXiTunesLibrary {
       const QXiTunesListingParameters& params, const LibrarySource& source,
       std::shared_ptr<QXiTunesPlaylist>* firstPlaylist, std::shared_ptr<const plist::Document>* document = nullptr,
       std::vector<std::size_t>* chosenPlaylists = nullptr);
+  static std::optional<QXiTunesLoadFailure> readFileTracks(const QXiTunesListingParameters& params,
+                                                           const LibrarySource& source, LibraryFileTracks& file);
 
   std::shared_ptr<TrackArray> tracks_;
   std::shared_ptr<PlaylistArray> playlists_;

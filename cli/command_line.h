@@ -11,15 +11,15 @@
 
 inline const OptionSpec& row(Option option) { return optionTable()[static_cast<std::size_t>(option)]; }
 
-enum class Command { List, Playlists, Stats, Info };
+enum class Command { List, Playlists, Stats, Info, Changes };
 
 // The command's bit in the table's columns, and its row.
 constexpr unsigned commandBit(Command command) {
-  constexpr unsigned kBits[] = {kForListOnly, kForPlaylists, kForStats, kForInfo};
+  constexpr unsigned kBits[] = {kForListOnly, kForPlaylists, kForStats, kForInfo, kForChanges};
   return kBits[static_cast<std::size_t>(command)];
 }
 constexpr Option optionOf(Command command) {
-  constexpr Option kRows[] = {Option::List, Option::Playlists, Option::Stats, Option::Info};
+  constexpr Option kRows[] = {Option::List, Option::Playlists, Option::Stats, Option::Info, Option::Changes};
   return kRows[static_cast<std::size_t>(command)];
 }
 

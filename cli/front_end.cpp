@@ -14,6 +14,7 @@
 #include "analysis/entry_groups.h"
 #include "analysis/group_statistics.h"
 #include "analysis/track_statistics.h"
+#include "cli/changes_command.h"
 #include "cli/command_line.h"
 #include "cli/command_line_words.h"
 #include "cli/option_list.h"
@@ -168,6 +169,7 @@ struct ExportOptions {
 bool readsTrackPaths(const CommandLine& line, Command command, const QueryOptions& query,
                      const ExportOptions& exports) {
   if (command == Command::Stats) return query.readsPath() || query.groupsByPath();
+  if (command == Command::Changes) return query.readsPath() || exports.csvReadsPath() || changeKeysReadPath(line);
   return command == Command::List && (line.given(Format) || line.given(M3u) || query.readsPath() ||
                                       line.given(Missing) || (line.given(Duplicates) && query.groupsByPath()) ||
                                       exports.csvReadsPath() || line.given(M3uDir) || line.given(Plist));
@@ -214,8 +216,10 @@ bool exportsChecked(const CommandLine& line, Command command, const ExportOption
                                    : "-format, --json, --m3u, -csv, --plist and -m3udir cannot be combined");
   }
   if (line.given(SafeCells) && !line.given(Csv)) return refuse("--safecells goes with -csv");
-  if (command != Command::List && line.given(M3uDir)) return refuse("-m3udir lists tracks only");
-  if (command != Command::List && line.given(Plist)) return refuse("--plist lists tracks only");
+  // --changes says what it writes among its own checks.
+  const bool tracksOnly = command != Command::List && command != Command::Changes;
+  if (tracksOnly && line.given(M3uDir)) return refuse("-m3udir lists tracks only");
+  if (tracksOnly && line.given(Plist)) return refuse("--plist lists tracks only");
   if (command == Command::Stats && line.given(Csv)) return refuse(kStatisticsForms);
   if (const auto* error = exports.csv ? std::get_if<std::string>(&*exports.csv) : nullptr) {
     std::fprintf(stderr, "trelmix: -csv: %s\n", error->c_str());
@@ -258,14 +262,16 @@ std::optional<Analyses> analysesOf(const CommandLine& line, Command command, Que
     return std::nullopt;
   };
   if (line.reportedValueGivenAsFlag(command, CheckStage::AfterQuery)) return std::nullopt;
-  if (command != Command::Stats && line.requested(Stats)) {
+  // --changes refuses the other commands among its own checks.
+  const bool changes = command == Command::Changes;
+  if (command != Command::Stats && !changes && line.requested(Stats)) {
     return refused("--stats cannot be combined with --list or --playlists");
   }
   Analyses analyses;
   analyses.duplicates = line.given(Duplicates);
   analyses.missing = line.given(Missing);
-  if (command != Command::List && analyses.duplicates) return refused("--duplicates lists tracks only");
-  if (command != Command::List && analyses.missing) return refused("--missing lists tracks only");
+  if (command != Command::List && !changes && analyses.duplicates) return refused("--duplicates lists tracks only");
+  if (command != Command::List && !changes && analyses.missing) return refused("--missing lists tracks only");
   if (options.by && command != Command::Stats && !analyses.duplicates) {
     return refused("-by goes with --stats or --duplicates");
   }
@@ -366,12 +372,13 @@ int runCommand(const CommandLine& line, Command command) {
   const bool readsPaths = readsTrackPaths(line, command, queryOptions, exports);
   if (!formChecked(line, command, exports, readsPaths, entryTemplate)) return kStatusMisuse;
   if (line.reportedValueGivenAsFlag(command, CheckStage::AfterForm)) return kStatusMisuse;
-  // -limit counts the groups of --stats, and the tracks that --duplicates
-  // and --missing keep.
-  const bool limitsAfterQuery =
-      command == Command::Stats || (command == Command::List && (line.given(Duplicates) || line.given(Missing)));
+  // -limit counts the groups of --stats, the tracks that --duplicates and
+  // --missing keep, and those of all three kinds of --changes.
+  const bool limitsAfterQuery = command == Command::Stats || command == Command::Changes ||
+                                (command == Command::List && (line.given(Duplicates) || line.given(Missing)));
   std::optional<ListingLimit> limit;
-  const bool countOnly = command == Command::Stats || command == Command::Playlists;
+  // --changes counts the tracks of two files, whose totals no one list holds.
+  const bool countOnly = command == Command::Stats || command == Command::Playlists || command == Command::Changes;
   // -sort orders the groups of --stats -by.
   std::optional<SortKeys> groupSort;
   std::optional<ListingQuery> query =
@@ -384,6 +391,8 @@ int runCommand(const CommandLine& line, Command command) {
     if (line.reportedValueGivenAsFlag(command, CheckStage::Exports)) return kStatusMisuse;
     if (!exportsChecked(line, command, exports, readsPaths)) return kStatusMisuse;
   }
+  std::optional<std::vector<KeyName>> changeKeys;
+  if (!changesChecked(line, command, changeKeys)) return kStatusMisuse;
   QXiTunesListingParameters params = listingParameters(line, command);
   params.query = std::move(*query);
   params.now = static_cast<double>(std::time(nullptr)) - kUnixSecondsAt2001;
@@ -401,6 +410,11 @@ int runCommand(const CommandLine& line, Command command) {
   }
   params.groupKeys = analyses->groupKeys;
   if (const std::string* id = line.text(PlaylistId)) params.playlistId.emplace(*id);
+  if (command == Command::Changes) {
+    params.query.readChangeKeys();
+    const std::optional<std::uint64_t> count = limit ? std::optional<std::uint64_t>(limit->amount) : std::nullopt;
+    return finishRun(out, listChanges(line, params, std::move(changeKeys), count, exports.csvKeys(), out));
+  }
   if (command == Command::Stats) {
     return runStatistics(params, analyses->groupOrder,
                          limit ? std::optional<std::uint64_t>(limit->amount) : std::nullopt, line.given(Json), out);
@@ -434,7 +448,7 @@ int runInfo(const CommandLine& line) {
 // --version is not given.
 std::optional<Command> commandToRun(const CommandLine& line) {
   std::optional<Command> command;
-  for (Command each : {Command::List, Command::Playlists, Command::Stats, Command::Info}) {
+  for (Command each : {Command::List, Command::Playlists, Command::Stats, Command::Info, Command::Changes}) {
     if (!line.requested(optionOf(each))) continue;
     if (command) return std::nullopt;
     command = each;
@@ -443,7 +457,8 @@ std::optional<Command> commandToRun(const CommandLine& line) {
 }
 
 bool commandRequested(const CommandLine& line) {
-  return line.requested(List) || line.requested(Playlists) || line.requested(Stats) || line.requested(Info);
+  return line.requested(List) || line.requested(Playlists) || line.requested(Stats) || line.requested(Info) ||
+         line.requested(Changes);
 }
 
 }  // namespace
@@ -475,7 +490,7 @@ int runFrontEnd(const std::optional<OptionDictionary>& options, int argc, char**
   const bool list = line.requested(List);
   const bool playlists = line.requested(Playlists);
   if (line.requested(Info)) {
-    if (list || playlists || line.requested(Stats)) {
+    if (list || playlists || line.requested(Stats) || line.requested(Changes)) {
       std::fputs("trelmix: --info cannot be combined with another command\n", stderr);
       return kStatusMisuse;
     }
@@ -485,6 +500,7 @@ int runFrontEnd(const std::optional<OptionDictionary>& options, int argc, char**
     std::fputs("trelmix: --list and --playlists cannot be combined\n", stderr);
     return kStatusMisuse;
   }
+  if (line.requested(Changes)) return runCommand(line, Command::Changes);
   if (list) return runCommand(line, Command::List);
   if (playlists) return runCommand(line, Command::Playlists);
   if (line.requested(Stats)) return runCommand(line, Command::Stats);

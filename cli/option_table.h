@@ -54,6 +54,7 @@ enum class Option : std::size_t {
   Playlists,
   Stats,
   Info,
+  Changes,
   Name,
   Genre,
   Artist,
@@ -80,6 +81,8 @@ enum class Option : std::size_t {
   Csv,
   SafeCells,
   Plist,
+  Since,
+  Keys,
   Version,
   Help,
   H,
@@ -92,20 +95,21 @@ enum class OptionKind {
 };
 
 // The commands, a bit each, for the columns of the commands that read an
-// option and of those whose checks refuse it. --stats reads what --list
-// reads, unless a row says otherwise.
+// option and of those whose checks refuse it. --stats and --changes read
+// what --list reads, unless a row says otherwise.
 enum OptionCommands : unsigned {
   kForListOnly = 1,
   kForPlaylists = 2,
   kForStats = 4,
   kForInfo = 8,
-  kForList = kForListOnly | kForStats,
+  kForChanges = 16,
+  kForList = kForListOnly | kForStats | kForChanges,
   kForBoth = kForList | kForPlaylists,
   kForNone = 0,  // an option that stands in for a command: --version, the help
 };
 
 // The checks of values given as flags, in their order among the others.
-enum class CheckStage { First, AfterForm, AfterQuery, Exports };
+enum class CheckStage { First, AfterForm, AfterQuery, Exports, Changes };
 
 struct OptionSpec {
   Option option;
@@ -120,7 +124,8 @@ struct OptionSpec {
   unsigned commands;             // those that read it
   std::string_view description;  // as the completions show it
   // When a value given as a flag is refused: the query's options after the
-  // output form, -by after the query, the exports' last.
+  // output form, -by after the query, the exports' after the analyses, and
+  // the comparison's after every other.
   CheckStage stage = CheckStage::First;
   // The commands that do not read the option but whose checks refuse it
   // (--stats -format): to those it is no option to be ignored.

@@ -31,13 +31,13 @@ _trelmix()
     case $owner in
         -purchased) COMPREPLY=($(compgen -W 'y n' -- "$cur")) ;;
         -now) COMPREPLY=($(compgen -W 'export' -- "$cur")) ;;
-        -list | -playlists | -stats | -info) COMPREPLY=($(compgen -W '1' -- "$cur")) ;;
+        -list | -playlists | -stats | -info | -changes) COMPREPLY=($(compgen -W '1' -- "$cur")) ;;
         -pathto | -m3udir)
             # The folder the music now lives in, or the playlists go to.
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -d -- "$cur"))
             ;;
-        -library)
+        -library | -since)
             # A file, or - for standard input.
             compopt -o filenames 2>/dev/null
             COMPREPLY=($(compgen -f -- "$cur"))
@@ -45,14 +45,14 @@ _trelmix()
             ;;
         ?*) ;;  # a pattern, a track or playlist ID, a template, a prefix, an expression, keys, a count or a word nobody reads
         *)
-            # -list, -playlists, -stats, -info, -help, -version, -json, -m3u, -all,
-            # -duplicates, -missing, -plist and -safecells are left out: before
-            # another word they would take it as their value.
+            # -list, -playlists, -stats, -info, -changes, -help, -version, -json,
+            # -m3u, -all, -duplicates, -missing, -plist and -safecells are left
+            # out: before another word they would take it as their value.
             if [[ -z $cur || $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--list --playlists --stats --info --help -h --version --json --m3u --all
+                COMPREPLY=($(compgen -W '--list --playlists --stats --info --changes --help -h --version --json --m3u --all
                                        --duplicates --missing --plist --safecells -name -genre -artist -album -tid
                                        -purchased -playlist -playlistid -library -format -csv -m3udir
-                                       -pathfrom -pathto -where -sort -limit -now -by' -- "$cur"))
+                                       -pathfrom -pathto -where -sort -limit -now -by -since -keys' -- "$cur"))
             fi
             ;;
     esac

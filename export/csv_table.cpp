@@ -81,13 +81,17 @@ void CsvTable::writeRow(plist::TextSink& out, plist::Value entry, std::optional<
   CsvField field(out);
   for (std::size_t i = 0; i < keys_.size(); ++i) {
     if (i > 0) out.append(',');
-    cell_.clear();
-    EntryValue value = keys_[i].valueIn(row, 0);
-    value.appendText(cell_, json_);
-    // A number stays as it is: -5 is a value, not a formula.
-    if (safeCells_ && value.kind() != EntryValue::Kind::Number && startsAFormula(cell_)) field.append('\'');
-    field.append(cell_);
-    field.finish();
+    writeCsvCell(field, keys_[i].valueIn(row, 0), safeCells_, cell_, json_);
   }
   out.append("\r\n");
+}
+
+void writeCsvCell(CsvField& field, const EntryValue& value, bool safeCells, std::string& cell,
+                  plist::JsonWriter& json) {
+  cell.clear();
+  value.appendText(cell, json);
+  // A number stays as it is: -5 is a value, not a formula.
+  if (safeCells && value.kind() != EntryValue::Kind::Number && startsAFormula(cell)) field.append('\'');
+  field.append(cell);
+  field.finish();
 }

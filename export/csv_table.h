@@ -53,3 +53,8 @@ class CsvTable {
   std::string cell_;
   plist::JsonWriter json_{plist::JsonDialect::Plain};
 };
+
+// Writes `value` as a cell of -csv, as %{KEY} prints it, with a ' before a
+// formula under `safeCells`, and ends the field. `cell` holds its text
+// meanwhile.
+void writeCsvCell(CsvField& field, const EntryValue& value, bool safeCells, std::string& cell, plist::JsonWriter& json);

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "output/one_line.h"
 #include "plist/plist_scalar_text.h"
 #include "query/track_path.h"
 
@@ -75,38 +76,6 @@ void JsonListing::writePlaylist(const QXiTunesPlaylistSummary& summary) {
 }
 
 namespace {
-
-// The length of the line break `text` begins with, 0 for none: besides CR and
-// LF, players' parsers end a line at U+0085, U+2028 and U+2029.
-std::size_t lineBreakAt(std::string_view text) {
-  if (text.starts_with('\r') || text.starts_with('\n')) return 1;
-  if (text.starts_with("\xC2\x85")) return 2;
-  if (text.starts_with("\xE2\x80\xA8") || text.starts_with("\xE2\x80\xA9")) return 3;
-  return 0;
-}
-
-// A line break inside a name would end the #EXTINF line. The bytes between
-// those that may begin one go on in runs.
-void writeOnOneLine(plist::TextSink& out, std::string_view text) {
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size();) {
-    const char c = text[i];
-    if (c != '\r' && c != '\n' && c != '\xC2' && c != '\xE2') {
-      ++i;
-      continue;
-    }
-    const std::size_t length = lineBreakAt(text.substr(i));
-    if (length == 0) {
-      ++i;
-      continue;
-    }
-    out.append(text.substr(run, i - run));
-    out.append(' ');
-    i += length;
-    run = i;
-  }
-  out.append(text.substr(run));
-}
 
 // Why another player would not read `path` as the path line of a track, or
 // nothing: an empty line or one that begins with # is none, a line break ends

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+void ListingQuery::readChangeKeys() {
+  if (where_) where_->readChangeKeys();
+  if (sort_) sort_->readChangeKeys();
+}
+
 ListingQuery::InDocument::InDocument(const ListingQuery& query, const plist::Document& document, double now)
     : query_(&query), document_(&document) {
   if (query.where_) matcher_.emplace(query.where_->matcher(document, now));

@@ -20,6 +20,8 @@ class ListingQuery {
 
   // Whether it changes no listing.
   bool isEmpty() const { return !where_ && !sort_ && !limit_; }
+  // Reads its keys as a comparison of two files does (KeyName::asChangeKey).
+  void readChangeKeys();
 
   // The query with the keys of -where found in one document, once: for the
   // warning about the keys no entry has and for each selection of a listing.

@@ -54,6 +54,12 @@ KeyName KeyName::bare(std::string_view written) {
   return KeyName{kind, std::string(written)};
 }
 
+KeyName KeyName::asChangeKey() const {
+  if (kind != Kind::Bare) return *this;
+  std::string form = bareForm(text);
+  return KeyName{form == "change" ? Kind::Change : form == "plays" ? Kind::Plays : Kind::Bare, text};
+}
+
 std::optional<std::string> readQuotedText(std::string_view text, std::size_t& at) {
   std::string result;
   for (std::size_t i = at + 1; i < text.size(); ++i) {
@@ -91,6 +97,8 @@ EntryKey::EntryKey(const KeyName& name, const plist::Document& document) : kind_
       break;
     }
     case KeyName::Kind::Path:
+    case KeyName::Kind::Change:
+    case KeyName::Kind::Plays:
       break;
   }
 }
@@ -123,17 +131,22 @@ EntryValue EntryKey::valueIn(QueriedEntries& entries, std::size_t place) const {
     std::optional<std::string_view> path = entries.path(place);
     return path ? EntryValue::text(*path) : EntryValue();
   }
+  if (kind_ == KeyName::Kind::Change || kind_ == KeyName::Kind::Plays) return entries.changeValue(kind_, place);
   if (ids_.empty()) return EntryValue();
+  plist::Value value = entryValueIn(entries.dictionary(place));
+  if (kind_ != KeyName::Kind::Stars || value.isNothing()) return EntryValue::of(value);
+  std::optional<std::int64_t> stars = starsOf(value);
+  return stars ? EntryValue::number(ExactNumber::integer(*stars)) : EntryValue();
+}
+
+plist::Value EntryKey::entryValueIn(plist::Value dictionary) const {
+  if (ids_.empty()) return {};
   // The entry's first key among those named: entries are short, and a key
   // names one or two ids.
-  for (const plist::Value::Entry& entry : entries.dictionary(place)) {
-    std::uint32_t id = entry.value.keyId();
-    if (std::find(ids_.begin(), ids_.end(), id) == ids_.end()) continue;
-    if (kind_ != KeyName::Kind::Stars) return EntryValue::of(entry.value);
-    std::optional<std::int64_t> stars = starsOf(entry.value);
-    return stars ? EntryValue::number(ExactNumber::integer(*stars)) : EntryValue();
+  for (const plist::Value::Entry& entry : dictionary) {
+    if (std::find(ids_.begin(), ids_.end(), entry.value.keyId()) != ids_.end()) return entry.value;
   }
-  return EntryValue();
+  return {};
 }
 
 std::optional<std::int64_t> starsOf(plist::Value rating) {

@@ -13,9 +13,22 @@
 // A key as written. Bare, it names the entry's first key that is the same
 // with ASCII case and spaces ignored, unless it folds so to `path` or `stars`,
 // or is one of the keys a listing gives (ListingKey); quoted, the key of
-// exactly its text.
+// exactly its text. A comparison of two files reads the bare keys `change`
+// and `plays` as pseudo-keys of its own.
 struct KeyName {
-  enum class Kind : std::uint8_t { Bare, Quoted, Path, Stars, MediaKind, Playlist, PlaylistId, Rules, Limit };
+  enum class Kind : std::uint8_t {
+    Bare,
+    Quoted,
+    Path,
+    Stars,
+    Change,
+    Plays,
+    MediaKind,
+    Playlist,
+    PlaylistId,
+    Rules,
+    Limit
+  };
   Kind kind;
   std::string text;  // as written, without quotes and escapes
 
@@ -25,6 +38,8 @@ struct KeyName {
   bool namesEntryKey() const { return kind == Kind::Bare || kind == Kind::Quoted; }
   // Whether the listing gives its values, where its entries have them.
   bool isListingKey() const { return kind >= Kind::MediaKind; }
+  // The key as a comparison reads it: `change` and `plays` as its pseudo-keys.
+  KeyName asChangeKey() const;
   bool operator==(const KeyName&) const = default;
 };
 
@@ -61,6 +76,9 @@ class QueriedEntries {
   virtual bool listingValues(std::size_t /*place*/, ListingKey /*key*/, std::vector<std::string_view>& /*values*/) {
     return false;
   }
+  // What a comparison's pseudo-key `change` or `plays` gives the entry;
+  // absent outside a comparison.
+  virtual EntryValue changeValue(KeyName::Kind, std::size_t) { return EntryValue(); }
 
  protected:
   ~QueriedEntries() = default;
@@ -79,6 +97,9 @@ class EntryKey {
   // A listing key's values one by one, into `values`; false where the entries
   // give none of this key, or it is none.
   bool listingValuesIn(QueriedEntries& entries, std::size_t place, std::vector<std::string_view>& values) const;
+  // The value of `dictionary` that the key reads (for stars, "Rating");
+  // nothing for `path` and the pseudo-keys of a comparison.
+  plist::Value entryValueIn(plist::Value dictionary) const;
 
  private:
   KeyName::Kind kind_;

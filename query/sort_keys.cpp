@@ -380,6 +380,10 @@ bool SortKeys::readsPath() const {
   return std::any_of(keys_.begin(), keys_.end(), [](const Key& key) { return key.name.kind == KeyName::Kind::Path; });
 }
 
+void SortKeys::readChangeKeys() {
+  for (Key& key : keys_) key.name = key.name.asChangeKey();
+}
+
 void SortKeys::sort(std::vector<std::size_t>& places, const plist::Document& document, QueriedEntries& entries) const {
   // A stable sort by each key in turn, the last first, gives the order of
   // all keys together, and needs the ranks of one key at a time. Ranks are

@@ -28,6 +28,8 @@ class SortKeys {
 
   const std::vector<Key>& keys() const { return keys_; }
   bool readsPath() const;
+  // Reads its keys as a comparison of two files does (KeyName::asChangeKey).
+  void readChangeKeys();
 
   // Orders `places`, places of `entries` whose dictionaries are values of
   // `document`, by the first key, ties by the next, remaining ties as they

@@ -61,6 +61,10 @@ bool WhereExpression::readsPath() const {
   return false;
 }
 
+void WhereExpression::readChangeKeys() {
+  for (KeyName& key : keys_) key = key.asChangeKey();
+}
+
 WhereExpression::Matcher::Matcher(const WhereExpression& expression, const plist::Document& document, double now)
     : expression_(&expression), document_(&document), now_(now) {
   keys_.reserve(expression.keys_.size());

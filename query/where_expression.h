@@ -60,6 +60,8 @@ class WhereExpression {
   // The keys it names, each once, in the order they are first written.
   const std::vector<KeyName>& keys() const { return keys_; }
   bool readsPath() const;
+  // Reads its keys as a comparison of two files does (KeyName::asChangeKey).
+  void readChangeKeys();
 
   // The expression with its keys found in one document, `now` the instant
   // (seconds since 2001-01-01T00:00:00Z) that ages count back from. Valid

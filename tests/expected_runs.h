@@ -11,7 +11,8 @@
 #include "temp_directory.h"
 
 // What a command line that asks for no command is told.
-inline const std::string kNothingToDo = "trelmix: nothing to do: give --list, --playlists, --stats or --info\n";
+inline const std::string kNothingToDo =
+    "trelmix: nothing to do: give --list, --playlists, --stats, --info or --changes\n";
 
 struct Run {
   std::vector<std::string> arguments;  // after the program name

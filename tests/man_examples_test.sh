@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs the examples of the manual page's EXPRESSIONS and ANALYSES sections
+# Runs the examples of the manual page's EXPRESSIONS, ANALYSES and CHANGES sections
 # against the sample library and compares what each writes with what the
 # page shows: a
 # `$ trelmix ...` line (continued with a backslash where it is long), then
@@ -14,13 +14,13 @@ trap 'rm -rf "$tmp"' EXIT
 
 # Each example into a file of its own: the command on the first line, the
 # output after it, roff's escapes undone.
-awk '/^\.SH / { keep = $2 == "EXPRESSIONS" || $2 == "ANALYSES" } keep' "$page" | awk -v dir="$tmp" '
+awk '/^\.SH / { keep = $2 == "EXPRESSIONS" || $2 == "ANALYSES" || $2 == "CHANGES" } keep' "$page" | awk -v dir="$tmp" '
   /^\.nf/ { inside = 1; file = ""; next }
   /^\.fi/ { inside = 0; if (file != "") close(file); next }
   inside && /^\$ trelmix / { file = sprintf("%s/example%03d", dir, ++n); command = "" }
   inside && file != "" {
     gsub(/\\-/, "-"); gsub(/\\\(aq/, "\047"); gsub(/\\\(dq/, "\""); gsub(/\\e/, "\\"); gsub(/\\&/, "")
-    gsub(/\\\[u2588\]/, "\342\226\210")
+    gsub(/\\\[u2588\]/, "\342\226\210"); gsub(/\\\[->\]/, "\342\206\222")
     # A command continued on the next line with a backslash is one line.
     if (command != "" || /^\$ trelmix /) {
       command = command $0

@@ -15,7 +15,7 @@ namespace {
 
 const std::string kProgram = TRELMIX_PATH;
 const std::string kSample = EXAMPLES_DIR "/home/Music/iTunes/iTunes Music Library.xml";
-const std::string kNothingToDo = "trelmix: nothing to do: give --list, --playlists, --stats or --info\n";
+const std::string kNothingToDo = "trelmix: nothing to do: give --list, --playlists, --stats, --info or --changes\n";
 
 ProgramRun run(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), "trelmix");

@@ -82,7 +82,7 @@ std::string noValue(const std::string& word, const std::string& placeholder) {
 TEST(PlaylistOptions, RunEachCommandLineAsDocumented) {
   const std::string conflict = "trelmix: --list and --playlists cannot be combined\n";
   const std::string version = "trelmix " TRELMIX_VERSION "\n";
-  const std::string nothingToDo = "trelmix: nothing to do: give --list, --playlists, --stats or --info\n";
+  const std::string nothingToDo = "trelmix: nothing to do: give --list, --playlists, --stats, --info or --changes\n";
   const std::string& lib = kSample;
   const CommandCase cases[] = {
       // The version, after help and before everything else.

@@ -32,6 +32,10 @@ std::string parsedKeys(const std::string& text) {
       case KeyName::Kind::Stars:
         keys += "STARS";
         break;
+      case KeyName::Kind::Change:
+      case KeyName::Kind::Plays:
+        keys += "CHANGE:" + key.name.text;  // never parsed so: a comparison reads them afterwards
+        break;
       default:
         keys += "LISTING:" + key.name.text;
         break;

@@ -82,7 +82,7 @@ struct CommandCase {
 TEST(Trelmix, RunsEachCommandLineAsDocumented) {
   const std::string needsName = "trelmix: -name needs a pattern\n";
   const std::string nameTakesNoValue = "trelmix: --name takes no value; write -name PATTERN\n";
-  const std::string nothingToDo = "trelmix: nothing to do: give --list, --playlists, --stats or --info\n";
+  const std::string nothingToDo = "trelmix: nothing to do: give --list, --playlists, --stats, --info or --changes\n";
   const CommandCase cases[] = {
       // Usage
       {{}, "", kUsage},

@@ -1,0 +1,402 @@
+#include "analysis/library_changes.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "platform/seeded_hash.h"
+#include "query/track_path.h"
+
+namespace {
+
+constexpr std::string_view kPersistentID = "Persistent ID";
+constexpr std::string_view kTrackID = "Track ID";
+
+// Whether two values are alike: of one kind, and texts byte for byte, numbers
+// by value with NaN equal to NaN, dates to the whole second, data by bytes,
+// arrays in order and dictionaries by key, deeply. Nesting may run deeper
+// than the call stack: containers are walked on a stack of their own.
+class ValueComparison {
+ public:
+  bool same(plist::Value a, plist::Value b) {
+    if (a.kind() != b.kind()) return false;
+    if (!isContainer(a)) return sameScalar(a, b);
+    pending_.clear();
+    pending_.emplace_back(a, b);
+    while (!pending_.empty()) {
+      auto [x, y] = pending_.back();
+      pending_.pop_back();
+      if (x.kind() != y.kind()) return false;
+      if (!isContainer(x)) {
+        if (!sameScalar(x, y)) return false;
+        continue;
+      }
+      if (x.count() != y.count()) return false;
+      if (x.is(plist::Kind::Array)) {
+        for (std::size_t i = 0; i < x.count(); ++i) pending_.emplace_back(x.objectAtIndex(i), y.objectAtIndex(i));
+        continue;
+      }
+      for (const plist::Value::Entry& entry : x) {
+        plist::Value other = y.objectForKey(entry.key);
+        if (other.isNothing()) return false;
+        pending_.emplace_back(entry.value, other);
+      }
+    }
+    return true;
+  }
+
+ private:
+  static bool isContainer(plist::Value value) {
+    return value.is(plist::Kind::Array) || value.is(plist::Kind::Dictionary);
+  }
+  static bool sameNumber(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+  // Both of one kind, and no container.
+  static bool sameScalar(plist::Value a, plist::Value b) {
+    if (a.isNothing()) return true;
+    switch (*a.kind()) {
+      case plist::Kind::Text:
+        return *a.text() == *b.text();
+      case plist::Kind::Integer:
+        return a.integer() == b.integer() && a.isUnsigned() == b.isUnsigned();
+      case plist::Kind::Real:
+        return sameNumber(a.real(), b.real());
+      case plist::Kind::Date:
+        return sameNumber(std::floor(a.date()), std::floor(b.date()));
+      case plist::Kind::Boolean:
+        return a.boolValue() == b.boolValue();
+      case plist::Kind::Data:
+        return a.data() == b.data();
+      case plist::Kind::Array:
+      case plist::Kind::Dictionary:
+        break;
+    }
+    return false;
+  }
+
+  std::vector<std::pair<plist::Value, plist::Value>> pending_;
+};
+
+// For each key id of `from`, the id of the same key in `to`, 0 where `to`
+// has none.
+std::vector<std::uint32_t> keyIdsIn(const plist::Document& from, const plist::Document& to) {
+  std::vector<std::uint32_t> ids(from.keyIdCount(), 0);
+  for (std::uint32_t id = 1; id < ids.size(); ++id) ids[id] = to.findKey(from.keyText(id));
+  return ids;
+}
+
+// What a track is matched by: its Persistent ID, else its Track ID.
+struct TrackKey {
+  std::optional<std::string_view> persistentID;
+  std::int32_t trackID = 0;
+
+  bool operator==(const TrackKey& other) const {
+    if (persistentID.has_value() != other.persistentID.has_value()) return false;
+    return persistentID ? equalsIgnoringCase(*persistentID, *other.persistentID) : trackID == other.trackID;
+  }
+  std::uint64_t hash() const {
+    if (!persistentID) {
+      char bytes[1 + sizeof trackID] = {'#'};
+      std::memcpy(bytes + 1, &trackID, sizeof trackID);
+      return plist::seededHash(std::string_view(bytes, sizeof bytes));
+    }
+    // Case folded: IDs alike but for case share one slot.
+    char folded[64];
+    std::string longer;
+    char* to = folded;
+    if (persistentID->size() > sizeof folded) {
+      longer.resize(persistentID->size());
+      to = longer.data();
+    }
+    for (std::size_t i = 0; i < persistentID->size(); ++i) {
+      char c = (*persistentID)[i];
+      to[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return plist::seededHash(std::string_view(to, persistentID->size()));
+  }
+};
+
+TrackKey keyOf(const QXiTunesTrack& track, std::uint32_t persistentIDKey) {
+  return TrackKey{track.loadedDictionary().objectForKeyId(persistentIDKey).text(), track.trackID()};
+}
+
+// The IDs of one file's tracks, each with its first track and whether
+// another stands on it: open addressing under the keyed hash, so that no
+// file can make its IDs share slots.
+class TrackKeyTable {
+ public:
+  explicit TrackKeyTable(const std::vector<TrackKey>& keys) : keys_(keys) {
+    std::size_t size = 2;
+    while (size < keys.size() * 2) size *= 2;
+    slots_.resize(size);
+    slotOf_.resize(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      const std::uint64_t hash = keys[i].hash();
+      std::size_t at = slotFor(keys[i], hash);
+      Slot& slot = slots_[at];
+      if (slot.track == 0) {
+        slot = Slot{hash, static_cast<std::uint32_t>(i + 1), false};
+      } else {
+        slot.repeated = true;
+      }
+      slotOf_[i] = static_cast<std::uint32_t>(at);
+    }
+  }
+
+  // The first track of `key`'s ID and whether it is repeated, or nothing.
+  struct Found {
+    std::uint32_t track;
+    bool repeated;
+  };
+  std::optional<Found> find(const TrackKey& key) const {
+    const Slot& slot = slots_[slotFor(key, key.hash())];
+    if (slot.track == 0) return std::nullopt;
+    return Found{slot.track - 1, slot.repeated};
+  }
+  bool isRepeated(std::size_t track) const { return slots_[slotOf_[track]].repeated; }
+  bool isFirst(std::size_t track) const { return slots_[slotOf_[track]].track == track + 1; }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t track = 0;  // index + 1; 0 is an empty slot
+    bool repeated = false;
+  };
+  // The slot of `key`'s ID, or the empty one it would take.
+  std::size_t slotFor(const TrackKey& key, std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+      const Slot& slot = slots_[at];
+      if (slot.track == 0 || (slot.hash == hash && keys_[slot.track - 1] == key)) return at;
+    }
+  }
+
+  const std::vector<TrackKey>& keys_;
+  std::vector<Slot> slots_;
+  std::vector<std::uint32_t> slotOf_;
+};
+
+std::vector<TrackKey> keysOf(const ComparedFile& file) {
+  const std::uint32_t persistentIDKey = file.document.findKey(kPersistentID);
+  std::vector<TrackKey> keys;
+  keys.reserve(file.tracks.size());
+  for (const auto& track : file.tracks) keys.push_back(keyOf(*track, persistentIDKey));
+  return keys;
+}
+
+// Tells of each repeated ID of a file once, at its first track.
+void tellRepeated(const std::vector<TrackKey>& keys, const TrackKeyTable& table, bool sinceFile,
+                  const LibraryChanges::LeftOutVisitor& leftOut) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (!table.isRepeated(i) || !table.isFirst(i)) continue;
+    if (keys[i].persistentID) {
+      leftOut(sinceFile, std::string(kPersistentID) + " " + std::string(*keys[i].persistentID));
+    } else {
+      leftOut(sinceFile, std::string(kTrackID) + " " + std::to_string(keys[i].trackID));
+    }
+  }
+}
+
+}  // namespace
+
+std::string_view changeName(ChangeKind kind) {
+  switch (kind) {
+    case ChangeKind::Removed:
+      return "removed";
+    case ChangeKind::Added:
+      return "added";
+    case ChangeKind::Changed:
+      break;
+  }
+  return "changed";
+}
+
+std::optional<std::int64_t> playCountIn(plist::Value entry) {
+  plist::Value count = entry.objectForKey("Play Count");
+  if (count.isNothing()) return 0;
+  if (!count.is(plist::Kind::Integer)) return std::nullopt;
+  return count.isUnsigned() ? std::numeric_limits<std::int64_t>::max() : count.integer();
+}
+
+// The comparison of two entries of one track, key by key.
+class LibraryChanges::Comparer {
+ public:
+  Comparer(const ComparedFile& library, const ComparedFile& since, std::optional<std::vector<KeyName>> keys,
+           PathRewrite rewrite)
+      : library_(library.document), since_(since.document), rewrite_(std::move(rewrite)) {
+    if (keys) {
+      keys_ = std::move(*keys);
+      for (const KeyName& key : keys_) {
+        libraryKeys_.emplace_back(key, library.document);
+        sinceKeys_.emplace_back(key, since.document);
+      }
+      return;
+    }
+    everyKey_ = true;
+    libraryIDs_ = {library.document.findKey(kPersistentID), library.document.findKey(kTrackID)};
+    sinceIDs_ = {since.document.findKey(kPersistentID), since.document.findKey(kTrackID)};
+    toSince_ = keyIdsIn(library.document, since.document);
+    toLibrary_ = keyIdsIn(since.document, library.document);
+  }
+
+  // Whether the entries of a track differ; with `changes`, each key that
+  // differs is put there, else the first ends the comparison.
+  bool differ(const QXiTunesTrack& after, const QXiTunesTrack& before, std::vector<KeyChange>* changes) {
+    if (changes != nullptr) changes->clear();
+    return everyKey_ ? differInEveryKey(after.loadedDictionary(), before.loadedDictionary(), changes)
+                     : differInKeys(after, before, changes);
+  }
+
+ private:
+  using IDs = std::pair<std::uint32_t, std::uint32_t>;
+  static bool isID(std::uint32_t key, const IDs& ids) { return key != 0 && (key == ids.first || key == ids.second); }
+
+  bool differInEveryKey(plist::Value after, plist::Value before, std::vector<KeyChange>* changes) {
+    bool differ = false;
+    std::size_t shared = 0;
+    std::size_t at = 0;
+    for (const plist::Value::Entry& entry : after) {
+      const std::uint32_t key = entry.value.keyId();
+      if (isID(key, libraryIDs_)) {
+        ++at;
+        continue;
+      }
+      // Both files are mostly written by one player, their keys in one
+      // order: the entry at the same place is tried first.
+      plist::Value old;
+      if (const std::uint32_t sinceKey = key < toSince_.size() ? toSince_[key] : 0; sinceKey != 0) {
+        old = before.valueOfEntryAt(at);
+        if (old.keyId() != sinceKey) old = before.objectForKeyId(sinceKey);
+      }
+      ++at;
+      shared += !old.isNothing();
+      if (!old.isNothing() && values_.same(entry.value, old)) continue;
+      differ = true;
+      if (changes == nullptr) return true;
+      changes->push_back(KeyChange{entry.key, EntryValue::of(old), EntryValue::of(entry.value)});
+    }
+    std::size_t sinceKeys = 0;
+    for (const plist::Value::Entry& entry : before) sinceKeys += !isID(entry.value.keyId(), sinceIDs_);
+    if (shared == sinceKeys) return differ;
+    if (changes == nullptr) return true;
+    for (const plist::Value::Entry& entry : before) {
+      const std::uint32_t key = entry.value.keyId();
+      if (isID(key, sinceIDs_)) continue;
+      const std::uint32_t libraryKey = key < toLibrary_.size() ? toLibrary_[key] : 0;
+      if (libraryKey != 0 && !after.objectForKeyId(libraryKey).isNothing()) continue;
+      changes->push_back(KeyChange{entry.key, EntryValue::of(entry.value), EntryValue()});
+    }
+    return true;
+  }
+
+  bool differInKeys(const QXiTunesTrack& after, const QXiTunesTrack& before, std::vector<KeyChange>* changes) {
+    bool differ = false;
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+      std::optional<KeyChange> change = keyChange(i, after, before);
+      if (!change) continue;
+      differ = true;
+      if (changes == nullptr) return true;
+      changes->push_back(*change);
+    }
+    return differ;
+  }
+
+  // The change of compared key `i`, or nothing where both values are alike.
+  std::optional<KeyChange> keyChange(std::size_t i, const QXiTunesTrack& after, const QXiTunesTrack& before) {
+    const KeyName& name = keys_[i];
+    if (name.kind == KeyName::Kind::Path) {
+      const bool newPath = pathOf(after, afterPath_), oldPath = pathOf(before, beforePath_);
+      if (newPath == oldPath && (!newPath || afterPath_ == beforePath_)) return std::nullopt;
+      return KeyChange{name.text, oldPath ? EntryValue::text(beforePath_) : EntryValue(),
+                       newPath ? EntryValue::text(afterPath_) : EntryValue()};
+    }
+    const plist::Value newValue = libraryKeys_[i].entryValueIn(after.loadedDictionary());
+    const plist::Value oldValue = sinceKeys_[i].entryValueIn(before.loadedDictionary());
+    if (name.kind == KeyName::Kind::Stars) {
+      std::optional<std::int64_t> newStars = starsOf(newValue), oldStars = starsOf(oldValue);
+      if (newStars == oldStars) return std::nullopt;
+      auto stars = [](std::optional<std::int64_t> count) {
+        return count ? EntryValue::number(ExactNumber::integer(*count)) : EntryValue();
+      };
+      return KeyChange{name.text, stars(oldStars), stars(newStars)};
+    }
+    if (values_.same(newValue, oldValue)) return std::nullopt;
+    // The key as an entry writes it, which a bare key need not.
+    std::string_view key = name.text;
+    if (!newValue.isNothing()) {
+      key = library_.keyText(newValue.keyId());
+    } else if (!oldValue.isNothing()) {
+      key = since_.keyText(oldValue.keyId());
+    }
+    return KeyChange{key, EntryValue::of(oldValue), EntryValue::of(newValue)};
+  }
+
+  // The path of `track` as `path` shows it, into `path`; false where it has none.
+  bool pathOf(const QXiTunesTrack& track, std::string& path) {
+    return readTrackPath(track, &rewrite_, path) != TrackPath::None;
+  }
+
+  const plist::Document& library_;
+  const plist::Document& since_;
+  bool everyKey_ = false;
+  // Every key: the ids of the two IDs in each file, and each file's key ids
+  // in the other.
+  IDs libraryIDs_, sinceIDs_;
+  std::vector<std::uint32_t> toSince_, toLibrary_;
+  // The keys given, found in each file.
+  std::vector<KeyName> keys_;
+  std::vector<EntryKey> libraryKeys_, sinceKeys_;
+  PathRewrite rewrite_;
+  std::string afterPath_, beforePath_;
+  ValueComparison values_;
+};
+
+LibraryChanges::LibraryChanges(ComparedFile library, ComparedFile since, std::optional<std::vector<KeyName>> keys,
+                               PathRewrite rewrite, const LeftOutVisitor& leftOut)
+    : library_(library),
+      since_(since),
+      comparer_(std::make_unique<Comparer>(library, since, std::move(keys), std::move(rewrite))) {
+  const std::vector<TrackKey> libraryKeys = keysOf(library);
+  const std::vector<TrackKey> sinceKeys = keysOf(since);
+  const TrackKeyTable libraryTable(libraryKeys);
+  const TrackKeyTable sinceTable(sinceKeys);
+  tellRepeated(libraryKeys, libraryTable, false, leftOut);
+  tellRepeated(sinceKeys, sinceTable, true, leftOut);
+
+  for (std::size_t i = 0; i < sinceKeys.size(); ++i) {
+    if (sinceTable.isRepeated(i)) continue;
+    if (!libraryTable.find(sinceKeys[i])) changes_.push_back({ChangeKind::Removed, static_cast<std::uint32_t>(i), 0});
+  }
+  std::vector<TrackChange> changed;
+  for (std::size_t i = 0; i < libraryKeys.size(); ++i) {
+    if (libraryTable.isRepeated(i)) continue;
+    const auto index = static_cast<std::uint32_t>(i);
+    std::optional<TrackKeyTable::Found> found = sinceTable.find(libraryKeys[i]);
+    if (!found) {
+      changes_.push_back({ChangeKind::Added, index, 0});
+    } else if (!found->repeated && comparer_->differ(*library.tracks[i], *since.tracks[found->track], nullptr)) {
+      changed.push_back({ChangeKind::Changed, index, found->track});
+    }
+  }
+  changes_.insert(changes_.end(), changed.begin(), changed.end());
+}
+
+LibraryChanges::~LibraryChanges() = default;
+
+const std::vector<KeyChange>& LibraryChanges::keyChanges(const TrackChange& change) {
+  keyChanges_.clear();
+  if (change.kind == ChangeKind::Changed) {
+    comparer_->differ(*library_.tracks[change.track], *since_.tracks[change.before], &keyChanges_);
+  }
+  return keyChanges_;
+}
+
+std::int64_t LibraryChanges::playsOf(const TrackChange& change) const {
+  if (change.kind == ChangeKind::Removed) return 0;
+  const std::int64_t now = playCountIn(library_.tracks[change.track]->loadedDictionary()).value_or(0);
+  if (change.kind == ChangeKind::Added) return now;
+  const std::int64_t before = playCountIn(since_.tracks[change.before]->loadedDictionary()).value_or(0);
+  if (now < before) return now;
+  std::int64_t grown = 0;
+  return __builtin_sub_overflow(now, before, &grown) ? std::numeric_limits<std::int64_t>::max() : grown;
+}
