@@ -66,5 +66,5 @@ void CsvListing::writePlaylist(const QXiTunesPlaylistSummary& summary) {
 
 void CsvListing::writeEnd() {
   writeHeaderOnce();
-  if (rewrite_.matchedNone()) out_.note("-pathfrom matched no track's path");
+  if (rewrite_.matchedNone()) out_.note(unmatchedPrefixNote(rewrite_));
 }

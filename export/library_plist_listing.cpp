@@ -51,7 +51,7 @@ void LibraryPlistListing::writeTrack(const QXiTunesTrack& track) {
 
 void LibraryPlistListing::writeLibrary(const std::vector<bool>& playlists) {
   library_->write(playlists);
-  if (rewrite_.matchedNone()) out_.note("-pathfrom matched no track's path");
+  if (rewrite_.matchedNone()) out_.note(unmatchedPrefixNote(rewrite_));
 }
 
 void LibraryPlistListing::tellLoss(LibraryPlist::EntryKind kind, plist::Value entry, LibraryPlist::Loss loss) {

@@ -1,5 +1,7 @@
 #include "output/entry_template.h"
 
+#include <algorithm>
+
 #include "plist/plist_scalar_text.h"
 #include "query/query_key.h"
 #include "query/value_text.h"
@@ -87,4 +89,14 @@ bool EntryTemplate::printsNothing(plist::Value value) {
     return !plist::appendDate(scalar_, value.date());
   }
   return value.isNothing();
+}
+
+std::vector<KeyName> EntryTemplate::keysShown() const {
+  std::vector<KeyName> keys;
+  for (const Piece& piece : pieces_) {
+    if (piece.kind != Piece::Kind::Key || piece.text.empty() || piece.fallback) continue;
+    KeyName key = KeyName::quoted(piece.text);
+    if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(std::move(key));
+  }
+  return keys;
 }

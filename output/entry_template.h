@@ -9,6 +9,7 @@
 
 #include "plist/plist_json.h"
 #include "plist/plist_value.h"
+#include "query/query_key.h"
 
 class EntryTemplate {
  public:
@@ -21,6 +22,9 @@ class EntryTemplate {
 
   // Whether the template shows the entry's path, which costs a decoding.
   bool usesPath() const { return usesPath_; }
+  // The keys of its %{KEY}, each once, but those with a default: a key no
+  // entry has is most likely misspelt, unless something stands in for it.
+  std::vector<KeyName> keysShown() const;
 
   // Writes `entry` as the template and a line feed say, %{path} as `path`.
   void write(plist::TextSink& out, plist::Value entry, std::string_view path);

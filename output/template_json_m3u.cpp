@@ -13,7 +13,7 @@ namespace {
 
 // After a listing: a -pathfrom that no path began with is said.
 void noteUnmatchedPrefix(StandardOutput& out, const PathRewrite& rewrite) {
-  if (rewrite.matchedNone()) out.note("-pathfrom matched no track's path");
+  if (rewrite.matchedNone()) out.note(unmatchedPrefixNote(rewrite));
 }
 
 }  // namespace

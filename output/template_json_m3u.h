@@ -16,6 +16,7 @@ class TemplateListing : public QXiTunesListingForm {
  public:
   TemplateListing(StandardOutput& out, EntryTemplate entryTemplate, PathRewrite rewrite)
       : QXiTunesListingForm(out), template_(std::move(entryTemplate)), rewrite_(std::move(rewrite)) {}
+  std::vector<KeyName> keysRead() const override { return template_.keysShown(); }
   void writeTrack(const QXiTunesTrack& track) override;
   // In batches while no path is moved: the rewrite counts its matches over the
   // whole listing.

@@ -75,6 +75,7 @@ PathRewrite::PathRewrite(std::string from, std::string to)
 
 bool PathRewrite::apply(std::string& path) {
   if (!active_ || path.empty()) return false;
+  if (!sawPath_) firstPath_ = path;
   sawPath_ = true;
   if (!std::string_view(path).starts_with(from_)) return false;
   if (path.size() != from_.size() && path[from_.size()] != '/') return false;
@@ -91,4 +92,8 @@ bool holdsParentSegment(std::string_view path) {
     start = end + 1;
   }
   return false;
+}
+
+std::string unmatchedPrefixNote(const PathRewrite& rewrite) {
+  return "-pathfrom matched no track's path; the first is " + rewrite.firstPath();
 }

@@ -31,6 +31,9 @@ class PathRewrite {
   // spelt otherwise than the library spells it.
   bool matchedNone() const { return active_ && sawPath_ && !matched_; }
   bool active() const { return active_; }
+  // The first path given, as it was: where no path matched, the spelling
+  // the prefix missed.
+  const std::string& firstPath() const { return firstPath_; }
 
  private:
   std::string from_;
@@ -38,7 +41,11 @@ class PathRewrite {
   bool active_ = false;
   bool sawPath_ = false;
   bool matched_ = false;
+  std::string firstPath_;
 };
+
+// The line said after a listing whose paths the prefix matched none of.
+std::string unmatchedPrefixNote(const PathRewrite& rewrite);
 
 // Whether a segment of `path` between slashes is "..": after a rewrite, the
 // part of a path that was kept climbs out of the new folder so.

@@ -257,7 +257,7 @@ TEST(AnalysisOptions, MissingListsTheTracksWhoseFileIsNotThere) {
           {{"--list", "--missing", "-format", "%{Track ID}"}, "1\n2\n3\n5\n6\n", noneThere},
           {{"--list", "--missing", "-format", "%{Track ID}", "-pathfrom", "/x", "-pathto", "/y", "-limit", "2"},
            "1\n2\n",
-           noneThere + "trelmix: -pathfrom matched no track's path\n"},
+           noneThere + "trelmix: -pathfrom matched no track's path; the first is /m/a.mp3\n"},
           {with({"--list", "--missing", "-where", "Track ID = 1"}, moved), "Listing contents...\n"},
       });
 }

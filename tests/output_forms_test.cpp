@@ -74,10 +74,15 @@ TEST(OutputForms, TemplatesWriteEachValueKind) {
                            {format("%{Date Added}|%{Old}"), "2017-03-27T20:16:14Z|1926-09-30T22:57:57Z\n"},
                            {format("%{Artwork}"), "PGJpbmFyeSBndW5rPg==\n"},
                            {format("%{Tags}|%{Extra}"), "[\"a\",1,2.0]|{\"k\":\"v\\tw\"}\n"},
-                           {format("<%{Genre}>%{}<%{name}>"), "<><>\n"},
+                           // keys no entry has, each once: most likely misspelt
+                           {format("<%{Genre}>%{}<%{name}>%{Genre}%{Nope:-}"), "<><>\n",
+                            "trelmix: no entry has the key Genre\ntrelmix: no entry has the key name\n"},
+                           {format("%{Nope}%{Name:-x}", {"-where", "not Nope"}), "Caf\xC3\xA9 \"50%\" \\ {x}\n",
+                            "trelmix: no entry has the key Nope\n"},
                            {format("%{path}"), "/Users/ana/Music/a b+c.mp3\n"},
                            {format("%{Location}"), "file://localhost/Users/ana/Music/a%20b+c.mp3\n"},
-                           {format("100%% %d %{Name\\t}} \\t|\\n|\\\\|\\x|%|\\"), "100% %d } \t|\n|\\|\\x|%|\\\n"},
+                           {format("100%% %d %{Name\\t}} \\t|\\n|\\\\|\\x|%|\\"), "100% %d } \t|\n|\\|\\x|%|\\\n",
+                            "trelmix: no entry has the key Name\\t\n"},
                            {format("%%{Name}"), "%{Name}\n"},
                            {format(""), "\n"},
                            {{"--list", "-format", "%{Track ID}"}, "7\n8\n9\n"},
@@ -104,7 +109,10 @@ TEST(OutputForms, PathsMoveByWholeFolders) {
 }
 
 TEST(OutputForms, SaysWhenThePrefixMatchedNoPath) {
-  const std::string unmatched = "trelmix: -pathfrom matched no track's path\n";
+  // The line names the first path, so that a wrong case or slash shows.
+  auto unmatched = [](const std::string& first) {
+    return "trelmix: -pathfrom matched no track's path; the first is " + first + "\n";
+  };
   const std::vector<std::string> wrong = {"-pathfrom", "/users/ana/music", "-pathto", "/mnt/m"};
   auto with = [&wrong](std::vector<std::string> arguments) {
     arguments.insert(arguments.end(), wrong.begin(), wrong.end());
@@ -113,13 +121,16 @@ TEST(OutputForms, SaysWhenThePrefixMatchedNoPath) {
   expectRuns(kLibrary,
              {
                  // the paths count whether the template shows them or not
-                 {with(format("%{Name}")), "Caf\xC3\xA9 \"50%\" \\ {x}\n", unmatched},
-                 {with(format("%{path}")), "/Users/ana/Music/a b+c.mp3\n", unmatched},
+                 {with(format("%{Name}")), "Caf\xC3\xA9 \"50%\" \\ {x}\n", unmatched("/Users/ana/Music/a b+c.mp3")},
+                 {with(format("%{path}")), "/Users/ana/Music/a b+c.mp3\n", unmatched("/Users/ana/Music/a b+c.mp3")},
                  {with({"--list", "--m3u", "-tid", "9"}),
-                  "#EXTM3U\n#EXTINF:-1,Radio Show - Episode\nhttp://example.org/ep%201.mp3\n", unmatched},
+                  "#EXTM3U\n#EXTINF:-1,Radio Show - Episode\nhttp://example.org/ep%201.mp3\n",
+                  unmatched("http://example.org/ep%201.mp3")},
+                 {with({"--list", "-format", "%{Track ID}"}), "7\n8\n9\n", unmatched("/Users/ana/Music/a b+c.mp3")},
                  // after every other word
                  {with({"--list", "--m3u", "-tid", "8"}), "#EXTM3U\n",
-                  "trelmix: track 8: its path holds a line break or NUL; left out\n" + unmatched},
+                  "trelmix: track 8: its path holds a line break or NUL; left out\n" +
+                      unmatched("/Users/ana/Musicals/x\r.mp3")},
                  // one match is enough, and no listed track is nothing to say
                  {format("%{Track ID}", {"-pathfrom", "/Users/ana/Music", "-pathto", "/m"}), "7\n"},
                  {{"--list", "-format", "%{Track ID}", "-pathfrom", "/Users/ana/Music", "-pathto", "/m"}, "7\n8\n9\n"},
