@@ -2,7 +2,24 @@
 
 #include "query/folded_text.h"
 
-std::string safeFileName(std::string_view name) {
+namespace {
+
+constexpr std::string_view kExtension = ".m3u8";
+
+// `name` cut to at most `room` bytes, before the character that would be cut
+// in two; bytes that are no UTF-8 are cut where they lie.
+std::string_view cutToFit(std::string_view name, std::size_t room) {
+  if (name.size() <= room) return name;
+  auto bits = [&name](std::size_t at) { return static_cast<unsigned char>(name[at]) & 0xC0; };
+  std::size_t end = room;
+  while (end > 0 && room - end < 3 && bits(end) == 0x80) --end;
+  return name.substr(0, bits(end) == 0xC0 ? end : room);
+}
+
+}  // namespace
+
+std::string safeFileName(std::string_view name, std::size_t room) {
+  name = cutToFit(name, room);
   if (name.empty() || name == "." || name == "..") return "_";
   std::string safe(name);
   constexpr std::string_view kRefused = "/\\:*?\"<>|";
@@ -36,14 +53,18 @@ void PlaylistFileNames::reserveFolders(const std::vector<std::string_view>& name
 }
 
 std::string PlaylistFileNames::fileFor(const std::vector<std::string_view>& names) {
-  std::string stem = folderPath(names) + safeFileName(names.empty() ? std::string_view() : names.back());
-  std::string path = stem + ".m3u8";
+  const std::string folders = folderPath(names);
+  const std::string_view name = names.empty() ? std::string_view() : names.back();
+  std::string stem = folders + safeFileName(name, kLongestFileName - kExtension.size());
+  std::string path = stem + std::string(kExtension);
   if (taken_.insert(foldedText(path)).second) return path;
   // Counting on from the last copy of the same name keeps many playlists of
   // one name linear.
   std::size_t& copy = lastCopy_.try_emplace(foldedText(stem), 1).first->second;
   do {
-    path = stem + " (" + std::to_string(++copy) + ").m3u8";
+    std::string number = " (" + std::to_string(++copy) + ")";
+    path = folders + safeFileName(name, kLongestFileName - kExtension.size() - number.size()) + number +
+           std::string(kExtension);
   } while (!taken_.insert(foldedText(path)).second);
   return path;
 }

@@ -11,9 +11,14 @@
 
 #include "platform/seeded_hash.h"
 
-// `name` as a file system takes it: an empty name, . or .. becomes _, and so
-// do / \ : * ? " < > |, the control characters and a trailing . or space.
-std::string safeFileName(std::string_view name);
+// The longest name, in bytes, that the common file systems take (NAME_MAX).
+inline constexpr std::size_t kLongestFileName = 255;
+
+// `name` as a file system takes it: cut to `room` bytes where it is longer,
+// before a character and not inside one; an empty name, . or .. becomes _,
+// and so do / \ : * ? " < > |, the control characters and a trailing . or
+// space.
+std::string safeFileName(std::string_view name, std::size_t room = kLongestFileName);
 
 class PlaylistFileNames {
  public:
@@ -23,7 +28,8 @@ class PlaylistFileNames {
   void reserveFolders(const std::vector<std::string_view>& names);
   // The relative path of the playlist's file, <folders>/<name>.m3u8; where an
   // earlier file or a folder has the same path in the folded form of the
-  // queries, <name> (2).m3u8, (3)...
+  // queries, <name> (2).m3u8, (3)... Each name of the path fits
+  // kLongestFileName, <name> cut to leave room for the rest.
   std::string fileFor(const std::vector<std::string_view>& names);
 
  private:

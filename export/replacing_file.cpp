@@ -1,8 +1,11 @@
 #include "export/replacing_file.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/file_names.h"
+
+std::string FileError::reason() const { return linkInTheWay ? "a symbolic link; left as it is" : std::strerror(error); }
 
 std::optional<FileError> makeFolders(std::string_view path, bool lastIsFolder) {
   std::size_t end = lastIsFolder ? path.size() : path.rfind('/');
@@ -19,46 +22,26 @@ std::optional<FileError> makeFolders(std::string_view path, bool lastIsFolder) {
   return std::nullopt;
 }
 
-ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)) {
+ReplacingFile::ReplacingFile(const plist::FolderHandle& folder, std::string name, std::string path)
+    : name_(std::move(name)), path_(std::move(path)) {
   useBlock(block_.data(), block_.size());
-  if (std::optional<FileError> error = makeFolders(path_, false)) {
-    error_ = std::move(error);
-    return;
-  }
-  std::size_t slash = path_.rfind('/');
-  std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  temporary_ = path_.substr(0, nameStart) + "." + path_.substr(nameStart) + ".XXXXXX";
-  fd_ = plist::makeUniqueFile(temporary_);
-  if (fd_ < 0) {
-    temporary_.clear();
-    fail(errno);
-  }
-}
-
-ReplacingFile::~ReplacingFile() {
-  if (fd_ >= 0) plist::closeWritten(fd_);
-  if (!temporary_.empty()) plist::removeFile(temporary_);
+  if (int error = file_.open(folder)) fail(error);
 }
 
 void ReplacingFile::fail(int error) {
-  if (!error_) error_ = FileError{path_, error};
+  if (!error_) error_ = FileError{path_, error, false};
 }
 
 void ReplacingFile::take(std::string_view bytes) {
   if (error_) return;
-  if (const int error = plist::writeAll(fd_, bytes); error != 0) fail(error);
+  if (int error = file_.write(bytes)) fail(error);
 }
 
 std::optional<FileError> ReplacingFile::commit() {
   drain();
-  if (fd_ >= 0) {
-    const int closed = plist::closeWritten(fd_);
-    fd_ = -1;
-    if (closed != 0) fail(closed);
-  }
   if (!error_) {
-    if (const int error = plist::replaceFile(temporary_, path_); error != 0) fail(error);
+    int error = file_.place(name_);
+    if (error != 0) error_ = FileError{path_, error, error == ELOOP};
   }
-  if (!error_) temporary_.clear();
   return error_;
 }

@@ -35,7 +35,8 @@ class TrackLineWriter {
 
 // What -m3udir needs besides the tracks: a file for each playlist. Each of
 // makeFolder(), beginPlaylist() and endPlaylist() says what failed and gives
-// false: the listing stops there.
+// false: without the folder the listing stops, without a playlist's file
+// the others are still written.
 class PlaylistFilesSink {
  public:
   // Before the first playlist: the names of each playlist to be written, its

@@ -145,9 +145,10 @@ void writePlaylistFiles(const TrackRecords& tracks, const plist::SharedValue& pl
     auto playlist = playlistRecordAt(playlistEntries, at);
     TrackRecords listed;
     appendPlaylistTracks(*playlist, params, index, listed);
-    if (!files.beginPlaylist(*playlist, names.of(at))) return;
+    if (!files.beginPlaylist(*playlist, names.of(at))) continue;
     Selection selection = select(listed, params, query, document, sink);
-    if (!writeSelected(listed, selection, sink) || !files.endPlaylist()) return;
+    if (!writeSelected(listed, selection, sink)) return;
+    files.endPlaylist();
   }
   sink.writeEnd();
 }

@@ -210,20 +210,25 @@ TEST(Exports, M3uDirWritesEachPlaylistToAFileOfItsOwn) {
   EXPECT_EQ(fileText(folder / "Library.m3u8"), "#EXTM3U\n#PLAYLIST:Library\n#EXTINF:-1, - Two lines\n/sd/#?%/b.mp3\n");
 }
 
-TEST(Exports, M3uDirStopsAtAPathItCannotMake) {
+TEST(Exports, M3uDirWritesEveryFileItCan) {
   TempDirectory home;
   home.write(kLibraryInHome, kLibrary);
   const std::filesystem::path folder = home.path() / "out";
-  // A folder where the second file goes: the first stays, the run stops.
+  // A folder where the second file goes: the others are written.
   std::filesystem::create_directories(folder / "AC_DC_ Best_/MIX.m3u8");
   ProgramRun run = runWithLibrary(home, {"--list", "-m3udir", folder.string()});
   const std::string at = folder.string() + "/";
-  EXPECT_EQ(run.out, at + "Mix.m3u8 - 3 tracks\n");
+  EXPECT_EQ(run.out, at + "Mix.m3u8 - 3 tracks\n" + at + "mix (2).m3u8 - 0 tracks\n" + at + "_.m3u8 - 1 track\n");
   EXPECT_EQ(run.err, "trelmix: " + at + "AC_DC_ Best_/MIX.m3u8: Is a directory\n");
   EXPECT_EQ(run.status, 1);
-  EXPECT_TRUE(std::filesystem::exists(folder / "Mix.m3u8"));
-  EXPECT_FALSE(std::filesystem::exists(folder / "mix (2).m3u8"));
-  // A file where the folder goes.
+  // A file where a folder goes.
+  std::filesystem::remove_all(folder);
+  home.write("out/AC_DC_ Best_", "x");
+  run = runWithLibrary(home, {"--list", "-m3udir", folder.string()});
+  EXPECT_EQ(run.out, at + "Mix.m3u8 - 3 tracks\n" + at + "mix (2).m3u8 - 0 tracks\n" + at + "_.m3u8 - 1 track\n");
+  EXPECT_EQ(run.err, "trelmix: " + at + "AC_DC_ Best_: Not a directory\n");
+  EXPECT_EQ(run.status, 1);
+  // A file where the folder named goes: nothing can be written.
   home.write("file", "x");
   run = runWithLibrary(home, {"--list", "-m3udir", (home.path() / "file/out").string()});
   EXPECT_EQ(run.out, "");
@@ -250,7 +255,9 @@ TEST(Exports, M3uDirSaysItMayNotWriteAFolder) {
   if (run.status == 126) GTEST_SKIP() << "could not run as a normal user";
   if (run.status == 127) GTEST_SKIP() << "the program cannot be reached by a normal user here";
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "trelmix: " + readOnly.string() + "/Mix.m3u8: Permission denied\n");
+  const std::string at = "trelmix: " + readOnly.string() + "/";
+  EXPECT_EQ(run.err, at + "Mix.m3u8: Permission denied\n" + at + "AC_DC_ Best_: Permission denied\n" + at +
+                         "mix (2).m3u8: Permission denied\n" + at + "_.m3u8: Permission denied\n");
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(std::filesystem::is_empty(readOnly));
 }

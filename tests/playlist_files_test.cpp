@@ -1,6 +1,6 @@
 // The files of -m3udir: names every common file system takes, no two that a
-// case-insensitive or normalising one would merge, and files that are written
-// whole or not at all.
+// case-insensitive or normalising one would merge, names that fit, and files
+// that are written whole or not at all.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -84,66 +84,110 @@ TEST(PlaylistFileNames, KeepsAFileOffTheNameOfAFolder) {
   EXPECT_EQ(names.fileFor({"X.M3U8", "Inside"}), "X.M3U8/Inside.m3u8");
 }
 
+TEST(PlaylistFileNames, CutsALongNameToFitBeforeACharacter) {
+  const std::string e = "\xC3\xA9";  // two bytes
+  const struct {
+    std::string name;
+    std::string file;
+  } cases[] = {
+      {std::string(243, 'a'), std::string(243, 'a') + ".m3u8"},
+      {std::string(255, 'b'), std::string(250, 'b') + ".m3u8"},
+      {std::string(300, 'b'), std::string(246, 'b') + " (2).m3u8"},  // the same name once cut
+      {std::string(249, 'c') + e + "x", std::string(249, 'c') + ".m3u8"},
+      {std::string(248, 'd') + e + e, std::string(248, 'd') + e + ".m3u8"},
+      {std::string(249, 'e') + " " + std::string(50, 'x'), std::string(249, 'e') + "_.m3u8"},
+      {std::string(249, 'f') + "\xF0\x9F\x8E\xB5", std::string(249, 'f') + ".m3u8"},
+      // bytes that are no UTF-8 are cut where they lie
+      {std::string(250, 'g') + "\x80\x80\x80\x80", std::string(250, 'g') + ".m3u8"},
+      {std::string(249, 'h') + "\x80\x80\x80\x80", std::string(249, 'h') + "\x80.m3u8"},
+  };
+  PlaylistFileNames names;
+  for (const auto& c : cases) {
+    EXPECT_EQ(names.fileFor({c.name}), c.file) << c.name;
+    EXPECT_LE(c.file.size(), kLongestFileName);
+  }
+  // Folders are cut to the longest name, and a number takes its digits' room.
+  const std::string folder(300, 'z');
+  const std::string longest(250, 'a');
+  for (int i = 1; i <= 10; ++i) names.fileFor({folder, longest});
+  EXPECT_EQ(names.fileFor({folder, longest}), std::string(255, 'z') + "/" + std::string(245, 'a') + " (11).m3u8");
+}
+
+// The names in `folder`, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+plist::FolderHandle opened(const std::filesystem::path& path) {
+  plist::FolderHandle folder;
+  EXPECT_EQ(plist::FolderHandle::open(path.string(), folder), 0) << path;
+  return folder;
+}
+
 TEST(ReplacingFile, WritesTheWholeFileOrLeavesWhatStoodThere) {
   TempDirectory directory;
-  std::string path = (directory.path() / "out/Rock/Mix.m3u8").string();
+  std::filesystem::create_directories(directory.path() / "out");
+  plist::FolderHandle folder = opened(directory.path() / "out");
+  const std::string path = (directory.path() / "out/Mix.m3u8").string();
   {
-    ReplacingFile file(path);
+    ReplacingFile file(folder, "Mix.m3u8", path);
     file.append("#EXTM3U\n");
-    EXPECT_FALSE(std::filesystem::exists(path)) << "visible before it is whole";
-    file.append("/a.mp3\n");
+    file.append(std::string(100000, 'x'));
+    EXPECT_TRUE(namesIn(directory.path() / "out").empty()) << "visible before it is whole";
+    file.append("\n/a.mp3\n");
     EXPECT_FALSE(file.commit());
   }
-  EXPECT_EQ(fileBytes(path), "#EXTM3U\n/a.mp3\n");
+  EXPECT_EQ(fileBytes(path), "#EXTM3U\n" + std::string(100000, 'x') + "\n/a.mp3\n");
   mode_t mask = ::umask(022);
   ::umask(mask);
   EXPECT_EQ(std::filesystem::status(path).permissions(), static_cast<std::filesystem::perms>(0666 & ~022));
   {
-    ReplacingFile file(path);
+    ReplacingFile file(folder, "Mix.m3u8", path);
     file.append("#EXTM3U\nreplaced\n");
     EXPECT_FALSE(file.commit());
   }
   EXPECT_EQ(fileBytes(path), "#EXTM3U\nreplaced\n");
   {
-    ReplacingFile file(path);
+    ReplacingFile file(folder, "Mix.m3u8", path);
     file.append("a part");
   }  // never committed: a run that failed after it began
   EXPECT_EQ(fileBytes(path), "#EXTM3U\nreplaced\n");
-  std::vector<std::string> left;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(directory.path())) {
-    left.push_back(entry.path().lexically_relative(directory.path()).string());
-  }
-  std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"out", "out/Rock", "out/Rock/Mix.m3u8"}));
+  EXPECT_EQ(namesIn(directory.path() / "out"), std::vector<std::string>{"Mix.m3u8"});
 }
 
-TEST(ReplacingFile, SaysWhichPathCouldNotBeMadeOrWritten) {
+TEST(ReplacingFile, LeavesAFolderOrALinkAtItsNameAsItIs) {
   TempDirectory directory;
-  directory.write("file", "x");
   std::filesystem::create_directories(directory.path() / "out/In the way.m3u8");
+  directory.write("outside/Mix.m3u8", "outside");
+  std::filesystem::create_symlink("../outside/Mix.m3u8", directory.path() / "out/Mix.m3u8");
+  std::filesystem::create_symlink("../outside/New.m3u8", directory.path() / "out/New.m3u8");
+  plist::FolderHandle folder = opened(directory.path() / "out");
   const struct {
-    std::string path;
-    std::string failing;
+    std::string name;
     int error;
+    bool linkInTheWay;
   } cases[] = {
-      {"file/a.m3u8", "file", ENOTDIR},
-      {"file/deeper/a.m3u8", "file", ENOTDIR},
-      {"out/In the way.m3u8", "out/In the way.m3u8", EISDIR},
+      {"In the way.m3u8", EISDIR, false},
+      {"Mix.m3u8", ELOOP, true},
+      {"New.m3u8", ELOOP, true},  // a link to nothing yet
   };
   for (const auto& c : cases) {
-    std::string path = (directory.path() / c.path).string();
-    ReplacingFile file(path);
+    const std::string path = (directory.path() / "out" / c.name).string();
+    ReplacingFile file(folder, c.name, path);
     file.append("#EXTM3U\n");
     std::optional<FileError> error = file.commit();
-    ASSERT_TRUE(error) << c.path;
-    EXPECT_EQ(error->path, (directory.path() / c.failing).string());
-    EXPECT_EQ(error->error, c.error) << c.path << ": " << std::strerror(error->error);
+    ASSERT_TRUE(error) << c.name;
+    EXPECT_EQ(error->path, path);
+    EXPECT_EQ(error->error, c.error) << c.name << ": " << std::strerror(error->error);
+    EXPECT_EQ(error->linkInTheWay, c.linkInTheWay) << c.name;
   }
-  EXPECT_TRUE(std::filesystem::is_directory(directory.path() / "out/In the way.m3u8"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory.path() / "out"),
-                          std::filesystem::directory_iterator()),
-            1)
-      << "a temporary file was left";
+  EXPECT_EQ(namesIn(directory.path() / "out"), (std::vector<std::string>{"In the way.m3u8", "Mix.m3u8", "New.m3u8"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(directory.path() / "out/Mix.m3u8"));
+  EXPECT_EQ(namesIn(directory.path() / "outside"), std::vector<std::string>{"Mix.m3u8"});
+  EXPECT_EQ(fileBytes((directory.path() / "outside/Mix.m3u8").string()), "outside");
 }
 
 // Run by a normal user: as root, in a child that becomes one.
@@ -153,15 +197,12 @@ TEST(ReplacingFile, RefusesAFolderItMayNotWriteTo) {
   std::filesystem::path readOnly = directory.path() / "read-only";
   std::filesystem::create_directories(readOnly);
   std::filesystem::permissions(readOnly, std::filesystem::perms(0555));
-  std::string path = (readOnly / "a.m3u8").string();
-  std::string inside = (readOnly / "new/a.m3u8").string();
   auto check = [&] {
-    ReplacingFile file(path);
+    plist::FolderHandle folder = opened(readOnly);
+    ReplacingFile file(folder, "a.m3u8", "shown");
     std::optional<FileError> error = file.commit();
-    ReplacingFile deeper(inside);
-    std::optional<FileError> deeperError = deeper.commit();
-    return error && error->path == path && error->error == EACCES && deeperError &&
-           deeperError->path == (readOnly / "new").string() && deeperError->error == EACCES;
+    plist::FolderHandle child;
+    return error && error->path == "shown" && error->error == EACCES && folder.openChild("new", child) == EACCES;
   };
   if (::geteuid() != 0) {
     EXPECT_TRUE(check());
