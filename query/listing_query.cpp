@@ -10,6 +10,7 @@ void ListingQuery::readChangeKeys() {
 ListingQuery::InDocument::InDocument(const ListingQuery& query, const plist::Document& document, double now)
     : query_(&query), document_(&document) {
   if (query.where_) matcher_.emplace(query.where_->matcher(document, now));
+  if (query.sort_) sortKeys_ = query.sort_->keysIn(document);
 }
 
 std::vector<std::string> ListingQuery::InDocument::keysNotFound() const {
@@ -23,10 +24,8 @@ std::vector<std::string> ListingQuery::InDocument::keysNotFound() const {
       if (!matcher_->keyIsInDocument(i)) add(keys[i].text);
     }
   }
-  if (query_->sort_) {
-    for (const SortKeys::Key& key : query_->sort_->keys()) {
-      if (!EntryKey(key.name, *document_).isInDocument()) add(key.name.text);
-    }
+  for (std::size_t k = 0; k < sortKeys_.size(); ++k) {
+    if (!sortKeys_[k].isInDocument()) add(query_->sort_->keys()[k].name.text);
   }
   return missing;
 }
@@ -42,7 +41,7 @@ std::vector<std::size_t> ListingQuery::InDocument::placesOf(std::size_t count, Q
   for (std::size_t place = 0; place < count && places.size() < wanted; ++place) {
     if (!matcher_ || matcher_->matches(entries, place)) places.push_back(place);
   }
-  if (query_->sort_) query_->sort_->sort(places, *document_, entries);
+  if (query_->sort_) query_->sort_->sort(places, sortKeys_, entries);
   if (limit) applyListingLimit(*limit, places, *document_, entries);
   return places;
 }

@@ -23,8 +23,9 @@ class ListingQuery {
   // Reads its keys as a comparison of two files does (KeyName::asChangeKey).
   void readChangeKeys();
 
-  // The query with the keys of -where found in one document, once: for the
-  // warning about the keys no entry has and for each selection of a listing.
+  // The query with the keys of -where and -sort found in one document, once:
+  // for the warning about the keys no entry has and for each selection of a
+  // listing.
   // Valid while the query and the document live.
   class InDocument {
    public:
@@ -43,6 +44,7 @@ class ListingQuery {
     const ListingQuery* query_;
     const plist::Document* document_;
     std::optional<WhereExpression::Matcher> matcher_;
+    std::vector<EntryKey> sortKeys_;  // by index in the query's
   };
   // `now` as the -where matcher takes it.
   InDocument in(const plist::Document& document, double now) const { return InDocument(*this, document, now); }

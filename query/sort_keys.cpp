@@ -33,15 +33,18 @@ class KeyValues {
             QueriedEntries& entries, std::vector<std::uint32_t>& values) {
     for (std::size_t i = first; i < last; ++i) values[i] = valueOf(key.valueIn(entries, places[i]));
   }
-  // Room for the values of `entries` entries, at most a record each and
-  // their texts about that long folded: only the pages written are taken,
-  // and the copies of growing are spared. Made by the calling thread, the
-  // room comes from the memory the reading gave back rather than from a
+  // With room for the values of `entries` entries, at most a record each
+  // and their texts about that long folded: only the pages written are
+  // taken, and the copies of growing are spared. Made by the calling thread,
+  // the room comes from the memory the reading gave back rather than from a
   // fresh heap of the slice's thread.
-  void reserve(std::size_t entries) {
+  explicit KeyValues(std::size_t entries) {
     values_.reserve(entries);
     texts_.reserve(entries);
     buffer_.reserve(32 * entries);
+    // A few entries need few places, and a short listing sorted again and
+    // again, as each playlist of -m3udir, spares clearing them all.
+    recent_.assign(std::clamp<std::size_t>(std::bit_ceil(2 * entries), 64, kRecentPlaces), 0u);
   }
   std::uint32_t count() const { return static_cast<std::uint32_t>(values_.size()); }
   // <0, 0 or >0 as record `a` comes before, with or after record `b` of
@@ -201,7 +204,8 @@ class KeyValues {
   // (numbers too: it takes a tenth off the three-key sort's time). One
   // place per hash and no probing: a collision costs one more record, never
   // a longer search, so the hash needs no key.
-  std::vector<std::uint32_t> recent_ = std::vector<std::uint32_t>(16384);
+  static constexpr std::size_t kRecentPlaces = 16384;
+  std::vector<std::uint32_t> recent_;
 };
 
 // A record of the values of one slice of the entries.
@@ -210,7 +214,7 @@ struct ValueOfSlice {
   std::uint32_t record;
 };
 
-// Sets ranks[i] to the rank of places[i]'s value under `name`: equal values
+// Sets ranks[i] to the rank of places[i]'s value under `key`: equal values
 // share a rank, ranks follow the key's order (reversed where `descending`),
 // and an entry without the key has the last rank either way. Returns the
 // number of ranks. The values are recorded on `slices` threads, a run of
@@ -218,16 +222,14 @@ struct ValueOfSlice {
 // drawn from them, each range sorted on a thread of its own: the values are
 // compared once each there, far fewer than the entries where entries repeat
 // them, and the entries are then ordered by rank alone.
-std::uint32_t rankEntries(const KeyName& name, bool descending, const std::vector<std::size_t>& places,
-                          const plist::Document& document, QueriedEntries& entries, unsigned slices,
-                          std::vector<std::uint32_t>& ranks) {
-  const EntryKey key(name, document);
+std::uint32_t rankEntries(const EntryKey& key, bool descending, const std::vector<std::size_t>& places,
+                          QueriedEntries& entries, unsigned slices, std::vector<std::uint32_t>& ranks) {
   const std::size_t count = places.size();
   ranks.resize(count);
-  std::vector<KeyValues> stores(slices);
-  for (unsigned slice = 0; slice < slices; ++slice) {
-    stores[slice].reserve(count * (slice + 1) / slices - count * slice / slices);
-  }
+  std::vector<KeyValues> stores;
+  stores.reserve(slices);
+  for (unsigned slice = 0; slice < slices; ++slice)
+    stores.emplace_back(count * (slice + 1) / slices - count * slice / slices);
   forEachSlice(count, slices, [&](unsigned slice, std::size_t first, std::size_t last) {
     stores[slice].read(key, places, first, last, entries, ranks);
   });
@@ -384,7 +386,14 @@ void SortKeys::readChangeKeys() {
   for (Key& key : keys_) key.name = key.name.asChangeKey();
 }
 
-void SortKeys::sort(std::vector<std::size_t>& places, const plist::Document& document, QueriedEntries& entries) const {
+std::vector<EntryKey> SortKeys::keysIn(const plist::Document& document) const {
+  std::vector<EntryKey> found;
+  for (const Key& key : keys_) found.emplace_back(key.name, document);
+  return found;
+}
+
+void SortKeys::sort(std::vector<std::size_t>& places, const std::vector<EntryKey>& found,
+                    QueriedEntries& entries) const {
   // A stable sort by each key in turn, the last first, gives the order of
   // all keys together, and needs the ranks of one key at a time. Ranks are
   // dense, so each sort is a counting sort, two passes over the entries,
@@ -398,8 +407,8 @@ void SortKeys::sort(std::vector<std::size_t>& places, const plist::Document& doc
   // A path is decoded into the entries' one buffer: those are read on one
   // thread.
   const unsigned slices = readsPath() ? 1 : workSlices(count);
-  for (auto key = keys_.rbegin(); key != keys_.rend(); ++key) {
-    std::uint32_t rankCount = rankEntries(key->name, key->descending, places, document, entries, slices, ranks);
+  for (std::size_t k = keys_.size(); k-- > 0;) {
+    std::uint32_t rankCount = rankEntries(found[k], keys_[k].descending, places, entries, slices, ranks);
     starts.assign(rankCount + 1, 0u);
     for (std::uint32_t place : order) ++starts[ranks[place] + 1];
     std::partial_sum(starts.begin(), starts.end(), starts.begin());

@@ -35,7 +35,13 @@ class SortKeys {
   // `document`, by the first key, ties by the next, remaining ties as they
   // stand. By kind: numbers, dates, texts, booleans, then the rest, equal
   // among themselves; an entry without the key last, in either direction.
-  void sort(std::vector<std::size_t>& places, const plist::Document& document, QueriedEntries& entries) const;
+  // `found` are the keys found in the document, keysIn() it: a listing
+  // sorted again and again, as each playlist of -m3udir, finds them once.
+  void sort(std::vector<std::size_t>& places, const std::vector<EntryKey>& found, QueriedEntries& entries) const;
+  void sort(std::vector<std::size_t>& places, const plist::Document& document, QueriedEntries& entries) const {
+    sort(places, keysIn(document), entries);
+  }
+  std::vector<EntryKey> keysIn(const plist::Document& document) const;
 
  private:
   std::vector<Key> keys_;
