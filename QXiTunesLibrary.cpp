@@ -18,6 +18,7 @@
 #include "library/listings.h"
 #include "library/playlist_choice.h"
 #include "library/track_selection.h"
+#include "library/unused_choices.h"
 #include "platform/parallel_slices.h"
 #include "platform/reading_threads.h"
 #include "plist/plist_reader.h"
@@ -259,7 +260,8 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listWithParameters(const QXi
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::analyseTracksWithParameters(const QXiTunesListingParameters& params,
                                                                                 const TrackAnalysis& analyse,
-                                                                                const WarningVisitor& warn) {
+                                                                                const WarningVisitor& warn,
+                                                                                const WarningVisitor& note) {
   return querying(params, [&](const LibrarySource& source) -> std::optional<QXiTunesLoadFailure> {
     std::shared_ptr<const plist::Document> document;
     auto results = matchingTracks(params, source, nullptr, &document);
@@ -269,7 +271,10 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::analyseTracksWithParameters(
       ListingQuery::InDocument query = ready.query.in(*document, ready.now);
       if (warn) warnOfMissingKeys(ready, query, *document, warn);
       TrackEntries entries(tracks, ready.pathRewrite);
-      analyse(*document, entries, query.placesOf(tracks.size(), entries));
+      const std::vector<std::size_t> places = query.placesOf(tracks.size(), entries);
+      analyse(*document, entries, places);
+      if (!note) return;
+      for (const std::string& said : unusedChoiceNotes(ready, *document, places.empty())) note(said);
     });
   });
 }

@@ -83,10 +83,12 @@ class QXiTunesLibrary {
 
   // Hands the tracks that listWithParameters() would list, before --missing
   // and --duplicates, to `analyse`, or gives the load failure. The warnings
-  // of the query and of the group keys go to `warn` first, when given.
+  // of the query and of the group keys go to `warn` first, and what the run
+  // could not use to `note` after, when given.
   static std::optional<QXiTunesLoadFailure> analyseTracksWithParameters(const QXiTunesListingParameters& params,
                                                                         const TrackAnalysis& analyse,
-                                                                        const WarningVisitor& warn = nullptr);
+                                                                        const WarningVisitor& warn = nullptr,
+                                                                        const WarningVisitor& note = nullptr);
 
   // Hands the library file, read whole, to `inspect`, or gives the load
   // failure: for what the file says of itself rather than its records.

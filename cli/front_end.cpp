@@ -334,7 +334,8 @@ int runStatistics(const QXiTunesListingParameters& params, const std::vector<Gro
     json ? writeGroupJsonLines(out, groups) : writeGroupTable(out, groups);
   };
   std::optional<QXiTunesLoadFailure> failure = QXiTunesLibrary::analyseTracksWithParameters(
-      params, analyse, [&out](std::string_view warning) { out.warn(warning); });
+      params, analyse, [&out](std::string_view warning) { out.warn(warning); },
+      [&out](std::string_view unused) { out.note(unused); });
   return finishRun(out, failure);
 }
 

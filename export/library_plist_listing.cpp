@@ -49,8 +49,9 @@ void LibraryPlistListing::writeTrack(const QXiTunesTrack& track) {
   library_->addTrack(track.loadedDictionary());
 }
 
-void LibraryPlistListing::writeLibrary(const std::vector<bool>& playlists) {
-  library_->write(playlists);
+void LibraryPlistListing::writeLibrary(const std::vector<bool>& playlists) { library_->write(playlists); }
+
+void LibraryPlistListing::writeEnd() {
   if (rewrite_.matchedNone()) out_.note(unmatchedPrefixNote(rewrite_));
 }
 

@@ -21,6 +21,7 @@ class LibraryPlistListing final : public QXiTunesListingForm, public LibraryFile
   LibraryFileSink* libraryFile() override { return this; }
   // The document, with the tracks kept and the playlists chosen.
   void writeLibrary(const std::vector<bool>& playlists) override;
+  void writeEnd() override;
 
  private:
   std::optional<std::string> relocated(std::string_view location, LibraryPlist::EntryKind kind);

@@ -7,6 +7,7 @@
 
 #include "library/playlist_choice.h"
 #include "library/selection_writing.h"
+#include "library/unused_choices.h"
 
 namespace {
 
@@ -51,6 +52,11 @@ void warnOfMissingKeys(const QXiTunesListingParameters& params, const ListingQue
   for (const std::string& key : keys) warn("no entry has the key " + key);
 }
 
+void noteUnusedChoices(const QXiTunesListingParameters& params, const plist::Document& document, bool nothingListed,
+                       ListingSink& sink) {
+  for (const std::string& note : unusedChoiceNotes(params, document, nothingListed)) sink.note(note);
+}
+
 std::shared_ptr<QXiTunesPlaylist> playlistRecordAt(const plist::SharedValue& entries, std::size_t index) {
   return QXiTunesPlaylist::initWithDictionary({entries.document, entries.value.objectAtIndex(index)});
 }
@@ -63,7 +69,9 @@ void writeTrackListing(const TrackRecords& tracks, const QXiTunesPlaylist* first
       params, query, document, [&sink](std::string_view warning) { sink.warn(warning); }, sink.keysRead());
   Selection selection = select(tracks, params, query, document, sink);
   sink.writeStart(firstPlaylist);
-  if (writeSelected(tracks, selection, sink)) sink.writeEnd();
+  if (!writeSelected(tracks, selection, sink)) return;
+  noteUnusedChoices(params, document, selection.nonePassedQuery, sink);
+  sink.writeEnd();
 }
 
 void writePlaylistListing(const TrackRecords& tracks, const plist::SharedValue& playlistEntries,
@@ -78,12 +86,16 @@ void writePlaylistListing(const TrackRecords& tracks, const plist::SharedValue& 
   std::size_t i = 0;
   QXiTunesPlaylistSummary summary;
   summary.path = [&paths, &i] { return paths.pathOf(i); };
+  // Whether playlists were shown, each without a track.
+  bool shown = false, everyOneEmpty = true;
   // Whether the listing goes on after playlist `i`, which matched.
   auto write = [&] {
     summary.playlist = playlistRecordAt(playlistEntries, i);
     summary.trackCount = 0;
     if (!summary.playlist->itemTrackIDs().empty() && !index) index.emplace(tracks);
     for (std::int32_t id : summary.playlist->itemTrackIDs()) summary.trackCount += index->find(id) != nullptr;
+    shown = true;
+    everyOneEmpty = everyOneEmpty && summary.trackCount == 0;
     sink.writePlaylist(summary);
     return sink.writesSucceeded();
   };
@@ -104,7 +116,9 @@ void writePlaylistListing(const TrackRecords& tracks, const plist::SharedValue& 
       if (!write()) return;
     }
   }
-  if (sink.writesSucceeded()) sink.writeEnd();
+  if (!sink.writesSucceeded()) return;
+  noteUnusedChoices(params, document, shown && everyOneEmpty, sink);
+  sink.writeEnd();
 }
 
 namespace {
@@ -150,6 +164,7 @@ void writePlaylistFiles(const TrackRecords& tracks, const plist::SharedValue& pl
     if (!writeSelected(listed, selection, sink)) return;
     files.endPlaylist();
   }
+  noteUnusedChoices(params, document, false, sink);
   sink.writeEnd();
 }
 
@@ -159,7 +174,10 @@ void writeLibraryFile(const TrackRecords& tracks, const plist::Document& documen
   sink.readDocument(document);
   ListingQuery::InDocument query = params.query.in(document, params.now);
   warnOfMissingKeys(params, query, document, [&sink](std::string_view warning) { sink.warn(warning); });
-  if (!writeSelected(tracks, select(tracks, params, query, document, sink), sink)) return;
+  const Selection selection = select(tracks, params, query, document, sink);
+  if (!writeSelected(tracks, selection, sink)) return;
   PlaylistPaths paths(document.root().objectForKey("Playlists"));
   library.writeLibrary(playlistsWithTheirFolders(paths, chosenPlaylists));
+  noteUnusedChoices(params, document, selection.nonePassedQuery, sink);
+  sink.writeEnd();
 }

@@ -24,6 +24,11 @@ void warnOfMissingKeys(const QXiTunesListingParameters& params, const ListingQue
                        const plist::Document& document, const std::function<void(std::string_view)>& warn,
                        const std::vector<KeyName>& sinkKeys = {});
 
+// What the run could not use (unusedChoiceNotes()), said after the listing
+// and before the sink's own last words.
+void noteUnusedChoices(const QXiTunesListingParameters& params, const plist::Document& document, bool nothingListed,
+                       ListingSink& sink);
+
 // The record of element `index` of the playlist entries, made when it is
 // visited and kept only by those who keep it.
 std::shared_ptr<QXiTunesPlaylist> playlistRecordAt(const plist::SharedValue& entries, std::size_t index);

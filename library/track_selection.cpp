@@ -41,9 +41,11 @@ Selection select(const TrackRecords& tracks, const QXiTunesListingParameters& pa
                  const plist::Document& document, ListingSink& sink) {
   Selection selection;
   selection.everyTrack = params.query.isEmpty() && params.narrowing.isEmpty();
+  selection.nonePassedQuery = tracks.empty();
   if (!selection.everyTrack) {
     TrackEntries entries(tracks, params.pathRewrite);
     selection.places = query.placesOf(tracks.size(), entries);
+    selection.nonePassedQuery = selection.places.empty();
     selection.noteAfterListing = params.narrowing.apply(selection.places, document, entries,
                                                         [&sink](std::string_view word) { sink.note(word); });
   }

@@ -45,6 +45,7 @@ class TrackEntries final : public QueriedEntries {
 // says after the listing.
 struct Selection {
   bool everyTrack = true;
+  bool nonePassedQuery = false;  // before the narrowing
   std::vector<std::size_t> places;
   std::optional<std::string> noteAfterListing;
 };

@@ -145,7 +145,7 @@ TEST(AnalysisOptions, StatsSumTheListedTracks) {
           {{"--stats", "-by", "Nope, Genre, Zip", "-where", "Nope or Zap"},
            "Nope  Genre  Zip  Tracks  Time  Size  Plays\n",
            "trelmix: no entry has the key Nope\ntrelmix: no entry has the key Zap\ntrelmix: no entry has the key "
-           "Zip\n"},
+           "Zip\ntrelmix: 1 of the library's 7 tracks have no file on this computer; --all lists them too\n"},
           {{"--stats", "-library", "/nonexistent/library.xml"},
            "",
            "trelmix: /nonexistent/library.xml: No such file or directory\n",

@@ -10,6 +10,7 @@
 
 #include "cli/option_table.h"
 #include "program_run.h"
+#include "temp_directory.h"
 
 namespace {
 
@@ -168,6 +169,68 @@ TEST(OptionList, ListsEveryRowOfTheTableAndReadsNoLibrary) {
   ProgramRun usage = run({"--help", "-h"});
   EXPECT_EQ(usage.out, "");
   EXPECT_EQ(usage.err.substr(0, 15), "Usage: trelmix\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Three of four tracks in the cloud, without a Location; one playlist of
+// the one with a file, one of a track in the cloud.
+const std::string kCloudLibrary = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>Tracks</key><dict>
+<key>1</key><dict><key>Track ID</key><integer>1</integer><key>Name</key><string>Here</string>
+  <key>Location</key><string>file:///Music/here.mp3</string></dict>
+<key>2</key><dict><key>Track ID</key><integer>2</integer><key>Name</key><string>Cloud A</string></dict>
+<key>3</key><dict><key>Track ID</key><integer>3</integer><key>Name</key><string>Cloud B</string></dict>
+<key>4</key><dict><key>Track ID</key><integer>4</integer><key>Name</key><string>Cloud C</string></dict>
+</dict><key>Playlists</key><array>
+<dict><key>Name</key><string>Local</string><key>Playlist ID</key><integer>10</integer>
+  <key>Playlist Items</key><array><dict><key>Track ID</key><integer>1</integer></dict></array></dict>
+<dict><key>Name</key><string>Streamed</string><key>Playlist ID</key><integer>11</integer>
+  <key>Playlist Items</key><array><dict><key>Track ID</key><integer>2</integer></dict></array></dict>
+</array></dict></plist>
+)";
+
+TEST(UnusedChoices, AreSaidAfterTheOutputAndBeforePathfrom) {
+  TempDirectory home;
+  home.write(kLibraryInHome, kCloudLibrary);
+  const std::string hint = "trelmix: 3 of the library's 4 tracks have no file on this computer; --all lists them too\n";
+  const std::string header = "Listing contents...\n";
+  auto runIn = [&home](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "trelmix");
+    return runProgram(kProgram, ProgramSetup{arguments, {"HOME=" + home.path().string()}});
+  };
+  const struct {
+    std::vector<std::string> arguments;
+    std::string out, err;
+  } cases[] = {
+      // most of the library in the cloud: said whatever is listed, but not with --all
+      {{"--list"}, header + "(1)\t Here - Unknown \n", hint},
+      {{"--list", "--all", "-limit", "1"}, header + "(1)\t Here - Unknown \n", ""},
+      {{"--stats", "--json"},
+       "{\"Tracks\":1,\"Total Time\":0,\"Size\":0,\"Artists\":0,\"Albums\":0,\"Genres\":0,\"Play Count\":0}\n",
+       hint},
+      {{"--playlists", "-playlist", "Streamed"}, "Listing playlists...\n(11)\t Streamed - 0 tracks \n", hint},
+      // the playlist options, then the hint, then -pathfrom
+      {{"--list", "-playlist", "Nope", "-playlistid", "99"},
+       header,
+       "trelmix: -playlist matched no playlist\ntrelmix: -playlistid matched no playlist\n" + hint},
+      {{"--list", "-playlist", "Local", "-playlistid", "11"},
+       header,
+       "trelmix: no playlist passed -playlist and -playlistid\n" + hint},
+      {{"--list", "-playlist", "Local", "-playlistid", "10"}, header + "(1)\t Here - Unknown \n", hint},
+      {{"--list", "-format", "%{Name}", "-pathfrom", "/music", "-pathto", "/m"},
+       "Here\n",
+       hint + "trelmix: -pathfrom matched no track's path; the first is /Music/here.mp3\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    ProgramRun result = runIn(c.arguments);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, 0);
+  }
 }
 
 }  // namespace

@@ -59,6 +59,10 @@ ProgramRun run(const std::string& library, std::vector<std::string> arguments) {
   return runWithLibrary(home, std::move(arguments));
 }
 
+// Said where nothing is listed: one of the library's tracks has no file.
+const std::string kNoFiles =
+    "trelmix: 1 of the library's 4 tracks have no file on this computer; --all lists them too\n";
+
 std::vector<std::string> format(const std::string& text, std::vector<std::string> more = {}) {
   std::vector<std::string> arguments = {"--list", "-tid", "7", "-format", text};
   arguments.insert(arguments.end(), more.begin(), more.end());
@@ -86,7 +90,7 @@ TEST(OutputForms, TemplatesWriteEachValueKind) {
                            {format("%%{Name}"), "%{Name}\n"},
                            {format(""), "\n"},
                            {{"--list", "-format", "%{Track ID}"}, "7\n8\n9\n"},
-                           {{"--list", "-name", "nothing", "-format", "%{Name}"}, ""},
+                           {{"--list", "-name", "nothing", "-format", "%{Name}"}, "", kNoFiles},
                        });
 }
 
@@ -134,7 +138,7 @@ TEST(OutputForms, SaysWhenThePrefixMatchedNoPath) {
                  // one match is enough, and no listed track is nothing to say
                  {format("%{Track ID}", {"-pathfrom", "/Users/ana/Music", "-pathto", "/m"}), "7\n"},
                  {{"--list", "-format", "%{Track ID}", "-pathfrom", "/Users/ana/Music", "-pathto", "/m"}, "7\n8\n9\n"},
-                 {with({"--list", "-name", "nothing", "--m3u"}), "#EXTM3U\n"},
+                 {with({"--list", "-name", "nothing", "--m3u"}), "#EXTM3U\n", kNoFiles},
              });
 }
 
@@ -168,7 +172,7 @@ TEST(OutputForms, M3uListsThePlayableTracks) {
                   "#EXTM3U\n#EXTINF:223,Bj\xC3\xB6rk - Caf\xC3\xA9 \"50%\" \\ {x}\n/media/ana/Music/a b+c.mp3\n"},
                  {{"--list", "--m3u", "-tid", "8", "-pathfrom", "/Users/ana/Musicals/x\r.mp3", "-pathto", "/ok.mp3"},
                   "#EXTM3U\n#EXTINF:-1,Unknown - Two Lines\n/ok.mp3\n"},
-                 {{"--list", "--m3u", "-tid", "99"}, "#EXTM3U\n"},
+                 {{"--list", "--m3u", "-tid", "99"}, "#EXTM3U\n", kNoFiles},
                  // a line break in the playlist's name would end its line
                  {{"--list", "--m3u", "-playlist", "Two*"},
                   "#EXTM3U\n#PLAYLIST:Two  Lines\n#EXTINF:-1,Radio Show - Episode\nhttp://example.org/ep%201.mp3\n"},

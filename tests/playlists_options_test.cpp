@@ -82,6 +82,9 @@ std::string noValue(const std::string& word, const std::string& placeholder) {
 TEST(PlaylistOptions, RunEachCommandLineAsDocumented) {
   const std::string conflict = "trelmix: --list and --playlists cannot be combined\n";
   const std::string version = "trelmix " TRELMIX_VERSION "\n";
+  const std::string noFiles =
+      "trelmix: 1 of the library's 21 tracks have no file on this computer; --all lists them too\n";
+  const std::string noPlaylist = "trelmix: -playlist matched no playlist\n";
   const std::string nothingToDo = "trelmix: nothing to do: give --list, --playlists, --stats, --info or --changes\n";
   const std::string& lib = kSample;
   const CommandCase cases[] = {
@@ -141,14 +144,14 @@ TEST(PlaylistOptions, RunEachCommandLineAsDocumented) {
       {{"--list", "-library", lib, "-playlist", "Road Trip", "-artist", "the voltage"},
        kHeader + kElectric + kMidnight + kElectric},
       {{"--list", "-library", lib, "-playlist", "Road Trip", "-tid", "2115"}, kHeader + kElectric + kElectric},
-      {{"--list", "-library", lib, "-playlist", "Rainy Days", "-purchased", "y"}, kHeader},
-      {{"--list", "-library", lib, "-playlist", "Road"}, kHeader},
+      {{"--list", "-library", lib, "-playlist", "Rainy Days", "-purchased", "y"}, kHeader, noFiles},
+      {{"--list", "-library", lib, "-playlist", "Road"}, kHeader, noPlaylist + noFiles},
       // --playlists, all of them or those -playlist matches.
       {{"--playlists", "-library", lib}, kPlaylistsHeader + kPlaylists},
       {{"-playlists", "1", "-library", lib, "-playlist", "trips"}, kPlaylistsHeader + "(3301)\t Trips - 5 tracks \n"},
       {{"--playlists", "-library", lib, "-playlist", "*/*"},
        kPlaylistsHeader + "(3311)\t Trips/Road Trip - 4 tracks \n(3321)\t Trips/Rainy Days - 2 tracks \n"},
-      {{"--playlists", "-library", lib, "-playlist", "none"}, kPlaylistsHeader},
+      {{"--playlists", "-library", lib, "-playlist", "none"}, kPlaylistsHeader, noPlaylist},
   };
   for (const CommandCase& c : cases) {
     std::string line;
@@ -257,6 +260,7 @@ TEST(PlaylistOptions, ListTheRealExportsPlaylists) {
     std::size_t playlists;  // the dictionaries of "Playlists"
     const char* listing = nullptr;
     bool shared = false;  // read in place from the shared test data, when it is there
+    std::string err = "";
   };
   const Export exports[] = {
       {"plistjs-itunes-9.0.3-small.xml", 13},
@@ -265,7 +269,8 @@ TEST(PlaylistOptions, ListTheRealExportsPlaylists) {
       {"tracklist-music-1.0.6.xml", 4,
        "(64)\t Library - 2 tracks \n(830)\t Downloaded - 2 tracks \n(901)\t Music - 2 tracks \n"
        "(1154)\t Classical Music - 0 tracks \n"},
-      {"playlister-itunes-12.9.5.xml", 10, nullptr, true},
+      {"playlister-itunes-12.9.5.xml", 10, nullptr, true,
+       "trelmix: 56 of the library's 57 tracks have no file on this computer; --all lists them too\n"},
   };
   for (const Export& e : exports) {
     SCOPED_TRACE(e.file);
@@ -275,7 +280,7 @@ TEST(PlaylistOptions, ListTheRealExportsPlaylists) {
       continue;
     }
     ProgramRun result = run({"--playlists", "-library", file});
-    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.err, e.err);
     EXPECT_EQ(result.status, 0);
     ASSERT_EQ(result.out.rfind(kPlaylistsHeader, 0), 0u);
     if (e.listing != nullptr) {

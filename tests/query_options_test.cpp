@@ -82,6 +82,9 @@ TEST(QueryOptions, PassValidQueriesToAFailingRead) {
 
 TEST(QueryOptions, SelectSortAndLimitEachListing) {
   const std::string header = "Listing contents...\n";
+  // Said where nothing is listed: one of the library's tracks has no file.
+  const std::string noFiles =
+      "trelmix: 1 of the library's 4 tracks have no file on this computer; --all lists them too\n";
   expectRuns(
       kLibrary,
       {
@@ -89,15 +92,15 @@ TEST(QueryOptions, SelectSortAndLimitEachListing) {
           {{"--list", "-where", "Play Count > 3", "-name", "b*"}, header + "(2)\t beta - a \n"},
           {{"--list", "-sort", "Name desc"}, header + "(2)\t beta - a \n(1)\t Alpha - B \n"},
           {{"--list", "-sort", "Artist, Name desc", "-limit", "1", "-format", "%{Name}"}, "beta\n"},
-          {{"--list", "-limit", "0"}, header},
+          {{"--list", "-limit", "0"}, header, noFiles},
           // after -playlist, in its order and with its repeats
           {{"--list", "-playlist", "P", "-format", "%{Track ID}"}, "2\n1\n2\n"},
           {{"--list", "-playlist", "P", "-where", "stars < 5", "-format", "%{Track ID}"}, "2\n2\n"},
           {{"--list", "-playlist", "P", "-sort", "stars desc", "-limit", "2", "-format", "%{Track ID} %{stars}"},
            "1 5\n2 2\n"},
           // playlists: their own keys, path and the count of their tracks
-          {{"--playlists", "-where", "Name = q"}, "Listing playlists...\n(11)\t Q - 0 tracks \n"},
-          {{"--playlists", "-sort", "Playlist ID desc", "-limit", "1", "-format", "%{Name}"}, "Q\n"},
+          {{"--playlists", "-where", "Name = q"}, "Listing playlists...\n(11)\t Q - 0 tracks \n", noFiles},
+          {{"--playlists", "-sort", "Playlist ID desc", "-limit", "1", "-format", "%{Name}"}, "Q\n", noFiles},
           {{"--playlists", "-where", "path = P", "--json"},
            "{\"Name\":\"P\",\"Playlist ID\":10,\"Playlist Items\":[{\"Track ID\":3},{\"Track ID\":2},{\"Track ID\":1},"
            "{\"Track ID\":2}]}\n"},
@@ -110,7 +113,8 @@ TEST(QueryOptions, SelectSortAndLimitEachListing) {
           {{"--list", "-where", "Plays > 1 or \"Alpha\" or plays or Plays", "-sort", "Ratings, Plays", "-limit", "1"},
            header,
            "trelmix: no entry has the key Plays\ntrelmix: no entry has the key Alpha\n"
-           "trelmix: no entry has the key plays\ntrelmix: no entry has the key Ratings\n"},
+           "trelmix: no entry has the key plays\ntrelmix: no entry has the key Ratings\n" +
+               noFiles},
           {{"--playlists", "-sort", "Rating"}, "Listing playlists...\n(10)\t P - 3 tracks \n(11)\t Q - 0 tracks \n"},
           {{"--list", "-sort", "Nope", "-limit", "1", "-format", "%{Name}"},
            "Alpha\n",

@@ -82,6 +82,9 @@ struct CommandCase {
 TEST(Trelmix, RunsEachCommandLineAsDocumented) {
   const std::string needsName = "trelmix: -name needs a pattern\n";
   const std::string nameTakesNoValue = "trelmix: --name takes no value; write -name PATTERN\n";
+  // Said where nothing is listed and some entries have no file.
+  const std::string noFiles =
+      "trelmix: 2 of the library's 19 tracks have no file on this computer; --all lists them too\n";
   const std::string nothingToDo = "trelmix: nothing to do: give --list, --playlists, --stats, --info or --changes\n";
   const CommandCase cases[] = {
       // Usage
@@ -125,7 +128,7 @@ TEST(Trelmix, RunsEachCommandLineAsDocumented) {
       {{"--list", "-tid", "0"}, kHeader + kZero},
       {{"--list", "-tid", "6x"}, kHeader + kBackInBlack},
       {{"--list", "-tid", "-5"}, kHeader + kNegative},
-      {{"--list", "-tid", "99"}, kHeader},
+      {{"--list", "-tid", "99"}, kHeader, noFiles},
       // Purchase
       {{"--list", "-purchased", "y"}, kHeader + kBought},
       {{"--list", "-purchased", "n"}, kHeader + kNotBought},
@@ -137,7 +140,7 @@ TEST(Trelmix, RunsEachCommandLineAsDocumented) {
       {{"--list", "-name", "love"}, kHeader + kLove + kLOVE},
       {{"--list", "-name", "love*"}, kHeader + kLove + kLOVE + kLoveSong},
       {{"--list", "-name", "*SONG*"}, kHeader + kLoveSong},
-      {{"--list", "-name", "Caf?"}, kHeader},
+      {{"--list", "-name", "Caf?"}, kHeader, noFiles},
       {{"--list", "-name", "Caf??"}, kHeader + kCafe + kCAFE},
       {{"--list", "-name", "caf\xc3\xa9"}, kHeader + kCafe},
       {{"--list", "-artist", "AC?DC"}, kHeader + kBackInBlack},
