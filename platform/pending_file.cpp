@@ -151,13 +151,16 @@ int PendingFile::write(std::string_view bytes) {
 int PendingFile::place(std::string_view name) {
   const std::string target(name);
   const int folder = folder_->fd_;
-  int error = folder_->holdsLink(name) ? ELOOP : 0;
+  struct stat status;
+  const bool taken = ::fstatat(folder, target.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+  int error = taken && S_ISLNK(status.st_mode) ? ELOOP : 0;
   if (error == 0 && unnamed_) {
     char link[32];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd_);
     // linkat() replaces no file: where one stands, the link is made under a
     // short name and renamed over it.
-    if (::linkat(AT_FDCWD, link, folder, target.c_str(), AT_SYMLINK_FOLLOW) != 0) error = errno;
+    error = taken ? EEXIST : 0;
+    if (!taken && ::linkat(AT_FDCWD, link, folder, target.c_str(), AT_SYMLINK_FOLLOW) != 0) error = errno;
     if (error == EEXIST) {
       slot_ = claimSlot();
       error = slot_ < 0 ? EMFILE : 0;
