@@ -190,6 +190,16 @@ std::optional<off_t> fileBeingWritten(pid_t pid, const std::filesystem::path& fo
   return std::nullopt;
 }
 
+bool unnamedFilesIn(const std::filesystem::path& folder) {
+#ifdef O_TMPFILE
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0;
+#else
+  return false;
+#endif
+}
+
 // A run killed while it writes a long playlist leaves the files it had
 // written whole, and nothing else: no part of the one it was writing, and
 // no file of another name.
@@ -203,6 +213,8 @@ TEST(M3uFolder, LeavesOnlyWholeFilesWhenKilled) {
   const off_t longSize = std::filesystem::file_size(whole / "Long.m3u8");
   for (int signal : {SIGINT, SIGKILL}) {
     SCOPED_TRACE(strsignal(signal));
+    // Only a file with no name can leave nothing when no handler runs.
+    if (signal == SIGKILL && !unnamedFilesIn(home.path())) continue;
     const std::filesystem::path out = home.path() / ("out-" + std::to_string(signal));
     const std::string library = (home.path() / kLibraryInHome).string();
     pid_t child = ::fork();
