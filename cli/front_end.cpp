@@ -258,7 +258,7 @@ struct Analyses {
 std::optional<Analyses> analysesOf(const CommandLine& line, Command command, QueryOptions& options,
                                    const std::optional<SortKeys>& groupSort) {
   auto refused = [](const char* message) -> std::optional<Analyses> {
-    std::fprintf(stderr, "trelmix: %s\n", message);
+    refuse(message);
     return std::nullopt;
   };
   if (line.reportedValueGivenAsFlag(command, CheckStage::AfterQuery)) return std::nullopt;
