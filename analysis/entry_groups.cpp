@@ -124,6 +124,11 @@ class RecentFolds {
   explicit RecentFolds(std::size_t slots) : slots_(slots) {}
   // Appends `text` folded.
   void append(std::string& out, std::string_view text) {
+    // ASCII folds a byte at a time, for less than finding it here costs.
+    if (isAscii(text)) {
+      folder_.append(out, text);
+      return;
+    }
     Slot& slot = slots_[std::hash<std::string_view>{}(text) % slots_.size()];
     if (!slot.folded || slot.text != text) {
       slot.text = text;
@@ -153,14 +158,6 @@ void appendGrouping(std::string& identity, const EntryValue& value, std::string&
   } else {
     appendSpelling(identity, value, scratch, json);
   }
-}
-
-// One line of a cell: tab, CR and LF would break the table's rows.
-std::string oneLine(std::string text) {
-  for (char& c : text) {
-    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
-  }
-  return text;
 }
 
 // An entry's identity among groups: the values of the keys, spelt or folded.
@@ -201,8 +198,8 @@ EntryGroups::EntryGroups(const std::vector<KeyName>& keys, const std::vector<std
       std::any_of(keys.begin(), keys.end(), [](const KeyName& key) { return key.kind == KeyName::Kind::Path; });
   const unsigned slices = readsPath ? 1 : workSlices(places.size());
   // 4,096 texts folded lately in all, shared out among the slices, each a
-  // run of the entries: a cache of that size for each took a twentieth of
-  // the peak memory of a listing of distinct texts.
+  // run of the entries: as many for each would hold a slice's texts many
+  // times over where they hardly repeat.
   const std::size_t recentFolds = std::max<std::size_t>(512, 4096 / slices);
   GroupsInOrder groups =
       groupInOrder(places.size(), slices, [&] { return EntryIdentity(found, places, entries, recentFolds); });
@@ -215,18 +212,19 @@ GroupCells::GroupCells(const std::vector<KeyName>& keys, const plist::Document& 
   for (const KeyName& key : keys) keys_.emplace_back(key, document);
 }
 
-std::vector<std::optional<std::string>> GroupCells::cellsOf(QueriedEntries& entries, std::size_t place) {
-  std::vector<std::optional<std::string>> cells(keys_.size());
-  for (std::size_t k = 0; k < keys_.size(); ++k) {
-    // Each cell made while its value lasts: a path is replaced by the next.
-    EntryValue value = keys_[k].valueIn(entries, place);
-    if (form_ == Form::Json) {
-      value.appendJson(cells[k].emplace(), json_);
-    } else if (value.kind() != EntryValue::Kind::Absent) {
-      std::string text;
-      value.appendText(text, json_);
-      cells[k] = oneLine(std::move(text));
-    }
+bool GroupCells::appendCell(QueriedEntries& entries, std::size_t place, std::size_t k, std::string& out) {
+  // Each cell made while its value lasts: a path is replaced by the next.
+  EntryValue value = keys_[k].valueIn(entries, place);
+  if (form_ == Form::Json) {
+    value.appendJson(out, json_);
+    return true;
   }
-  return cells;
+  if (value.kind() == EntryValue::Kind::Absent) return false;
+  const std::size_t start = out.size();
+  value.appendText(out, json_);
+  // One line: tab, CR and LF would break the table's rows.
+  for (std::size_t i = start; i < out.size(); ++i) {
+    if (out[i] == '\t' || out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+  }
+  return true;
 }

@@ -43,8 +43,10 @@ class GroupCells {
   enum class Form : std::uint8_t { Text, Json };
 
   GroupCells(const std::vector<KeyName>& keys, const plist::Document& document, Form form);
-  // One cell per key, in the order of the keys.
-  std::vector<std::optional<std::string>> cellsOf(QueriedEntries& entries, std::size_t place);
+  // Appends the cell of key `k` of the entry at `place`; false, and nothing
+  // appended, where a table shows it has no value.
+  bool appendCell(QueriedEntries& entries, std::size_t place, std::size_t k, std::string& out);
+  std::size_t keys() const { return keys_.size(); }
 
  private:
   std::vector<EntryKey> keys_;

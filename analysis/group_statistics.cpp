@@ -37,39 +37,58 @@ GroupStatistics::GroupStatistics(std::vector<KeyName> keys, const std::vector<st
   std::stable_sort(order.begin(), order.end(),
                    [&](std::uint32_t a, std::uint32_t b) { return totals[a].tracks > totals[b].tracks; });
   orderGroups(order, sortKeys, keys_, totals, groups, document, entries);
-  if (limit && *limit < order.size()) order.resize(static_cast<std::size_t>(*limit));
+  const std::size_t shown =
+      limit ? static_cast<std::size_t>(std::min<std::uint64_t>(*limit, order.size())) : order.size();
   // Only the groups shown have their cells made, on the threads, each
   // slice's into a block of its own joined in order after.
-  const unsigned cellSlices = workSlices(order.size());
-  struct Cells {
-    std::string bytes;
-    std::vector<std::size_t> ends;
-  };
-  std::vector<Cells> made(cellSlices);
   const bool readsPath =
       std::any_of(keys_.begin(), keys_.end(), [](const KeyName& key) { return key.kind == KeyName::Kind::Path; });
-  forEachSlice(order.size(), readsPath ? 1 : cellSlices, [&](unsigned slice, std::size_t first, std::size_t last) {
+  const unsigned cellSlices = readsPath ? 1 : workSlices(shown);
+  cells_.resize(cellSlices);
+  std::vector<std::size_t> firstRows(cellSlices);
+  forEachSlice(shown, cellSlices, [&](unsigned slice, std::size_t first, std::size_t last) {
     GroupCells cells(keys_, document, form);
-    Cells& into = made[slice];
+    Cells& into = cells_[slice];
+    firstRows[slice] = first;
     for (std::size_t row = first; row < last; ++row) {
-      for (const std::optional<std::string>& cell : cells.cellsOf(entries, groups.firstPlace(order[row]))) {
-        if (cell) into.bytes += *cell;
-        into.ends.push_back(into.bytes.size() | (cell ? 0 : kNoValue));
+      for (std::size_t k = 0; k < cells.keys(); ++k) {
+        const bool value = cells.appendCell(entries, groups.firstPlace(order[row]), k, into.bytes);
+        into.ends.push_back(into.bytes.size() | (value ? 0 : kNoValue));
       }
     }
   });
-  for (const Cells& cells : made) {
-    const std::size_t base = cellBytes_.size();
-    cellBytes_ += cells.bytes;
-    for (std::size_t end : cells.ends) cellEnds_.push_back(end + base);
+  // The totals in the groups' order, in place, a cycle of the order at a
+  // time, each group marked placed in `order` as it is moved; those shown
+  // kept.
+  constexpr std::uint32_t kPlaced = UINT32_MAX;
+  for (std::size_t row = 0; row < order.size(); ++row) {
+    if (order[row] == kPlaced) continue;
+    const TrackTotals first = totals[row];
+    std::size_t at = row;
+    while (order[at] != row) {
+      const std::size_t from = order[at];
+      totals[at] = totals[from];
+      order[at] = kPlaced;
+      at = from;
+    }
+    totals[at] = first;
+    order[at] = kPlaced;
   }
-  rows_.reserve(order.size());
-  for (std::size_t row = 0; row < order.size(); ++row) rows_.push_back(Row{totals[order[row]], row * keys_.size()});
+  totals.resize(shown);
+  totals_ = std::move(totals);
+  rows_.reserve(totals_.size());
+  for (unsigned slice = 0; slice < cellSlices; ++slice) {
+    const std::size_t end = slice + 1 < cellSlices ? firstRows[slice + 1] : shown;
+    for (std::size_t row = firstRows[slice]; row < end; ++row) {
+      rows_.push_back(Row{totals_[row], slice, (row - firstRows[slice]) * keys_.size()});
+    }
+  }
 }
 
 std::optional<std::string_view> GroupStatistics::cell(const Row& row, std::size_t k) const {
-  const std::size_t end = cellEnds_[row.firstCell + k];
+  const Cells& cells = cells_[row.slice];
+  const std::size_t end = cells.ends[row.firstCell + k];
   if (end & kNoValue) return std::nullopt;
-  const std::size_t start = row.firstCell + k == 0 ? 0 : cellEnds_[row.firstCell + k - 1] & ~kNoValue;
-  return std::string_view(cellBytes_).substr(start, end - start);
+  const std::size_t start = row.firstCell + k == 0 ? 0 : cells.ends[row.firstCell + k - 1] & ~kNoValue;
+  return std::string_view(cells.bytes).substr(start, end - start);
 }

@@ -15,8 +15,9 @@
 class GroupStatistics {
  public:
   struct Row {
-    TrackTotals totals;
-    std::size_t firstCell = 0;  // of cells(): one per key
+    const TrackTotals& totals;
+    std::uint32_t slice;    // the block of its cells
+    std::size_t firstCell;  // there: one per key
   };
 
   // The groups of `places`, places of track entries of `document`, by
@@ -25,6 +26,11 @@ class GroupStatistics {
   GroupStatistics(std::vector<KeyName> keys, const std::vector<std::size_t>& places, const plist::Document& document,
                   QueriedEntries& entries, GroupCells::Form form, std::optional<std::uint64_t> limit = std::nullopt,
                   const std::vector<GroupSortKey>& sortKeys = {});
+
+  // The rows refer to the table's totals.
+  GroupStatistics(const GroupStatistics&) = delete;
+  GroupStatistics& operator=(const GroupStatistics&) = delete;
+  GroupStatistics(GroupStatistics&&) = default;
 
   const std::vector<KeyName>& keys() const { return keys_; }
   // By tracks, most first; ties in the order each group first appears.
@@ -35,13 +41,21 @@ class GroupStatistics {
   std::optional<std::string_view> cell(const Row& row, std::size_t k) const;
 
  private:
-  // A cell's end in cellBytes_, its top bit set for a cell without a value.
+  // A cell's end in its block's bytes, its top bit set for a cell without a
+  // value.
   static constexpr std::size_t kNoValue = ~(~std::size_t{0} >> 1);
+  // The cells of the rows made on one thread, in one block: neither strings
+  // of each row's nor the blocks joined, as a table may hold a group per
+  // track (see docs/performance.md).
+  struct Cells {
+    std::string bytes;
+    std::vector<std::size_t> ends;
+  };
 
   std::vector<KeyName> keys_;
+  // The totals of the groups shown, which the rows refer to rather than
+  // hold a copy of.
+  std::vector<TrackTotals> totals_;
   std::vector<Row> rows_;
-  // The cells of all rows in one block: a row's own strings took a fifth of
-  // the peak memory of a table of a group per track.
-  std::string cellBytes_;
-  std::vector<std::size_t> cellEnds_;
+  std::vector<Cells> cells_;
 };

@@ -1,7 +1,5 @@
 #include "query/folded_text.h"
 
-#include <algorithm>
-
 #include <utf8proc.h>
 
 namespace {
@@ -14,7 +12,7 @@ void TextFolder::append(std::string& out, std::string_view text) {
   if (text.empty()) return;
   // ASCII is in NFC already, and folds to its lower case: most of a
   // library's texts are, and skip the decoding into code points.
-  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+  if (isAscii(text)) {
     for (char c : text) out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     return;
   }

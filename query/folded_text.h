@@ -7,6 +7,15 @@
 #include <string_view>
 #include <vector>
 
+// Whether every byte of `text` is ASCII: such a text is in NFC and folds to
+// its lower case.
+inline bool isAscii(std::string_view text) {
+  for (char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
 // Brings texts to Unicode NFC with full case folding. It keeps its working
 // space from text to text: a query folds a text or more per entry.
 class TextFolder {

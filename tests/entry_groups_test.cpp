@@ -72,8 +72,9 @@ std::string groupsOf(ArrayEntries& entries, const std::string& keys) {
   for (std::size_t i = 0; i < entries.size(); ++i) out += std::to_string(groups.groupOf(i)) + ",";
   for (std::uint32_t group = 0; group < groups.count(); ++group) {
     out += " |";
-    for (const std::optional<std::string>& cell : cells.cellsOf(entries, groups.firstPlace(group))) {
-      out += cell.value_or("(absent)") + "|";
+    for (std::size_t k = 0; k < cells.keys(); ++k) {
+      std::string cell;
+      out += (cells.appendCell(entries, groups.firstPlace(group), k, cell) ? cell : "(absent)") + "|";
     }
   }
   return out;
