@@ -61,7 +61,8 @@ std::unique_ptr<TrackLineWriter> CsvListing::batchWriter() const {
 void CsvListing::writePlaylist(const QXiTunesPlaylistSummary& summary) {
   writeHeaderOnce();
   if (readsPath_) path_ = summary.path();
-  table_->writeRow(out_, summary.playlist->entry(), readsPath_ ? std::optional<std::string_view>(path_) : std::nullopt);
+  table_->writeRow(out_, summary.playlist->entry(), readsPath_ ? std::optional<std::string_view>(path_) : std::nullopt,
+                   &summary.listingValues);
 }
 
 void CsvListing::writeEnd() {

@@ -49,13 +49,18 @@ bool startsAFormula(std::string_view cell) {
 // The one entry a row is made of, as the keys read entries.
 class RowEntry final : public QueriedEntries {
  public:
-  RowEntry(plist::Value entry, std::optional<std::string_view> path) : entry_(entry), path_(path) {}
+  RowEntry(plist::Value entry, std::optional<std::string_view> path, const ListingValues* listing)
+      : entry_(entry), path_(path), listing_(listing) {}
   plist::Value dictionary(std::size_t) override { return entry_; }
   std::optional<std::string_view> path(std::size_t) override { return path_; }
+  bool listingValues(std::size_t, ListingKey key, std::vector<std::string_view>& values) override {
+    return listing_ != nullptr && *listing_ && (*listing_)(key, values);
+  }
 
  private:
   plist::Value entry_;
   std::optional<std::string_view> path_;
+  const ListingValues* listing_;
 };
 
 }  // namespace
@@ -76,8 +81,9 @@ void CsvTable::writeHeader(plist::TextSink& out) const {
   out.append("\r\n");
 }
 
-void CsvTable::writeRow(plist::TextSink& out, plist::Value entry, std::optional<std::string_view> path) {
-  RowEntry row(entry, path);
+void CsvTable::writeRow(plist::TextSink& out, plist::Value entry, std::optional<std::string_view> path,
+                        const ListingValues* listing) {
+  RowEntry row(entry, path, listing);
   CsvField field(out);
   for (std::size_t i = 0; i < keys_.size(); ++i) {
     if (i > 0) out.append(',');

@@ -44,7 +44,9 @@ class CsvTable {
   void writeHeader(plist::TextSink& out) const;
   // The row of `entry`, whose `path` is what %{path} prints (nothing where it
   // has none).
-  void writeRow(plist::TextSink& out, plist::Value entry, std::optional<std::string_view> path);
+  // The keys a listing gives are what `listing` gives, where given.
+  void writeRow(plist::TextSink& out, plist::Value entry, std::optional<std::string_view> path,
+                const ListingValues* listing = nullptr);
 
  private:
   std::vector<KeyName> names_;

@@ -23,6 +23,9 @@ struct QXiTunesPlaylistSummary {
   // for, as a deep folder's path costs its depth and not every form shows it.
   // Valid while the query that hands out the summary runs.
   std::function<std::string()> path;
+  // Its values of the keys the listing gives (its rules and limit), as
+  // QueriedEntries::listingValues() gives them.
+  ListingValues listingValues;
 };
 
 // Writes the lines of tracks into a sink of its own, apart from the listing:

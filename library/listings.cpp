@@ -8,22 +8,38 @@
 #include "library/playlist_choice.h"
 #include "library/selection_writing.h"
 #include "library/unused_choices.h"
+#include "library/smart_playlists.h"
 
 namespace {
+
+// The rules and the limit of playlist `index`: none for one that is not
+// smart, is a Genius list or has rules that cannot be read.
+bool playlistValues(SmartPlaylists& smart, std::size_t index, ListingKey key, std::vector<std::string_view>& values) {
+  if (key != ListingKey::Rules && key != ListingKey::Limit) return false;
+  const SmartPlaylists::Written* written = smart.isSmart(index) ? smart.writtenOf(index) : nullptr;
+  if (written != nullptr && !written->info.genius)
+    values.push_back(key == ListingKey::Rules ? written->rules : written->limit);
+  return true;
+}
 
 // The matching playlists of a listing, by their index in the playlist entries.
 class PlaylistEntries final : public QueriedEntries {
  public:
-  PlaylistEntries(PlaylistPaths& paths, const std::vector<std::size_t>& indices) : paths_(paths), indices_(indices) {}
+  PlaylistEntries(PlaylistPaths& paths, const std::vector<std::size_t>& indices, SmartPlaylists& smart)
+      : paths_(paths), indices_(indices), smart_(smart) {}
   plist::Value dictionary(std::size_t place) override { return paths_.entries().objectAtIndex(indices_[place]); }
   std::optional<std::string_view> path(std::size_t place) override {
     path_ = paths_.pathOf(indices_[place]);
     return path_;
   }
+  bool listingValues(std::size_t place, ListingKey key, std::vector<std::string_view>& values) override {
+    return playlistValues(smart_, indices_[place], key, values);
+  }
 
  private:
   PlaylistPaths& paths_;
   const std::vector<std::size_t>& indices_;
+  SmartPlaylists& smart_;
   std::string path_;
 };
 
@@ -82,12 +98,17 @@ void writePlaylistListing(const TrackRecords& tracks, const plist::SharedValue& 
   warnOfMissingKeys(
       params, query, document, [&sink](std::string_view warning) { sink.warn(warning); }, sink.keysRead());
   PlaylistPaths paths(playlistEntries.value);
+  SmartPlaylists smart(playlistEntries.value, document, params.now,
+                       [&sink](std::string_view warning) { sink.warn(warning); });
   std::optional<TrackIndex> index;
   std::size_t i = 0;
   QXiTunesPlaylistSummary summary;
   summary.path = [&paths, &i] { return paths.pathOf(i); };
   // Whether playlists were shown, each without a track.
   bool shown = false, everyOneEmpty = true;
+  summary.listingValues = [&smart, &i](ListingKey key, std::vector<std::string_view>& values) {
+    return playlistValues(smart, i, key, values);
+  };
   // Whether the listing goes on after playlist `i`, which matched.
   auto write = [&] {
     summary.playlist = playlistRecordAt(playlistEntries, i);
@@ -110,7 +131,7 @@ void writePlaylistListing(const TrackRecords& tracks, const plist::SharedValue& 
     for (std::size_t at = 0; at < count; ++at) {
       if (playlistChosen(paths, at, params)) matching.push_back(at);
     }
-    PlaylistEntries entries(paths, matching);
+    PlaylistEntries entries(paths, matching, smart);
     for (std::size_t place : query.placesOf(matching.size(), entries)) {
       i = matching[place];
       if (!write()) return;

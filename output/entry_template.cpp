@@ -30,7 +30,14 @@ std::variant<EntryTemplate, std::string> EntryTemplate::parse(std::string_view t
       }
       Piece::Kind kind = key == "path" ? Piece::Kind::Path : key == "stars" ? Piece::Kind::Stars : Piece::Kind::Key;
       result.usesPath_ |= kind == Piece::Kind::Path;
-      result.pieces_.push_back(Piece{kind, std::string(key), std::move(fallback)});
+      ListingKey listingKey = ListingKey::Rules;
+      if (key == "media kind") kind = Piece::Kind::MediaKind;
+      for (auto [name, listed] :
+           {std::pair{"rules", ListingKey::Rules}, std::pair{"limit", ListingKey::Limit},
+            std::pair{"playlist", ListingKey::Playlist}, std::pair{"playlistid", ListingKey::PlaylistId}}) {
+        if (key == name) kind = Piece::Kind::Listing, listingKey = listed;
+      }
+      result.pieces_.push_back(Piece{kind, std::string(key), std::move(fallback), listingKey});
       i = close;
     } else if (c == '%' && next == '%') {
       literal += '%';
@@ -46,12 +53,33 @@ std::variant<EntryTemplate, std::string> EntryTemplate::parse(std::string_view t
   return result;
 }
 
-void EntryTemplate::write(plist::TextSink& out, plist::Value entry, std::string_view path) {
+bool EntryTemplate::writeValues(plist::TextSink& out, const Piece& piece, plist::Value entry,
+                                const ListingValues* listing) {
+  values_.clear();
+  if (piece.kind == Piece::Kind::MediaKind) {
+    appendMediaKinds(entry, values_);
+  } else if (listing == nullptr || !*listing || !(*listing)(piece.listingKey, values_)) {
+    return false;
+  }
+  for (std::size_t i = 0; i < values_.size(); ++i) {
+    if (i > 0) out.append(", ");
+    out.append(values_[i]);
+  }
+  if (values_.empty() && piece.fallback) out.append(*piece.fallback);
+  return true;
+}
+
+void EntryTemplate::write(plist::TextSink& out, plist::Value entry, std::string_view path,
+                          const ListingValues* listing) {
   for (const Piece& piece : pieces_) {
     switch (piece.kind) {
       case Piece::Kind::Literal:
         out.append(piece.text);
         break;
+      case Piece::Kind::MediaKind:
+      case Piece::Kind::Listing:
+        if (writeValues(out, piece, entry, listing)) break;
+        [[fallthrough]];
       case Piece::Kind::Key: {
         plist::Value value = entry.objectForKey(piece.text);
         if (piece.fallback && printsNothing(value))

@@ -27,14 +27,20 @@ class EntryTemplate {
   std::vector<KeyName> keysShown() const;
 
   // Writes `entry` as the template and a line feed say, %{path} as `path`.
-  void write(plist::TextSink& out, plist::Value entry, std::string_view path);
+  // %{media kind} is the track's media kinds; the keys a listing gives
+  // (%{rules}, %{limit}) are what `listing` gives, where it gives them.
+  void write(plist::TextSink& out, plist::Value entry, std::string_view path, const ListingValues* listing = nullptr);
 
  private:
   struct Piece {
-    enum class Kind { Literal, Key, Path, Stars } kind;
+    enum class Kind { Literal, Key, Path, Stars, MediaKind, Listing } kind;
     std::string text;                     // the literal, or the key
     std::optional<std::string> fallback;  // written where the key gives nothing
+    ListingKey listingKey = ListingKey::Rules;
   };
+  // Writes a piece's values joined by ", ", or its fallback where it has
+  // none; false where the listing gives no such key.
+  bool writeValues(plist::TextSink& out, const Piece& piece, plist::Value entry, const ListingValues* listing);
   void writeValue(plist::TextSink& out, plist::Value value);
   bool printsNothing(plist::Value value);
 
@@ -42,4 +48,5 @@ class EntryTemplate {
   bool usesPath_ = false;
   plist::JsonWriter json_{plist::JsonDialect::Plain};  // arrays and dictionaries
   std::string scalar_;                                 // reused: the text of one number, date or piece of data
+  std::vector<std::string_view> values_;
 };

@@ -60,7 +60,8 @@ std::unique_ptr<TrackLineWriter> TemplateListing::batchWriter() const {
 void TemplateListing::writeEnd() { noteUnmatchedPrefix(out_, rewrite_); }
 
 void TemplateListing::writePlaylist(const QXiTunesPlaylistSummary& summary) {
-  template_.write(out_, summary.playlist->entry(), template_.usesPath() ? summary.path() : std::string());
+  template_.write(out_, summary.playlist->entry(), template_.usesPath() ? summary.path() : std::string(),
+                  &summary.listingValues);
 }
 
 void JsonListing::writeTrack(const QXiTunesTrack& track) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +63,10 @@ std::optional<std::string> readQuotedText(std::string_view text, std::size_t& at
 // their media kinds and the names and persistent IDs of the playlists that
 // hold them; of smart playlists, their rules and limit as a query writes them.
 enum class ListingKey : std::uint8_t { MediaKind, Playlist, PlaylistId, Rules, Limit };
+
+// One entry's values of a key the listing gives, as
+// QueriedEntries::listingValues() gives them.
+using ListingValues = std::function<bool(ListingKey, std::vector<std::string_view>&)>;
 
 // The entries a query reads, by their place in a listing.
 class QueriedEntries {

@@ -1,0 +1,48 @@
+#include "library/smart_playlists.h"
+
+#include <utility>
+
+#include "library/smart_rules_text.h"
+#include "query/library_zone.h"
+
+SmartPlaylists::SmartPlaylists(plist::Value playlists, const plist::Document& document, double now,
+                               std::function<void(std::string_view)> warn)
+    : playlists_(playlists), document_(document), now_(now), warn_(std::move(warn)), slots_(playlists.count()) {}
+
+bool SmartPlaylists::isSmart(std::size_t index) const { return isSmartPlaylist(playlists_.objectAtIndex(index)); }
+
+std::string_view SmartPlaylists::nameOf(std::size_t index) const {
+  return playlists_.objectAtIndex(index).objectForKey("Name").text().value_or("");
+}
+
+std::int64_t SmartPlaylists::zoneOffset() {
+  if (!zoneOffset_) zoneOffset_ = libraryZoneOffset(document_, now_);
+  return *zoneOffset_;
+}
+
+SmartPlaylists::Slot& SmartPlaylists::decoded(std::size_t index) {
+  Slot& slot = slots_[index];
+  if (slot.decoded) return slot;
+  slot.decoded = true;
+  plist::Value playlist = playlists_.objectAtIndex(index);
+  if (!isSmartPlaylist(playlist)) return slot;
+  auto smart = decodeSmartPlaylist(playlist);
+  if (auto* error = std::get_if<SmartRulesError>(&smart)) {
+    slot.failure = "its rules cannot be read: " + error->message;
+    return slot;
+  }
+  const SmartPlaylist& decodedList = std::get<SmartPlaylist>(smart);
+  SmartRulesText rules = smartRulesText(decodedList, zoneOffset());
+  slot.written = Written{decodedList.info, std::move(rules.text), smartLimitText(decodedList.info), rules.unknown};
+  return slot;
+}
+
+const SmartPlaylists::Written* SmartPlaylists::writtenOf(std::size_t index, bool quiet) {
+  Slot& slot = decoded(index);
+  if (!slot.failure.empty() && !quiet && !std::exchange(slot.said, true)) {
+    warn_("playlist " + std::string(nameOf(index)) + ": " + slot.failure);
+  }
+  return slot.written ? &*slot.written : nullptr;
+}
+
+const std::string& SmartPlaylists::failureOf(std::size_t index) { return decoded(index).failure; }
