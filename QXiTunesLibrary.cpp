@@ -190,10 +190,12 @@ std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::
 std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::matchingTracks(
     const QXiTunesListingParameters& params, const LibrarySource& source,
     std::shared_ptr<QXiTunesPlaylist>* firstPlaylist, std::shared_ptr<const plist::Document>* document,
-    std::vector<std::size_t>* chosenPlaylists) {
+    std::vector<std::size_t>* chosenPlaylists, const WarningVisitor& warn) {
   QXiTunesLibrary lib;
   if (auto failure = lib.loadFrom(source, entriesOf(params))) return std::move(*failure);
   if (document != nullptr) *document = lib.playlistEntries_.document;
+  startPlaylistMembers(
+      params, lib.playlistEntries_, warn ? warn : [](std::string_view) {});
   if (params.playlist || params.playlistId) {
     TrackArray results;
     PlaylistPaths paths(lib.playlistEntries_.value);
@@ -204,7 +206,7 @@ std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::
       auto playlist = playlistRecordAt(lib.playlistEntries_, i);
       if (firstPlaylist != nullptr && !*firstPlaylist) *firstPlaylist = playlist;
       if (!index) index.emplace(*lib.tracks());
-      appendPlaylistTracks(*playlist, params, *index, results);
+      appendHeldTracks(i, *playlist, params, *index, results);
     }
     return results;
   }
@@ -233,6 +235,7 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listWithParameters(const QXi
     if (files != nullptr || params.listed == QXiTunesListingParameters::Listed::Playlists) {
       QXiTunesLibrary lib;
       if (auto failure = lib.loadFrom(source, entriesOf(params))) return failure;
+      startPlaylistMembers(params, lib.playlistEntries_, [&sink](std::string_view warning) { sink.warn(warning); });
       return settled(params, *lib.playlistEntries_.document, [&](const QXiTunesListingParameters& ready) {
         if (files != nullptr) {
           writePlaylistFiles(*lib.tracks(), lib.playlistEntries_, ready, sink, *files);
@@ -244,7 +247,8 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listWithParameters(const QXi
     std::shared_ptr<QXiTunesPlaylist> firstPlaylist;
     std::shared_ptr<const plist::Document> document;
     std::vector<std::size_t> chosen;
-    auto results = matchingTracks(params, source, &firstPlaylist, &document, &chosen);
+    auto results = matchingTracks(params, source, &firstPlaylist, &document, &chosen,
+                                  [&sink](std::string_view warning) { sink.warn(warning); });
     if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
     const TrackArray& tracks = std::get<TrackArray>(results);
     return settled(params, *document, [&](const QXiTunesListingParameters& ready) {
@@ -264,13 +268,13 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::analyseTracksWithParameters(
                                                                                 const WarningVisitor& note) {
   return querying(params, [&](const LibrarySource& source) -> std::optional<QXiTunesLoadFailure> {
     std::shared_ptr<const plist::Document> document;
-    auto results = matchingTracks(params, source, nullptr, &document);
+    auto results = matchingTracks(params, source, nullptr, &document, nullptr, warn);
     if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
     const TrackArray& tracks = std::get<TrackArray>(results);
     return settled(params, *document, [&](const QXiTunesListingParameters& ready) {
       ListingQuery::InDocument query = ready.query.in(*document, ready.now);
       if (warn) warnOfMissingKeys(ready, query, *document, warn);
-      TrackEntries entries(tracks, ready.pathRewrite);
+      TrackEntries entries(tracks, ready.pathRewrite, ready.members.get());
       const std::vector<std::size_t> places = query.placesOf(tracks.size(), entries);
       analyse(*document, entries, places);
       if (!note) return;

@@ -65,6 +65,7 @@ QXiTunesListingParameters listingParameters(const CommandLine& line, Command com
   take(Playlist, params.playlist);
   take(Library, params.library);
   params.allTracks = line.given(All);
+  params.live = line.given(Live);
   if (command == Command::Playlists) return params;
   params.pathRewrite = pathRewriteOf(line);
   take(Name, params.name);
@@ -220,6 +221,8 @@ bool exportsChecked(const CommandLine& line, Command command, const ExportOption
   const bool tracksOnly = command != Command::List && command != Command::Changes;
   if (tracksOnly && line.given(M3uDir)) return refuse("-m3udir lists tracks only");
   if (tracksOnly && line.given(Plist)) return refuse("--plist lists tracks only");
+  // A library file keeps what the player stored.
+  if (line.given(Plist) && line.given(Live)) return refuse("--live does not apply to --plist");
   if (command == Command::Stats && line.given(Csv)) return refuse(kStatisticsForms);
   if (const auto* error = exports.csv ? std::get_if<std::string>(&*exports.csv) : nullptr) {
     std::fprintf(stderr, "trelmix: -csv: %s\n", error->c_str());

@@ -42,6 +42,7 @@ constexpr OptionSpec kOptions[] = {
     {Now, "now", OptionKind::Value, "a time", "TIME", kForBoth, "the moment that ages and in last count from",
      CheckStage::AfterForm},
     {All, "all", OptionKind::Flag, "", "", kForBoth, "also the tracks without a file or a name"},
+    {Live, "live", OptionKind::Flag, "", "", kForBoth, "smart playlists hold what their rules select now"},
     {By, "by", OptionKind::Value, "keys", "KEYS", kForListOnly | kForStats, "group the tracks by these keys",
      CheckStage::AfterQuery, kForPlaylists | kForChanges},
     {Duplicates, "duplicates", OptionKind::Flag, "", "", kForListOnly,

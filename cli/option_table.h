@@ -73,6 +73,7 @@ enum class Option : std::size_t {
   Limit,
   Now,
   All,
+  Live,
   By,
   Duplicates,
   Missing,

@@ -46,10 +46,10 @@ _trelmix()
         ?*) ;;  # a pattern, a track or playlist ID, a template, a prefix, an expression, keys, a count or a word nobody reads
         *)
             # -list, -playlists, -stats, -info, -changes, -help, -version, -json,
-            # -m3u, -all, -duplicates, -missing, -plist and -safecells are left
+            # -m3u, -all, -live, -duplicates, -missing, -plist and -safecells are left
             # out: before another word they would take it as their value.
             if [[ -z $cur || $cur == -* ]]; then
-                COMPREPLY=($(compgen -W '--list --playlists --stats --info --changes --help -h --version --json --m3u --all
+                COMPREPLY=($(compgen -W '--list --playlists --stats --info --changes --help -h --version --json --m3u --all --live
                                        --duplicates --missing --plist --safecells -name -genre -artist -album -tid
                                        -purchased -playlist -playlistid -library -format -csv -m3udir
                                        -pathfrom -pathto -where -sort -limit -now -by -since -keys' -- "$cur"))

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/track_narrowing.h"
 #include "library/playlist_id.h"
+#include "library/playlist_members.h"
 #include "query/listing_query.h"
 #include "query/location_path.h"
 #include "query/query_key.h"
@@ -34,6 +36,11 @@ struct QXiTunesListingParameters {
   double now = 0;
   // `now` is the file's top-level "Date" instead (-now export).
   bool nowFromExport = false;
+  // Smart playlists hold what their rules select now (--live).
+  bool live = false;
+  // What each playlist holds, made once the file is loaded and shared by the
+  // parts of the run, so that a smart playlist is evaluated once.
+  mutable std::shared_ptr<PlaylistMembers> members;
   // How the query's `path` of a track is rewritten, as %{path} is.
   PathRewrite pathRewrite;
   // Every track entry a record, also one without a text "Name" or "Location".

@@ -7,16 +7,18 @@
 
 #include "library/playlist_choice.h"
 #include "library/selection_writing.h"
-#include "library/unused_choices.h"
 #include "library/smart_playlists.h"
+#include "library/unused_choices.h"
 
 namespace {
 
 // The rules and the limit of playlist `index`: none for one that is not
 // smart, is a Genius list or has rules that cannot be read.
-bool playlistValues(SmartPlaylists& smart, std::size_t index, ListingKey key, std::vector<std::string_view>& values) {
+bool playlistValues(SmartPlaylists& smart, std::size_t index, ListingKey key, std::vector<std::string_view>& values,
+                    bool live) {
   if (key != ListingKey::Rules && key != ListingKey::Limit) return false;
-  const SmartPlaylists::Written* written = smart.isSmart(index) ? smart.writtenOf(index) : nullptr;
+  // Under --live the fallback line says why instead.
+  const SmartPlaylists::Written* written = smart.isSmart(index) ? smart.writtenOf(index, live) : nullptr;
   if (written != nullptr && !written->info.genius)
     values.push_back(key == ListingKey::Rules ? written->rules : written->limit);
   return true;
@@ -25,21 +27,22 @@ bool playlistValues(SmartPlaylists& smart, std::size_t index, ListingKey key, st
 // The matching playlists of a listing, by their index in the playlist entries.
 class PlaylistEntries final : public QueriedEntries {
  public:
-  PlaylistEntries(PlaylistPaths& paths, const std::vector<std::size_t>& indices, SmartPlaylists& smart)
-      : paths_(paths), indices_(indices), smart_(smart) {}
+  PlaylistEntries(PlaylistPaths& paths, const std::vector<std::size_t>& indices, SmartPlaylists& smart, bool live)
+      : paths_(paths), indices_(indices), smart_(smart), live_(live) {}
   plist::Value dictionary(std::size_t place) override { return paths_.entries().objectAtIndex(indices_[place]); }
   std::optional<std::string_view> path(std::size_t place) override {
     path_ = paths_.pathOf(indices_[place]);
     return path_;
   }
   bool listingValues(std::size_t place, ListingKey key, std::vector<std::string_view>& values) override {
-    return playlistValues(smart_, indices_[place], key, values);
+    return playlistValues(smart_, indices_[place], key, values, live_);
   }
 
  private:
   PlaylistPaths& paths_;
   const std::vector<std::size_t>& indices_;
   SmartPlaylists& smart_;
+  bool live_;
   std::string path_;
 };
 
@@ -98,23 +101,22 @@ void writePlaylistListing(const TrackRecords& tracks, const plist::SharedValue& 
   warnOfMissingKeys(
       params, query, document, [&sink](std::string_view warning) { sink.warn(warning); }, sink.keysRead());
   PlaylistPaths paths(playlistEntries.value);
-  SmartPlaylists smart(playlistEntries.value, document, params.now,
-                       [&sink](std::string_view warning) { sink.warn(warning); });
+  startPlaylistMembers(params, playlistEntries, [&sink](std::string_view warning) { sink.warn(warning); });
+  SmartPlaylists& smart = params.members->smart();
   std::optional<TrackIndex> index;
   std::size_t i = 0;
   QXiTunesPlaylistSummary summary;
   summary.path = [&paths, &i] { return paths.pathOf(i); };
   // Whether playlists were shown, each without a track.
   bool shown = false, everyOneEmpty = true;
-  summary.listingValues = [&smart, &i](ListingKey key, std::vector<std::string_view>& values) {
-    return playlistValues(smart, i, key, values);
+  summary.listingValues = [&smart, &i, &params](ListingKey key, std::vector<std::string_view>& values) {
+    return playlistValues(smart, i, key, values, params.live);
   };
   // Whether the listing goes on after playlist `i`, which matched.
   auto write = [&] {
     summary.playlist = playlistRecordAt(playlistEntries, i);
-    summary.trackCount = 0;
-    if (!summary.playlist->itemTrackIDs().empty() && !index) index.emplace(tracks);
-    for (std::int32_t id : summary.playlist->itemTrackIDs()) summary.trackCount += index->find(id) != nullptr;
+    if (!index && (params.live || !summary.playlist->itemTrackIDs().empty())) index.emplace(tracks);
+    summary.trackCount = index ? heldTrackCount(i, *summary.playlist, params, *index) : 0;
     shown = true;
     everyOneEmpty = everyOneEmpty && summary.trackCount == 0;
     sink.writePlaylist(summary);
@@ -131,7 +133,7 @@ void writePlaylistListing(const TrackRecords& tracks, const plist::SharedValue& 
     for (std::size_t at = 0; at < count; ++at) {
       if (playlistChosen(paths, at, params)) matching.push_back(at);
     }
-    PlaylistEntries entries(paths, matching, smart);
+    PlaylistEntries entries(paths, matching, smart, params.live);
     for (std::size_t place : query.placesOf(matching.size(), entries)) {
       i = matching[place];
       if (!write()) return;
@@ -179,7 +181,7 @@ void writePlaylistFiles(const TrackRecords& tracks, const plist::SharedValue& pl
   for (std::size_t at : chosen) {
     auto playlist = playlistRecordAt(playlistEntries, at);
     TrackRecords listed;
-    appendPlaylistTracks(*playlist, params, index, listed);
+    appendHeldTracks(at, *playlist, params, index, listed);
     if (!files.beginPlaylist(*playlist, names.of(at))) continue;
     Selection selection = select(listed, params, query, document, sink);
     if (!writeSelected(listed, selection, sink)) return;

@@ -5,6 +5,19 @@
 #include "library/smart_rules_text.h"
 #include "query/library_zone.h"
 
+namespace {
+
+constexpr std::uint32_t kPlaylistField = 0x28;
+
+void namePlaylists(const SmartRuleList& list, std::vector<std::uint64_t>& ids) {
+  for (const SmartRule& rule : list.rules) {
+    if (rule.isGroup()) namePlaylists(rule.group, ids);
+    if (rule.field == kPlaylistField && !rule.isText()) ids.push_back(rule.from.value);
+  }
+}
+
+}  // namespace
+
 SmartPlaylists::SmartPlaylists(plist::Value playlists, const plist::Document& document, double now,
                                std::function<void(std::string_view)> warn)
     : playlists_(playlists), document_(document), now_(now), warn_(std::move(warn)), slots_(playlists.count()) {}
@@ -33,7 +46,8 @@ SmartPlaylists::Slot& SmartPlaylists::decoded(std::size_t index) {
   }
   const SmartPlaylist& decodedList = std::get<SmartPlaylist>(smart);
   SmartRulesText rules = smartRulesText(decodedList, zoneOffset());
-  slot.written = Written{decodedList.info, std::move(rules.text), smartLimitText(decodedList.info), rules.unknown};
+  slot.written = Written{decodedList.info, std::move(rules.text), smartLimitText(decodedList.info), rules.unknown, {}};
+  namePlaylists(decodedList.rules, slot.written->playlistsNamed);
   return slot;
 }
 

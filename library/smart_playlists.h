@@ -22,7 +22,8 @@ class SmartPlaylists {
     SmartInfo info;
     std::string rules;
     std::string limit;
-    bool unknownField = false;  // the rules name a field -where cannot
+    bool unknownField = false;                  // the rules name a field -where cannot
+    std::vector<std::uint64_t> playlistsNamed;  // by their rules, as persistent IDs
   };
 
   // `playlists` is the file's "Playlists"; `now` the instant the zone of

@@ -18,18 +18,63 @@ bool passesTrackFilters(const QXiTunesTrack& track, const QXiTunesListingParamet
          (params.purchased == -1 || track.trackPurchased() == (params.purchased == 1));
 }
 
-void appendPlaylistTracks(const QXiTunesPlaylist& playlist, const QXiTunesListingParameters& params,
-                          const TrackIndex& tracks, TrackRecords& out) {
+namespace {
+
+void appendTracksOf(std::span<const std::int32_t> ids, const QXiTunesListingParameters& params,
+                    const TrackIndex& tracks, TrackRecords& out) {
   // A playlist's tracks lie anywhere in the document, each record a cache
   // miss: fetching it eight tracks ahead overlaps the misses.
   std::vector<const std::shared_ptr<QXiTunesTrack>*> found;
-  for (std::int32_t id : playlist.itemTrackIDs()) {
+  for (std::int32_t id : ids) {
     if (const std::shared_ptr<QXiTunesTrack>* track = tracks.find(id)) found.push_back(track);
   }
   for (std::size_t i = 0; i < found.size(); ++i) {
     if (i + 8 < found.size()) __builtin_prefetch(found[i + 8]->get());
     if (passesTrackFilters(*found[i]->get(), params)) out.push_back(*found[i]);
   }
+}
+
+std::span<const std::int32_t> heldIds(std::size_t index, const QXiTunesPlaylist& playlist,
+                                      const QXiTunesListingParameters& params) {
+  const std::vector<std::int32_t>* evaluated = params.members ? params.members->evaluated(index) : nullptr;
+  return evaluated != nullptr ? std::span<const std::int32_t>(*evaluated) : playlist.itemTrackIDs();
+}
+
+}  // namespace
+
+void appendPlaylistTracks(const QXiTunesPlaylist& playlist, const QXiTunesListingParameters& params,
+                          const TrackIndex& tracks, TrackRecords& out) {
+  appendTracksOf(playlist.itemTrackIDs(), params, tracks, out);
+}
+
+void appendHeldTracks(std::size_t index, const QXiTunesPlaylist& playlist, const QXiTunesListingParameters& params,
+                      const TrackIndex& tracks, TrackRecords& out) {
+  appendTracksOf(heldIds(index, playlist, params), params, tracks, out);
+}
+
+std::size_t heldTrackCount(std::size_t index, const QXiTunesPlaylist& playlist, const QXiTunesListingParameters& params,
+                           const TrackIndex& tracks) {
+  std::size_t count = 0;
+  for (std::int32_t id : heldIds(index, playlist, params)) count += tracks.find(id) != nullptr;
+  return count;
+}
+
+void startPlaylistMembers(const QXiTunesListingParameters& params, const plist::SharedValue& playlistEntries,
+                          std::function<void(std::string_view)> warn) {
+  if (params.members) return;
+  const plist::Document& document = *playlistEntries.document;
+  // -now export is settled after the tracks are chosen, which it counts from already.
+  double now = params.now;
+  plist::Value date = document.root().objectForKey("Date");
+  if (params.nowFromExport && date.is(plist::Kind::Date)) now = date.date();
+  params.members =
+      std::make_shared<PlaylistMembers>(document, playlistEntries.value, now, params.live, std::move(warn));
+}
+
+bool TrackEntries::listingValues(std::size_t place, ListingKey key, std::vector<std::string_view>& values) {
+  if (members_ == nullptr || (key != ListingKey::Playlist && key != ListingKey::PlaylistId)) return false;
+  members_->appendPlaylistsOf(tracks_[place]->trackID(), key, values);
+  return true;
 }
 
 std::optional<std::string_view> TrackEntries::path(std::size_t place) {
@@ -43,7 +88,7 @@ Selection select(const TrackRecords& tracks, const QXiTunesListingParameters& pa
   selection.everyTrack = params.query.isEmpty() && params.narrowing.isEmpty();
   selection.nonePassedQuery = tracks.empty();
   if (!selection.everyTrack) {
-    TrackEntries entries(tracks, params.pathRewrite);
+    TrackEntries entries(tracks, params.pathRewrite, params.members.get());
     selection.places = query.placesOf(tracks.size(), entries);
     selection.nonePassedQuery = selection.places.empty();
     selection.noteAfterListing = params.narrowing.apply(selection.places, document, entries,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,18 +26,36 @@ bool passesTrackFilters(const QXiTunesTrack& track, const QXiTunesListingParamet
 // Appends the tracks of `playlist` that pass the track filters, in its order.
 void appendPlaylistTracks(const QXiTunesPlaylist& playlist, const QXiTunesListingParameters& params,
                           const TrackIndex& tracks, TrackRecords& out);
+// The same for `playlist`, entry `index` of the file's playlists, with the
+// tracks it holds as the run's members say: under --live, a smart
+// playlist's as its rules select them.
+void appendHeldTracks(std::size_t index, const QXiTunesPlaylist& playlist, const QXiTunesListingParameters& params,
+                      const TrackIndex& tracks, TrackRecords& out);
+// The number of the playlist's items, held as appendHeldTracks() finds
+// them, that name a track record.
+std::size_t heldTrackCount(std::size_t index, const QXiTunesPlaylist& playlist, const QXiTunesListingParameters& params,
+                           const TrackIndex& tracks);
+
+// Makes the run's members of the playlists of `playlistEntries`, which
+// `warn` tells why a smart playlist holds its stored items.
+void startPlaylistMembers(const QXiTunesListingParameters& params, const plist::SharedValue& playlistEntries,
+                          std::function<void(std::string_view)> warn);
 
 // The tracks of a listing as its query reads them: a track's path is its
 // Location decoded and rewritten, as %{path} shows it.
 class TrackEntries final : public QueriedEntries {
  public:
-  TrackEntries(const TrackRecords& tracks, PathRewrite rewrite) : tracks_(tracks), rewrite_(std::move(rewrite)) {}
+  // `members` gives the playlists that hold a track, where given.
+  TrackEntries(const TrackRecords& tracks, PathRewrite rewrite, PlaylistMembers* members = nullptr)
+      : tracks_(tracks), rewrite_(std::move(rewrite)), members_(members) {}
   plist::Value dictionary(std::size_t place) override { return tracks_[place]->loadedDictionary(); }
   std::optional<std::string_view> path(std::size_t place) override;
+  bool listingValues(std::size_t place, ListingKey key, std::vector<std::string_view>& values) override;
 
  private:
   const TrackRecords& tracks_;
   PathRewrite rewrite_;  // a copy: the sink's own counts the paths it lists
+  PlaylistMembers* members_;
   std::string path_;
 };
 

@@ -9,9 +9,9 @@ script=${1:?usage: completion_test.sh path/to/trelmix.bash}
 # Each case: the command line up to the cursor (which sits at its end), a
 # tab, and the words expected in COMPREPLY, in any order (bash sorts them).
 cases=$(cat <<'CASES'
-trelmix 	--list --playlists --stats --info --changes --help -h --version --json --m3u --all --duplicates --missing --plist --safecells -name -genre -artist -album -tid -purchased -playlist -playlistid -library -format -csv -m3udir -pathfrom -pathto -where -sort -limit -now -by -since -keys
-trelmix -	--list --playlists --stats --info --changes --help -h --version --json --m3u --all --duplicates --missing --plist --safecells -name -genre -artist -album -tid -purchased -playlist -playlistid -library -format -csv -m3udir -pathfrom -pathto -where -sort -limit -now -by -since -keys
-trelmix --	--list --playlists --stats --info --changes --help --version --json --m3u --all --duplicates --missing --plist --safecells
+trelmix 	--list --playlists --stats --info --changes --help -h --version --json --m3u --all --live --duplicates --missing --plist --safecells -name -genre -artist -album -tid -purchased -playlist -playlistid -library -format -csv -m3udir -pathfrom -pathto -where -sort -limit -now -by -since -keys
+trelmix -	--list --playlists --stats --info --changes --help -h --version --json --m3u --all --live --duplicates --missing --plist --safecells -name -genre -artist -album -tid -purchased -playlist -playlistid -library -format -csv -m3udir -pathfrom -pathto -where -sort -limit -now -by -since -keys
+trelmix --	--list --playlists --stats --info --changes --help --version --json --m3u --all --live --duplicates --missing --plist --safecells
 trelmix --list -where 	
 trelmix --list -so	-sort
 trelmix --stats -b	-by
@@ -49,7 +49,7 @@ trelmix -name
 trelmix -name -	
 trelmix -tid 	
 trelmix -x 	
-trelmix -name -purchased 	--list --playlists --stats --info --changes --help -h --version --json --m3u --all --duplicates --missing --plist --safecells -name -genre -artist -album -tid -purchased -playlist -playlistid -library -format -csv -m3udir -pathfrom -pathto -where -sort -limit -now -by -since -keys
+trelmix -name -purchased 	--list --playlists --stats --info --changes --help -h --version --json --m3u --all --live --duplicates --missing --plist --safecells -name -genre -artist -album -tid -purchased -playlist -playlistid -library -format -csv -m3udir -pathfrom -pathto -where -sort -limit -now -by -since -keys
 trelmix -name x --list -a	-artist -album
 trelmix --list -a	-artist -album
 trelmix --tid -t	-tid

@@ -53,23 +53,23 @@ matches() {
   print -r -- ${(j: :)${(ou)found}}
 }
 
-all='--all --changes --duplicates --help --info --json --list --m3u --missing --playlists --plist --safecells --stats --version -album -artist -by -csv -format -genre -h -keys -library -limit -m3udir -name -now -pathfrom -pathto -playlist -playlistid -purchased -since -sort -tid -where'
+all='--all --changes --duplicates --help --info --json --list --live --m3u --missing --playlists --plist --safecells --stats --version -album -artist -by -csv -format -genre -h -keys -library -limit -m3udir -name -now -pathfrom -pathto -playlist -playlistid -purchased -since -sort -tid -where'
 # Each case: the command line up to the cursor, a tab, the expected matches.
 cases=(
   "trelmix -	$all"
-  "trelmix --	--all --changes --duplicates --help --info --json --list --m3u --missing --playlists --plist --safecells --stats --version"
+  "trelmix --	--all --changes --duplicates --help --info --json --list --live --m3u --missing --playlists --plist --safecells --stats --version"
   "trelmix --p	--playlists --plist"
   "trelmix -a	-album -artist"
-  "trelmix --list -	--all --duplicates --help --json --m3u --missing --plist --safecells --version -album -artist -by -csv -format -genre -h -library -limit -m3udir -name -now -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where"
-  "trelmix --playlists --	--all --help --json --safecells --version"
-  "trelmix --list --json -	--all --duplicates --help --missing --version -album -artist -by -genre -h -library -limit -name -now -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where"
-  "trelmix --list -format x --	--all --duplicates --help --missing --version"
-  "trelmix --stats --	--all --help --json --version"
-  "trelmix --stats -	--all --help --json --version -album -artist -by -genre -h -library -limit -name -now -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where"
+  "trelmix --list -	--all --duplicates --help --json --live --m3u --missing --plist --safecells --version -album -artist -by -csv -format -genre -h -library -limit -m3udir -name -now -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where"
+  "trelmix --playlists --	--all --help --json --live --safecells --version"
+  "trelmix --list --json -	--all --duplicates --help --live --missing --version -album -artist -by -genre -h -library -limit -name -now -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where"
+  "trelmix --list -format x --	--all --duplicates --help --live --missing --version"
+  "trelmix --stats --	--all --help --json --live --version"
+  "trelmix --stats -	--all --help --json --live --version -album -artist -by -genre -h -library -limit -name -now -pathfrom -pathto -playlist -playlistid -purchased -sort -tid -where"
   "trelmix -purchased 	n y"
   "trelmix -library 	library.xml other.txt"
   "trelmix -library o	other.txt"
-  "trelmix --list -csv x --	--all --duplicates --help --missing --safecells --version"
+  "trelmix --list -csv x --	--all --duplicates --help --live --missing --safecells --version"
   "trelmix --changes -	--all --help --json --safecells --version -album -artist -by -csv -genre -h -keys -library -limit -name -now -pathfrom -pathto -playlist -playlistid -purchased -since -sort -tid -where"
   "trelmix --changes -since 	library.xml other.txt"
 )

@@ -1,0 +1,68 @@
+// The tracks each playlist entry holds: its stored items, or, for a smart
+// playlist under --live, what its rules select now, each evaluated once a
+// run; and the playlists that hold a track, for the `playlist` and
+// `playlistid` keys.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/smart_playlists.h"
+#include "plist/plist_value.h"
+#include "query/query_key.h"
+
+class PlaylistMembers {
+ public:
+  // `playlists` is the file's "Playlists". `live` evaluates the smart
+  // playlists; `warn` is told, once a playlist, why one holds its stored
+  // items instead.
+  PlaylistMembers(const plist::Document& document, plist::Value playlists, double now, bool live,
+                  std::function<void(std::string_view)> warn);
+
+  // The Track IDs that entry `index` holds as its rules select them now, in
+  // master order; nothing where it holds its stored items: it is no smart
+  // playlist, the run is not live, or it cannot be evaluated, which is said.
+  const std::vector<std::int32_t>* evaluated(std::size_t index);
+
+  // The names (or persistent IDs) of the playlist entries that hold the
+  // track of `trackID`, in file order.
+  void appendPlaylistsOf(std::int32_t trackID, ListingKey key, std::vector<std::string_view>& values);
+
+  SmartPlaylists& smart() { return smart_; }
+
+ private:
+  enum class State : std::uint8_t { Waiting, Evaluating, Evaluated, Stored };
+  struct Playlist {
+    State state = State::Waiting;
+    std::vector<std::int32_t> members;  // evaluated, in master order
+    std::string why;                    // why the stored items stand
+    bool said = false;
+    std::vector<std::int32_t> held;  // sorted: the members, or the stored items once found
+    bool heldFound = false;
+  };
+  // Evaluates entry `index` unless done; gives the name of a playlist its
+  // rules reach a second time, where they do.
+  std::optional<std::string> evaluate(std::size_t index);
+  std::optional<std::string> select(std::size_t index, const SmartPlaylists::Written& written);
+  std::optional<std::size_t> indexOfPersistentId(std::uint64_t id) const;
+  const std::vector<std::int32_t>& held(std::size_t index);
+  void findMaster();
+
+  const plist::Document& document_;
+  plist::Value playlists_;
+  double now_;
+  bool live_;
+  std::function<void(std::string_view)> warn_;
+  SmartPlaylists smart_;
+  std::vector<Playlist> lists_;
+  int evaluating_ = 0;  // evaluations under way
+  // The master playlist's tracks (every track entry without one), in its order.
+  bool masterFound_ = false;
+  std::vector<plist::Value> masterTracks_;
+  std::vector<std::int32_t> masterIds_;
+};
