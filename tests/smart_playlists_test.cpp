@@ -86,6 +86,10 @@ std::string handMadeLibrary() {
          "</dict><key>Playlists</key><array>" + playlists + "</array></dict></plist>";
 }
 
+// Said where nothing was listed, as D has no file.
+const std::string kNoFileNote =
+    "trelmix: 1 of the library's 4 tracks have no file on this computer; --all lists them too\n";
+
 TEST(SmartPlaylists, LiveHoldsWhatTheRulesSelectOrSaysWhyNot) {
   auto fallback = [](const std::string& name, const std::string& why) {
     return "trelmix: playlist " + name + ": " + why + "; its stored tracks are listed\n";
@@ -97,7 +101,7 @@ TEST(SmartPlaylists, LiveHoldsWhatTheRulesSelectOrSaysWhyNot) {
           {{"--list", "--live", "-playlist", "Jazz", "-format", "%{Name}"}, "B\nC\n"},
           {{"--list", "--live", "-playlist", "Top", "-format", "%{Name}"}, "A\nB\n"},
           {{"--list", "--live", "-playlist", "InJazz", "-format", "%{Name}"}, "B\nC\n"},
-          {{"--list", "--live", "-playlist", "Missing", "-format", "%{Name}"}, ""},
+          {{"--list", "--live", "-playlist", "Missing", "-format", "%{Name}"}, "", kNoFileNote},
           {{"--list", "--live", "-playlist", "J*", "-format", "%{Name}"}, "B\nC\n"},
           {{"--list", "--live", "--all", "-playlist", "Random", "-format", "%{Name}"},
            "D\n",
@@ -126,24 +130,25 @@ TEST(SmartPlaylists, LiveHoldsWhatTheRulesSelectOrSaysWhyNot) {
 }
 
 TEST(SmartPlaylists, RulesAndLimitAreKeysOfPlaylists) {
-  expectRuns(handMadeLibrary(),
-             {
-                 {{"--playlists", "-where", "rules", "-playlist", "[!BG]*", "-format", "%{Name}: %{rules} <%{limit}>"},
-                  "Jazz: Genre ~ \"*Jazz*\" <>\n"
-                  "Top: \"Play Count\" > 0 <-sort 'Play Count desc' -limit 2>\n"
-                  "InJazz: playlistid = \"00000000000000AA\" <>\n"
-                  "Random: \"Play Count\" > 0 <-limit 1>\n"
-                  "Loop1: playlistid = \"0000000000000022\" <>\n"
-                  "Loop2: playlistid = \"0000000000000011\" <>\n"
-                  "Odd: unknown(0x0C) <>\n"
-                  "Missing: playlistid = \"00000000000000FF\" <>\n"},
-                 {{"--playlists", "-playlist", "[BGL][!o]*", "-csv", "Name,rules"},
-                  "Name,rules\r\nLibrary,\r\nBroken,\r\nGenius,\r\n",
-                  "trelmix: playlist Broken: its rules cannot be read: Smart Criteria cut short at byte 100\n"},
-                 {{"--playlists", "-sort", "limit desc", "-limit", "1", "-format", "%{Name}"},
-                  "Top\n",
-                  "trelmix: playlist Broken: its rules cannot be read: Smart Criteria cut short at byte 100\n"},
-             });
+  expectRuns(
+      handMadeLibrary(),
+      {
+          {{"--playlists", "-where", "rules", "-playlist", "[!BG]*", "-format", "%{Name}: %{rules} <%{limit}>"},
+           "Jazz: Genre ~ \"*Jazz*\" <>\n"
+           "Top: \"Play Count\" > 0 <-sort 'Play Count desc' -limit 2>\n"
+           "InJazz: playlistid = \"00000000000000AA\" <>\n"
+           "Random: \"Play Count\" > 0 <-limit 1>\n"
+           "Loop1: playlistid = \"0000000000000022\" <>\n"
+           "Loop2: playlistid = \"0000000000000011\" <>\n"
+           "Odd: unknown(0x0C) <>\n"
+           "Missing: playlistid = \"00000000000000FF\" <>\n"},
+          {{"--playlists", "-playlist", "[BGL][!o]*", "-csv", "Name,rules"},
+           "Name,rules\r\nLibrary,\r\nBroken,\r\nGenius,\r\n",
+           "trelmix: playlist Broken: its rules cannot be read: Smart Criteria cut short at byte 100\n"},
+          {{"--playlists", "-sort", "limit desc", "-limit", "1", "-format", "%{Name}"},
+           "Top\n",
+           "trelmix: playlist Broken: its rules cannot be read: Smart Criteria cut short at byte 100\n" + kNoFileNote},
+      });
 }
 
 struct Export {
