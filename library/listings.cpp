@@ -71,9 +71,9 @@ void warnOfMissingKeys(const QXiTunesListingParameters& params, const ListingQue
   for (const std::string& key : keys) warn("no entry has the key " + key);
 }
 
-void noteUnusedChoices(const QXiTunesListingParameters& params, const plist::Document& document, bool nothingListed,
-                       ListingSink& sink) {
-  for (const std::string& note : unusedChoiceNotes(params, document, nothingListed)) sink.note(note);
+void noteUnusedChoices(const QXiTunesListingParameters& params, const ListingQuery::InDocument& query,
+                       const plist::Document& document, bool nothingListed, ListingSink& sink) {
+  for (const std::string& note : unusedChoiceNotes(params, query, document, nothingListed)) sink.note(note);
 }
 
 std::shared_ptr<QXiTunesPlaylist> playlistRecordAt(const plist::SharedValue& entries, std::size_t index) {
@@ -89,7 +89,7 @@ void writeTrackListing(const TrackRecords& tracks, const QXiTunesPlaylist* first
   Selection selection = select(tracks, params, query, document, sink);
   sink.writeStart(firstPlaylist);
   if (!writeSelected(tracks, selection, sink)) return;
-  noteUnusedChoices(params, document, selection.nonePassedQuery, sink);
+  noteUnusedChoices(params, query, document, selection.nonePassedQuery, sink);
   sink.writeEnd();
 }
 
@@ -140,7 +140,7 @@ void writePlaylistListing(const TrackRecords& tracks, const plist::SharedValue& 
     }
   }
   if (!sink.writesSucceeded()) return;
-  noteUnusedChoices(params, document, shown && everyOneEmpty, sink);
+  noteUnusedChoices(params, query, document, shown && everyOneEmpty, sink);
   sink.writeEnd();
 }
 
@@ -187,7 +187,7 @@ void writePlaylistFiles(const TrackRecords& tracks, const plist::SharedValue& pl
     if (!writeSelected(listed, selection, sink)) return;
     files.endPlaylist();
   }
-  noteUnusedChoices(params, document, false, sink);
+  noteUnusedChoices(params, query, document, false, sink);
   sink.writeEnd();
 }
 
@@ -201,6 +201,6 @@ void writeLibraryFile(const TrackRecords& tracks, const plist::Document& documen
   if (!writeSelected(tracks, selection, sink)) return;
   PlaylistPaths paths(document.root().objectForKey("Playlists"));
   library.writeLibrary(playlistsWithTheirFolders(paths, chosenPlaylists));
-  noteUnusedChoices(params, document, selection.nonePassedQuery, sink);
+  noteUnusedChoices(params, query, document, selection.nonePassedQuery, sink);
   sink.writeEnd();
 }

@@ -33,10 +33,12 @@ std::optional<std::string> noFileHint(const QXiTunesListingParameters& params, c
          " tracks have no file on this computer; --all lists them too";
 }
 
-std::vector<std::string> unusedChoiceNotes(const QXiTunesListingParameters& params, const plist::Document& document,
+std::vector<std::string> unusedChoiceNotes(const QXiTunesListingParameters& params,
+                                           const ListingQuery::InDocument& query, const plist::Document& document,
                                            bool nothingListed) {
   PlaylistPaths paths(document.root().objectForKey("Playlists"));
-  std::vector<std::string> notes = playlistChoiceNotes(paths, params);
+  std::vector<std::string> notes = query.kindNotes();
+  for (std::string& note : playlistChoiceNotes(paths, params)) notes.push_back(std::move(note));
   if (std::optional<std::string> hint = noFileHint(params, document, nothingListed)) notes.push_back(std::move(*hint));
   return notes;
 }

@@ -9,6 +9,7 @@
 #include "library/listing_parameters.h"
 #include "library/playlist_resolution.h"
 #include "plist/plist_value.h"
+#include "query/listing_query.h"
 
 // "-playlist matched no playlist", "-playlistid matched no playlist" (both,
 // the pattern's first, when neither chooses one), or "no playlist passed
@@ -23,6 +24,8 @@ std::vector<std::string> playlistChoiceNotes(PlaylistPaths& paths, const QXiTune
 std::optional<std::string> noFileHint(const QXiTunesListingParameters& params, const plist::Document& document,
                                       bool nothingListed);
 
-// Both, in that order.
-std::vector<std::string> unusedChoiceNotes(const QXiTunesListingParameters& params, const plist::Document& document,
+// The query's notes on -where's texts, then both, in that order; `query` is
+// the one the listing's entries were selected by.
+std::vector<std::string> unusedChoiceNotes(const QXiTunesListingParameters& params,
+                                           const ListingQuery::InDocument& query, const plist::Document& document,
                                            bool nothingListed);

@@ -41,6 +41,12 @@ std::vector<std::size_t> ListingQuery::InDocument::placesOf(std::size_t count, Q
   for (std::size_t place = 0; place < count && places.size() < wanted; ++place) {
     if (!matcher_ || matcher_->matches(entries, place)) places.push_back(place);
   }
+  if (matcher_) {
+    for (std::string& note : matcher_->kindNotes(entries, count)) {
+      if (std::find(kindNotes_.begin(), kindNotes_.end(), note) == kindNotes_.end())
+        kindNotes_.push_back(std::move(note));
+    }
+  }
   if (query_->sort_) query_->sort_->sort(places, sortKeys_, entries);
   if (limit) applyListingLimit(*limit, places, *document_, entries);
   return places;

@@ -36,6 +36,10 @@ class ListingQuery {
     // The places from 0 to `count` of `entries`, values of the document,
     // that the query keeps, in the order it gives them.
     std::vector<std::size_t> placesOf(std::size_t count, QueriedEntries& entries);
+    // What the selections so far found of -where's texts where dates or
+    // numbers stand (WhereExpression::Matcher::kindNotes()), each once: said
+    // after the listing.
+    const std::vector<std::string>& kindNotes() const { return kindNotes_; }
 
    private:
     friend class ListingQuery;
@@ -45,6 +49,7 @@ class ListingQuery {
     const plist::Document* document_;
     std::optional<WhereExpression::Matcher> matcher_;
     std::vector<EntryKey> sortKeys_;  // by index in the query's
+    std::vector<std::string> kindNotes_;
   };
   // `now` as the -where matcher takes it.
   InDocument in(const plist::Document& document, double now) const { return InDocument(*this, document, now); }

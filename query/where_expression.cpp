@@ -160,3 +160,20 @@ double WhereExpression::Matcher::recentStart(const Operand& operand) {
   double local = now_ + static_cast<double>(*zoneOffset_) - operand.number.approximate() * operand.ageSeconds;
   return std::floor(local / kDay) * kDay - static_cast<double>(*zoneOffset_);
 }
+
+std::vector<std::string> WhereExpression::Matcher::kindNotes(QueriedEntries& entries, std::size_t count) {
+  std::vector<std::string> notes;
+  for (const TextTerm& term : expression_->textTerms_) {
+    bool dates = false, numbers = false, texts = false;
+    for (std::size_t place = 0; place < count && !texts; ++place) {
+      const EntryValue::Kind kind = keys_[term.key].valueIn(entries, place).kind();
+      dates = dates || kind == EntryValue::Kind::Date;
+      numbers = numbers || kind == EntryValue::Kind::Number;
+      texts = kind == EntryValue::Kind::Text;
+    }
+    if (texts || (!dates && !numbers)) continue;
+    notes.push_back("-where: " + term.keyWritten + (dates ? " holds dates; " : " holds numbers; ") + term.textWritten +
+                    " at character " + std::to_string(term.character) + (dates ? " is no date" : " is no number"));
+  }
+  return notes;
+}

@@ -42,6 +42,16 @@ class WhereExpression {
     double ageSeconds = 0;                         // an age's; a recent one's unit
   };
 
+  // A comparison with a text (not a match), as written: where the key holds
+  // dates or numbers, a text compares with none of them, most likely a date
+  // or a number misspelt.
+  struct TextTerm {
+    std::uint32_t key;        // in keys_
+    std::string keyWritten;   // with its quotes, if quoted
+    std::string textWritten;  // the same
+    std::size_t character;    // where the text starts, counted from 1
+  };
+
   // A node of the tree; the root is the last.
   struct Node {
     enum class Kind : std::uint8_t { Or, And, Not, Present, Compare };
@@ -72,6 +82,10 @@ class WhereExpression {
     // Whether key `index` of the expression's keys() names a key that a
     // dictionary of the document has.
     bool keyIsInDocument(std::size_t index) const { return keys_[index].isInDocument(); }
+    // For each comparison with a text whose key holds dates (or else
+    // numbers) among the first `count` entries, and never a text, what to
+    // say: "-where: KEY holds dates; TEXT at character N is no date".
+    std::vector<std::string> kindNotes(QueriedEntries& entries, std::size_t count);
 
    private:
     friend class WhereExpression;
@@ -98,4 +112,5 @@ class WhereExpression {
   std::vector<Node> nodes_;
   std::vector<KeyName> keys_;
   std::vector<Operand> operands_;
+  std::vector<TextTerm> textTerms_;
 };

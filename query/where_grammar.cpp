@@ -90,16 +90,26 @@ class WhereParser {
   }
 
   std::optional<std::uint32_t> term() {
+    const std::size_t keyStart = at_;
     std::optional<KeyName> key = readKey();
     if (!key) return std::nullopt;
+    const std::string_view keyWritten = text_.substr(keyStart, at_ - keyStart);
     std::uint32_t keyIndex = indexOf(std::move(*key));
     skipSpace();
     if (std::size_t after = recentWordsEnd(at_)) return recent(keyIndex, after);
     std::optional<Operator> op;
     if (!readOperator(op)) return std::nullopt;
     if (!op) return add(Node{Node::Kind::Present, Operator::Equal, keyIndex, 0, {}});
+    skipSpace();
+    const std::size_t operandStart = at_;
     std::optional<Operand> operand = readOperand();
     if (!operand) return std::nullopt;
+    const bool text = operand->kind == Operand::Kind::Text || operand->kind == Operand::Kind::Word;
+    if (text && *op != Operator::Match && *op != Operator::NoMatch) {
+      out_.textTerms_.push_back({keyIndex, std::string(keyWritten),
+                                 std::string(text_.substr(operandStart, at_ - operandStart)),
+                                 characterAt(operandStart)});
+    }
     out_.operands_.push_back(std::move(*operand));
     return add(Node{Node::Kind::Compare, *op, keyIndex, static_cast<std::uint32_t>(out_.operands_.size() - 1), {}});
   }
@@ -208,7 +218,7 @@ class WhereParser {
       return true;
     }
     const Unit* unit = unitNamed(unitWord);
-    if (unit == nullptr) return fail("unknown unit", unitStart), false;
+    if (unit == nullptr) return unknownUnit(unitWord, unitStart, false), false;
     at_ += unitWord.size();
     skipSpace();
     std::size_t agoStart = at_;
@@ -252,7 +262,7 @@ class WhereParser {
     std::size_t unitStart = at_;
     std::string_view unitWord = wordAt(at_);
     const Unit* unit = unitNamed(unitWord);
-    if (unit == nullptr || !unit->recent) return fail("unknown unit", unitStart);
+    if (unit == nullptr || !unit->recent) return unknownUnit(unitWord, unitStart, true);
     at_ += unitWord.size();
     Operand operand;
     operand.kind = Operand::Kind::Recent;
@@ -319,14 +329,31 @@ class WhereParser {
     return false;
   }
 
-  std::nullopt_t fail(std::string what, std::size_t at) {
-    // Characters, not bytes: a continuation byte of UTF-8 starts none.
+  // Characters, not bytes: a continuation byte of UTF-8 starts none.
+  std::size_t characterAt(std::size_t at) const {
     std::size_t character = 1;
     for (std::size_t i = 0; i < at && i < text_.size(); ++i) {
       if ((static_cast<unsigned char>(text_[i]) & 0xC0) != 0x80) ++character;
     }
-    error_ = std::move(what) + " at character " + std::to_string(character);
+    return character;
+  }
+
+  // `after` follows the place: what would have been right there.
+  std::nullopt_t fail(std::string what, std::size_t at, std::string_view after = {}) {
+    error_ = std::move(what) + " at character " + std::to_string(characterAt(at));
+    error_ += after;
     return std::nullopt;
+  }
+
+  // An unknown unit, named, with the units that may stand there.
+  std::nullopt_t unknownUnit(std::string_view word, std::size_t at, bool recentOnly) {
+    std::string units;
+    for (const Unit& u : kUnits) {
+      if (recentOnly && !u.recent) continue;
+      units += units.empty() ? " (" : ", ";
+      units += u.singular;
+    }
+    return fail(word.empty() ? "unknown unit" : "unknown unit \"" + std::string(word) + "\"", at, units + ")");
   }
 
   std::string_view text_;

@@ -234,3 +234,53 @@ TEST(UnusedChoices, AreSaidAfterTheOutputAndBeforePathfrom) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(WhereTexts, ThatDatesOrNumbersStandForAreSaidAfterTheOutput) {
+  const std::string header = "Listing contents...\n";
+  const std::string hint =
+      "trelmix: 1 of the library's 21 tracks have no file on this computer; --all lists them too\n";
+  auto where = [](const std::string& expression, std::vector<std::string> more = {}) {
+    std::vector<std::string> arguments = {"--list", "-library", kSample, "--all", "-where", expression};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+  };
+  const struct {
+    std::vector<std::string> arguments;
+    std::string err;
+    int status = 0;
+  } cases[] = {
+      {where("Date Added >= 15/06/2023"),
+       "trelmix: -where: Date Added holds dates; 15/06/2023 at character 15 is no date\n"},
+      {where("Play Count >= ten or \"Play Count\" = \"x\""),
+       "trelmix: -where: Play Count holds numbers; ten at character 15 is no number\n"
+       "trelmix: -where: \"Play Count\" holds numbers; \"x\" at character 37 is no number\n"},
+      {where("Play Count = a or Play Count = a"),
+       "trelmix: -where: Play Count holds numbers; a at character 14 is no number\n"
+       "trelmix: -where: Play Count holds numbers; a at character 32 is no number\n"},
+      // a match, a key that holds texts, one no entry has, no entry asked
+      {where("Play Count ~ 1* or Name = x or Genre != jazz"), ""},
+      {where("Nope = x"), "trelmix: no entry has the key Nope\n"},
+      {where("Play Count = ten", {"-tid", "99"}), ""},
+      // before what else the run could not use
+      {{"--list", "-library", kSample, "-where", "Date Added < yesterday"},
+       "trelmix: -where: Date Added holds dates; yesterday at character 14 is no date\n" + hint},
+      // a word after a number that is no unit
+      {where("Play Count > 3 stars"),
+       "trelmix: -where: unknown unit \"stars\" at character 16 (day, week, month, year)\n", 2},
+      {where("Date Added in last 3 years"),
+       "trelmix: -where: unknown unit \"years\" at character 22 (day, week, month)\n", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    ProgramRun result = run(c.arguments);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.status, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(result.out.substr(0, header.size()), header);
+    }
+  }
+}
+
+}  // namespace
