@@ -200,6 +200,42 @@ bool unnamedFilesIn(const std::filesystem::path& folder) {
 #endif
 }
 
+// Runs an export into `out`, stops it while the long playlist is begun and
+// not ended, and ends it by `signal`: whether it was caught so, and its
+// status.
+bool interruptedInLongPlaylist(const std::filesystem::path& library, const std::filesystem::path& out, off_t longSize,
+                               int signal, int& status) {
+  pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+    ::execl(TRELMIX_PATH, "trelmix", "--list", "-library", library.c_str(), "-m3udir", out.c_str(),
+            static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  bool caught = false;
+  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       std::chrono::steady_clock::now() < until && ::waitpid(child, &status, WNOHANG) == 0;) {
+    std::optional<off_t> size = fileBeingWritten(child, out);
+    if (!size || *size >= longSize) continue;
+    ::kill(child, SIGSTOP);
+    if (::waitpid(child, &status, WUNTRACED) != child) break;
+    size = fileBeingWritten(child, out);
+    caught = size && *size < longSize;
+    ::kill(child, caught ? signal : SIGKILL);
+    ::kill(child, SIGCONT);
+    ::waitpid(child, &status, 0);
+    return caught;
+  }
+  if (::waitpid(child, &status, WNOHANG) == 0) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  return false;
+}
+
 // A run killed while it writes a long playlist leaves the files it had
 // written whole, and nothing else: no part of the one it was writing, and
 // no file of another name.
@@ -215,32 +251,14 @@ TEST(M3uFolder, LeavesOnlyWholeFilesWhenKilled) {
     SCOPED_TRACE(strsignal(signal));
     // Only a file with no name can leave nothing when no handler runs.
     if (signal == SIGKILL && !unnamedFilesIn(home.path())) continue;
-    const std::filesystem::path out = home.path() / ("out-" + std::to_string(signal));
-    const std::string library = (home.path() / kLibraryInHome).string();
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      int null = ::open("/dev/null", O_WRONLY);
-      ::dup2(null, STDOUT_FILENO);
-      ::dup2(null, STDERR_FILENO);
-      ::execl(TRELMIX_PATH, "trelmix", "--list", "-library", library.c_str(), "-m3udir", out.c_str(),
-              static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    // Stopped with the long playlist begun and not ended, then killed.
+    // A busy machine may let a run write the long playlist whole between
+    // two looks: a run that was not caught is run again.
+    std::filesystem::path out;
     bool caught = false;
     int status = 0;
-    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-         !caught && std::chrono::steady_clock::now() < until && ::waitpid(child, &status, WNOHANG) == 0;) {
-      std::optional<off_t> size = fileBeingWritten(child, out);
-      if (!size || *size >= longSize) continue;
-      ::kill(child, SIGSTOP);
-      ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
-      size = fileBeingWritten(child, out);
-      caught = size && *size < longSize;
-      ::kill(child, signal);
-      ::kill(child, SIGCONT);
-      ASSERT_EQ(::waitpid(child, &status, 0), child);
+    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+      out = home.path() / ("out-" + std::to_string(signal) + "-" + std::to_string(attempt));
+      caught = interruptedInLongPlaylist(home.path() / kLibraryInHome, out, longSize, signal, status);
     }
     ASSERT_TRUE(caught) << "the run was not caught in the middle of the long playlist";
     ASSERT_TRUE(WIFSIGNALED(status));
