@@ -1,10 +1,13 @@
 #include "analysis/library_changes.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <utility>
 
+#include "platform/parallel_slices.h"
 #include "platform/seeded_hash.h"
 #include "query/track_path.h"
 
@@ -77,25 +80,43 @@ class ValueComparison {
   std::vector<std::pair<plist::Value, plist::Value>> pending_;
 };
 
-// For each key id of `from`, the id of the same key in `to`, 0 where `to`
-// has none.
-std::vector<std::uint32_t> keyIdsIn(const plist::Document& from, const plist::Document& to) {
-  std::vector<std::uint32_t> ids(from.keyIdCount(), 0);
-  for (std::uint32_t id = 1; id < ids.size(); ++id) ids[id] = to.findKey(from.keyText(id));
-  return ids;
-}
+// The id of each key of `from` in `to`, 0 where `to` has none, found when
+// first asked for: a library's document holds a key for each track, and its
+// entries use a few dozen. The comparisons of several threads share it; one
+// that finds an id another is finding stores the same.
+class KeyIdsIn {
+ public:
+  KeyIdsIn(const plist::Document& from, const plist::Document& to) : from_(from), to_(to), ids_(from.keyIdCount()) {}
+  std::uint32_t operator()(std::uint32_t id) const {
+    if (id >= ids_.size()) return 0;
+    std::uint32_t found = ids_[id].load(std::memory_order_relaxed);  // the id + 1, 0 until found
+    if (found == 0) {
+      found = to_.findKey(from_.keyText(id)) + 1;
+      ids_[id].store(found, std::memory_order_relaxed);
+    }
+    return found - 1;
+  }
 
-// What a track is matched by: its Persistent ID, else its Track ID.
+ private:
+  const plist::Document& from_;
+  const plist::Document& to_;
+  mutable std::vector<std::atomic<std::uint32_t>> ids_;
+};
+
+// What a track is matched by: its Persistent ID, else its Track ID. Small,
+// as a large library holds one for each track in both files.
 struct TrackKey {
-  std::optional<std::string_view> persistentID;
+  const char* persistentID = nullptr;  // null for none
+  std::uint32_t size = 0;
   std::int32_t trackID = 0;
 
+  std::string_view text() const { return {persistentID, size}; }
   bool operator==(const TrackKey& other) const {
-    if (persistentID.has_value() != other.persistentID.has_value()) return false;
-    return persistentID ? equalsIgnoringCase(*persistentID, *other.persistentID) : trackID == other.trackID;
+    if ((persistentID == nullptr) != (other.persistentID == nullptr)) return false;
+    return persistentID != nullptr ? equalsIgnoringCase(text(), other.text()) : trackID == other.trackID;
   }
   std::uint64_t hash() const {
-    if (!persistentID) {
+    if (persistentID == nullptr) {
       char bytes[1 + sizeof trackID] = {'#'};
       std::memcpy(bytes + 1, &trackID, sizeof trackID);
       return plist::seededHash(std::string_view(bytes, sizeof bytes));
@@ -104,20 +125,23 @@ struct TrackKey {
     char folded[64];
     std::string longer;
     char* to = folded;
-    if (persistentID->size() > sizeof folded) {
-      longer.resize(persistentID->size());
+    if (size > sizeof folded) {
+      longer.resize(size);
       to = longer.data();
     }
-    for (std::size_t i = 0; i < persistentID->size(); ++i) {
-      char c = (*persistentID)[i];
+    for (std::size_t i = 0; i < size; ++i) {
+      char c = persistentID[i];
       to[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
-    return plist::seededHash(std::string_view(to, persistentID->size()));
+    return plist::seededHash(std::string_view(to, size));
   }
 };
 
 TrackKey keyOf(const QXiTunesTrack& track, std::uint32_t persistentIDKey) {
-  return TrackKey{track.loadedDictionary().objectForKeyId(persistentIDKey).text(), track.trackID()};
+  std::optional<std::string_view> id = track.loadedDictionary().objectForKeyId(persistentIDKey).text();
+  // A document holds less than 4 GiB, so a text's length fits.
+  return id ? TrackKey{id->data() != nullptr ? id->data() : "", static_cast<std::uint32_t>(id->size()), track.trackID()}
+            : TrackKey{nullptr, 0, track.trackID()};
 }
 
 // The IDs of one file's tracks, each with its first track and whether
@@ -125,21 +149,21 @@ TrackKey keyOf(const QXiTunesTrack& track, std::uint32_t persistentIDKey) {
 // file can make its IDs share slots.
 class TrackKeyTable {
  public:
-  explicit TrackKeyTable(const std::vector<TrackKey>& keys) : keys_(keys) {
+  explicit TrackKeyTable(const std::vector<TrackKey>& keys) : keys_(keys), repeated_(keys.size()) {
     std::size_t size = 2;
     while (size < keys.size() * 2) size *= 2;
     slots_.resize(size);
-    slotOf_.resize(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i) {
       const std::uint64_t hash = keys[i].hash();
-      std::size_t at = slotFor(keys[i], hash);
-      Slot& slot = slots_[at];
+      Slot& slot = slots_[slotFor(keys[i], hash)];
       if (slot.track == 0) {
-        slot = Slot{hash, static_cast<std::uint32_t>(i + 1), false};
-      } else {
-        slot.repeated = true;
+        slot = Slot{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(i + 1)};
+        continue;
       }
-      slotOf_[i] = static_cast<std::uint32_t>(at);
+      const std::uint32_t first = slot.firstTrack();
+      if (!repeated_[first]) firstsRepeated_.push_back(first);
+      slot.track |= Slot::kRepeated;
+      repeated_[first] = repeated_[i] = true;
     }
   }
 
@@ -151,48 +175,59 @@ class TrackKeyTable {
   std::optional<Found> find(const TrackKey& key) const {
     const Slot& slot = slots_[slotFor(key, key.hash())];
     if (slot.track == 0) return std::nullopt;
-    return Found{slot.track - 1, slot.repeated};
+    return Found{slot.firstTrack(), (slot.track & Slot::kRepeated) != 0};
   }
-  bool isRepeated(std::size_t track) const { return slots_[slotOf_[track]].repeated; }
-  bool isFirst(std::size_t track) const { return slots_[slotOf_[track]].track == track + 1; }
+  bool isRepeated(std::size_t track) const { return repeated_[track]; }
+  // The first track of each repeated ID, in the order the IDs were found
+  // repeated.
+  const std::vector<std::uint32_t>& firstsRepeated() const { return firstsRepeated_; }
 
  private:
   struct Slot {
-    std::uint64_t hash = 0;
-    std::uint32_t track = 0;  // index + 1; 0 is an empty slot
-    bool repeated = false;
+    static constexpr std::uint32_t kRepeated = 1u << 31;
+    std::uint32_t hashTag = 0;  // the hash's high half: most probes end on it
+    std::uint32_t track = 0;    // index + 1, 0 for an empty slot; kRepeated marks an ID on two tracks
+    std::uint32_t firstTrack() const { return (track & ~kRepeated) - 1; }
   };
   // The slot of `key`'s ID, or the empty one it would take.
   std::size_t slotFor(const TrackKey& key, std::uint64_t hash) const {
     const std::size_t mask = slots_.size() - 1;
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
       const Slot& slot = slots_[at];
-      if (slot.track == 0 || (slot.hash == hash && keys_[slot.track - 1] == key)) return at;
+      if (slot.track == 0 || (slot.hashTag == tag && keys_[slot.firstTrack()] == key)) return at;
     }
   }
 
   const std::vector<TrackKey>& keys_;
   std::vector<Slot> slots_;
-  std::vector<std::uint32_t> slotOf_;
+  std::vector<bool> repeated_;  // by track
+  std::vector<std::uint32_t> firstsRepeated_;
 };
 
+// Each track's entry lies anywhere in its document, and its Persistent ID
+// elsewhere again: a large library's keys are found in slices at once.
 std::vector<TrackKey> keysOf(const ComparedFile& file) {
   const std::uint32_t persistentIDKey = file.document.findKey(kPersistentID);
-  std::vector<TrackKey> keys;
-  keys.reserve(file.tracks.size());
-  for (const auto& track : file.tracks) keys.push_back(keyOf(*track, persistentIDKey));
+  std::vector<TrackKey> keys(file.tracks.size());
+  forEachSlice(keys.size(), workSlices(keys.size()), [&](unsigned, std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) keys[i] = keyOf(*file.tracks[i], persistentIDKey);
+  });
   return keys;
 }
 
-// Tells of each repeated ID of a file once, at its first track.
+// Tells of each repeated ID of a file once, in the order of their first
+// tracks.
 void tellRepeated(const std::vector<TrackKey>& keys, const TrackKeyTable& table, bool sinceFile,
                   const LibraryChanges::LeftOutVisitor& leftOut) {
-  for (std::size_t i = 0; i < keys.size(); ++i) {
-    if (!table.isRepeated(i) || !table.isFirst(i)) continue;
-    if (keys[i].persistentID) {
-      leftOut(sinceFile, std::string(kPersistentID) + " " + std::string(*keys[i].persistentID));
+  std::vector<std::uint32_t> firsts = table.firstsRepeated();
+  std::sort(firsts.begin(), firsts.end());
+  for (std::uint32_t first : firsts) {
+    const TrackKey& key = keys[first];
+    if (key.persistentID != nullptr) {
+      leftOut(sinceFile, std::string(kPersistentID) + " " + std::string(key.text()));
     } else {
-      leftOut(sinceFile, std::string(kTrackID) + " " + std::to_string(keys[i].trackID));
+      leftOut(sinceFile, std::string(kTrackID) + " " + std::to_string(key.trackID));
     }
   }
 }
@@ -235,8 +270,8 @@ class LibraryChanges::Comparer {
     everyKey_ = true;
     libraryIDs_ = {library.document.findKey(kPersistentID), library.document.findKey(kTrackID)};
     sinceIDs_ = {since.document.findKey(kPersistentID), since.document.findKey(kTrackID)};
-    toSince_ = keyIdsIn(library.document, since.document);
-    toLibrary_ = keyIdsIn(since.document, library.document);
+    toSince_ = std::make_shared<KeyIdsIn>(library.document, since.document);
+    toLibrary_ = std::make_shared<KeyIdsIn>(since.document, library.document);
   }
 
   // Whether the entries of a track differ; with `changes`, each key that
@@ -264,7 +299,7 @@ class LibraryChanges::Comparer {
       // Both files are mostly written by one player, their keys in one
       // order: the entry at the same place is tried first.
       plist::Value old;
-      if (const std::uint32_t sinceKey = key < toSince_.size() ? toSince_[key] : 0; sinceKey != 0) {
+      if (const std::uint32_t sinceKey = (*toSince_)(key); sinceKey != 0) {
         old = before.valueOfEntryAt(at);
         if (old.keyId() != sinceKey) old = before.objectForKeyId(sinceKey);
       }
@@ -282,7 +317,7 @@ class LibraryChanges::Comparer {
     for (const plist::Value::Entry& entry : before) {
       const std::uint32_t key = entry.value.keyId();
       if (isID(key, sinceIDs_)) continue;
-      const std::uint32_t libraryKey = key < toLibrary_.size() ? toLibrary_[key] : 0;
+      const std::uint32_t libraryKey = (*toLibrary_)(key);
       if (libraryKey != 0 && !after.objectForKeyId(libraryKey).isNothing()) continue;
       changes->push_back(KeyChange{entry.key, EntryValue::of(entry.value), EntryValue()});
     }
@@ -342,7 +377,7 @@ class LibraryChanges::Comparer {
   // Every key: the ids of the two IDs in each file, and each file's key ids
   // in the other.
   IDs libraryIDs_, sinceIDs_;
-  std::vector<std::uint32_t> toSince_, toLibrary_;
+  std::shared_ptr<const KeyIdsIn> toSince_, toLibrary_;
   // The keys given, found in each file.
   std::vector<KeyName> keys_;
   std::vector<EntryKey> libraryKeys_, sinceKeys_;
@@ -358,27 +393,45 @@ LibraryChanges::LibraryChanges(ComparedFile library, ComparedFile since, std::op
       comparer_(std::make_unique<Comparer>(library, since, std::move(keys), std::move(rewrite))) {
   const std::vector<TrackKey> libraryKeys = keysOf(library);
   const std::vector<TrackKey> sinceKeys = keysOf(since);
-  const TrackKeyTable libraryTable(libraryKeys);
-  const TrackKeyTable sinceTable(sinceKeys);
-  tellRepeated(libraryKeys, libraryTable, false, leftOut);
-  tellRepeated(sinceKeys, sinceTable, true, leftOut);
+  std::optional<TrackKeyTable> libraryTable, sinceTable;
+  forEachSlice(2, libraryKeys.size() + sinceKeys.size() >= 8192 ? 2 : 1,
+               [&](unsigned, std::size_t first, std::size_t last) {
+                 for (std::size_t table = first; table < last; ++table) {
+                   table == 0 ? libraryTable.emplace(libraryKeys) : sinceTable.emplace(sinceKeys);
+                 }
+               });
+  tellRepeated(libraryKeys, *libraryTable, false, leftOut);
+  tellRepeated(sinceKeys, *sinceTable, true, leftOut);
 
-  for (std::size_t i = 0; i < sinceKeys.size(); ++i) {
-    if (sinceTable.isRepeated(i)) continue;
-    if (!libraryTable.find(sinceKeys[i])) changes_.push_back({ChangeKind::Removed, static_cast<std::uint32_t>(i), 0});
-  }
-  std::vector<TrackChange> changed;
-  for (std::size_t i = 0; i < libraryKeys.size(); ++i) {
-    if (libraryTable.isRepeated(i)) continue;
-    const auto index = static_cast<std::uint32_t>(i);
-    std::optional<TrackKeyTable::Found> found = sinceTable.find(libraryKeys[i]);
-    if (!found) {
-      changes_.push_back({ChangeKind::Added, index, 0});
-    } else if (!found->repeated && comparer_->differ(*library.tracks[i], *since.tracks[found->track], nullptr)) {
-      changed.push_back({ChangeKind::Changed, index, found->track});
+  // In slices at once, each with a comparer of its own; each slice's tracks
+  // keep their order, and the slices theirs.
+  struct Found {
+    std::vector<TrackChange> removed, added, changed;
+  };
+  const std::size_t count = std::max(libraryKeys.size(), sinceKeys.size());
+  std::vector<Found> slices(workSlices(count));
+  forEachSlice(count, static_cast<unsigned>(slices.size()), [&](unsigned slice, std::size_t first, std::size_t last) {
+    Found& found = slices[slice];
+    for (std::size_t i = first; i < std::min(last, sinceKeys.size()); ++i) {
+      if (!sinceTable->isRepeated(i) && !libraryTable->find(sinceKeys[i])) {
+        found.removed.push_back({ChangeKind::Removed, static_cast<std::uint32_t>(i), 0});
+      }
     }
+    Comparer comparer(*comparer_);
+    for (std::size_t i = first; i < std::min(last, libraryKeys.size()); ++i) {
+      if (libraryTable->isRepeated(i)) continue;
+      const auto index = static_cast<std::uint32_t>(i);
+      std::optional<TrackKeyTable::Found> before = sinceTable->find(libraryKeys[i]);
+      if (!before) {
+        found.added.push_back({ChangeKind::Added, index, 0});
+      } else if (!before->repeated && comparer.differ(*library.tracks[i], *since.tracks[before->track], nullptr)) {
+        found.changed.push_back({ChangeKind::Changed, index, before->track});
+      }
+    }
+  });
+  for (auto part : {&Found::removed, &Found::added, &Found::changed}) {
+    for (const Found& found : slices) changes_.insert(changes_.end(), (found.*part).begin(), (found.*part).end());
   }
-  changes_.insert(changes_.end(), changed.begin(), changed.end());
 }
 
 LibraryChanges::~LibraryChanges() = default;

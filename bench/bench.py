@@ -62,6 +62,12 @@ ROWS = [
     # them, so each file's tracks are read out of file order.
     ("trelmix --list -m3udir DIR, 50 playlists of 2,000 tracks", "peer",
      "{trelmix} --list -library {sampled} -m3udir {scratch}/sampled-playlists"),
+    # {earlier}: an export of the peer from before (make_library --earlier):
+    # 1% of its tracks added since, 1% removed, 10% played more.
+    ("trelmix --changes -since EARLIER", "peer", "{trelmix} --changes -since {earlier}"),
+    ("trelmix --changes -since EARLIER -where 'plays > 0' -sort 'plays desc'", "peer",
+     "{trelmix} --changes -since {earlier} -where 'plays > 0' -sort 'plays desc'"),
+    ("trelmix --changes -since EARLIER --json", "peer", "{trelmix} --changes -since {earlier} --json"),
     ("wc -l", "peer", "wc -l {file}"),
 ]
 # The reading of a large library on 1, 2, 4 and 8 of the machine's cores,
@@ -273,12 +279,14 @@ def main():
     peer = next((lib for lib in libraries if lib.tracks == 100000), max(libraries, key=lambda lib: lib.tracks))
     sampled = f"{bench_dir}/library-{peer.tracks}-sampled-playlists.xml"
     made_by(sampled, [f"{bench_dir}/make_library", str(peer.tracks), "1"], ["50", "2000"])
+    earlier = f"{bench_dir}/library-{peer.tracks}-earlier.xml"
+    made_by(earlier, [f"{bench_dir}/make_library", "--earlier", str(peer.tracks), "1"])
     distinct_name = f"library-{peer.tracks}-distinct.xml"
     made_by(f"{bench_dir}/{distinct_name}", [f"{bench_dir}/make_library", "--distinct", str(peer.tracks), "1"])
     distinct = Library(bench_dir, peer.tracks, distinct_name)
     fill = {"trelmix": f"{build}/trelmix", "plistdump": f"{build}/plistdump", "python": sys.executable,
             "files": shlex.quote(present_files(bench_dir, peer)), "scratch": shlex.quote(bench_dir),
-            "sampled": shlex.quote(sampled)}
+            "sampled": shlex.quote(sampled), "earlier": shlex.quote(earlier)}
 
     def commands_of(rows):
         made = []

@@ -1,4 +1,4 @@
-// make_library [--distinct] N SEED OUT.xml [PLAYLISTS SIZE]: writes a synthetic library of N
+// make_library [--distinct] [--earlier] N SEED OUT.xml [PLAYLISTS SIZE]: writes a synthetic library of N
 // tracks, laid out like a desktop player's XML export, for the benchmark. The
 // same N and SEED give the same bytes on every platform: the generator uses its
 // own random numbers and date arithmetic, nothing from the standard library
@@ -7,6 +7,10 @@
 // --distinct gives each track an album of its own by an artist of its own, and
 // a numbered name, album, artist and composer: texts that hardly ever repeat,
 // the worst case for grouping, sorting and the reader's shared texts.
+// --earlier writes an export of the same library from before, for --changes:
+// 1% of its tracks not yet there (added since), 1% more that are gone now
+// (removed since), and a third of the played ones, 10% of all, with fewer
+// plays; every other track as the library has it.
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
@@ -193,6 +197,7 @@ class Writer {
   explicit Writer(std::FILE* file) : file_(file) { buffer_.reserve(kFlushAt + 4096); }
 
   Writer& operator<<(std::string_view text) {
+    if (muted_) return *this;
     buffer_ += text;
     if (buffer_.size() >= kFlushAt) flush();
     return *this;
@@ -209,12 +214,16 @@ class Writer {
     return ok;
   }
   bool failed() const { return failed_; }
+  // While muted, what is written is dropped: a track left out still makes
+  // its random draws, so that the tracks after it stay the same.
+  void mute(bool muted) { muted_ = muted; }
 
  private:
   static constexpr std::size_t kFlushAt = 1 << 20;
   std::FILE* file_;
   std::string buffer_;
   bool failed_ = false;
+  bool muted_ = false;
 };
 
 // The text as XML character data. Exports write '&' as "&#38;"; `namedAmp`
@@ -345,8 +354,9 @@ Album makeAlbum(Random& random, std::int64_t serial) {
 
 class TrackWriter {
  public:
-  TrackWriter(Writer& out, Random& random, std::string_view mediaFolder, bool distinct)
-      : out_(out), random_(random), mediaFolder_(mediaFolder), distinct_(distinct) {}
+  // `fewerPlays`, when given, draws which played tracks had fewer plays.
+  TrackWriter(Writer& out, Random& random, std::string_view mediaFolder, bool distinct, Random* fewerPlays = nullptr)
+      : out_(out), random_(random), mediaFolder_(mediaFolder), distinct_(distinct), fewerPlays_(fewerPlays) {}
 
   void text(std::string_view key, std::string_view value) {
     out_ << "\t\t\t<key>" << key << "</key><string>" << xmlText(value, namedAmp_) << "</string>\n";
@@ -409,7 +419,9 @@ class TrackWriter {
     if (r.percent(12)) text("Comments", r.pick(kComments));
     if (r.percent(30)) {
       const std::int64_t played = added + r.between(3600, 86400 * 2000);
-      integer("Play Count", r.between(1, 250));
+      std::int64_t count = r.between(1, 250);
+      if (fewerPlays_ != nullptr && fewerPlays_->percent(34)) count = fewerPlays_->between(0, count - 1);
+      integer("Play Count", count);
       integer("Play Date", played + kMacEpochOffset + kLocalOffset);
       date("Play Date UTC", played);
     }
@@ -475,6 +487,7 @@ class TrackWriter {
   Random& random_;
   std::string_view mediaFolder_;
   bool distinct_;
+  Random* fewerPlays_;
   bool namedAmp_ = false;
 };
 
@@ -601,8 +614,11 @@ struct SampledPlaylists {
 };
 
 void writeLibrary(Writer& out, std::int64_t trackCount, std::uint64_t seed, const SampledPlaylists& sampled,
-                  bool distinct) {
+                  bool distinct, bool earlier) {
   Random random(seed);
+  // The earlier export's differences, drawn apart from the library's own.
+  Random changes(seed ^ 0xEA21E5u);
+  Random gone(seed ^ 0x6013u);
   const std::string mediaFolder = "/Users/listener/Music/iTunes/iTunes Media/";
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<!DOCTYPE plist PUBLIC \"-//Apple Computer//DTD PLIST 1.0//EN\" "
@@ -618,7 +634,8 @@ void writeLibrary(Writer& out, std::int64_t trackCount, std::uint64_t seed, cons
   out << "\t<key>Library Persistent ID</key><string>" << persistentId(random) << "</string>\n";
   out << "\t<key>Tracks</key>\n\t<dict>\n";
 
-  TrackWriter tracks(out, random, mediaFolder, distinct);
+  TrackWriter tracks(out, random, mediaFolder, distinct, earlier ? &changes : nullptr);
+  TrackWriter removedTracks(out, gone, mediaFolder, distinct);
   Playlists lists;
   std::int64_t id = 1000;
   std::int64_t written = 0;
@@ -627,7 +644,11 @@ void writeLibrary(Writer& out, std::int64_t trackCount, std::uint64_t seed, cons
     for (int disc = 1; disc <= album.discCount && written < trackCount; ++disc) {
       for (int number = 1; number <= album.trackCount && written < trackCount; ++number) {
         id += random.percent(10) ? 4 : 2;
+        out.mute(earlier && changes.percent(1));
         const TrackWriter::Written track = tracks.write(id, album, disc, number);
+        out.mute(false);
+        // Odd IDs: the library's own are even.
+        if (earlier && changes.percent(1)) removedTracks.write(id + 1, album, disc, number);
         lists.all.push_back(id);
         (track.video ? lists.video : lists.audio).push_back(id);
         if (track.purchased) lists.purchased.push_back(id);
@@ -654,17 +675,17 @@ bool parseNumber(const char* text, std::uint64_t& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool distinct = argc > 1 && std::strcmp(argv[1], "--distinct") == 0;
-  if (distinct) {
-    --argc;
-    ++argv;
+  bool distinct = false, earlier = false;
+  for (; argc > 1 && (std::strcmp(argv[1], "--distinct") == 0 || std::strcmp(argv[1], "--earlier") == 0);
+       --argc, ++argv) {
+    (std::strcmp(argv[1], "--distinct") == 0 ? distinct : earlier) = true;
   }
   std::uint64_t tracks = 0, seed = 0, playlists = 0, size = 0;
   const bool sampling = argc == 6;
   if ((argc != 4 && !sampling) || !parseNumber(argv[1], tracks) || !parseNumber(argv[2], seed) || tracks > 100000000 ||
       (sampling && (!parseNumber(argv[4], playlists) || !parseNumber(argv[5], size) || playlists == 0 ||
                     playlists > 100000 || size > 100000000))) {
-    std::fprintf(stderr, "usage: make_library [--distinct] TRACKS SEED OUT.xml [PLAYLISTS SIZE]\n");
+    std::fprintf(stderr, "usage: make_library [--distinct] [--earlier] TRACKS SEED OUT.xml [PLAYLISTS SIZE]\n");
     return 2;
   }
   const SampledPlaylists sampled{static_cast<std::size_t>(playlists), static_cast<std::size_t>(size)};
@@ -674,7 +695,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Writer out(file);
-  writeLibrary(out, static_cast<std::int64_t>(tracks), seed, sampled, distinct);
+  writeLibrary(out, static_cast<std::int64_t>(tracks), seed, sampled, distinct, earlier);
   out.flush();
   const bool failed = out.failed() || std::ferror(file) != 0;
   const int error = errno;

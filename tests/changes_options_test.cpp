@@ -217,4 +217,68 @@ TEST(ChangesOptions, LeaveOutAnIdOnTwoTracks) {
             "trelmix: standard input: Track ID 3 is on two tracks; left out\n");
 }
 
+// A track entry of Track ID `id`, named T`name`, with `persistentID` and
+// `plays`.
+std::string entry(int id, int name, const std::string& persistentID, int plays) {
+  const std::string number = std::to_string(id);
+  return "<key>" + number + "</key><dict><key>Track ID</key><integer>" + number + "</integer><key>Name</key><string>T" +
+         std::to_string(name) + "</string><key>Play Count</key><integer>" + std::to_string(plays) +
+         "</integer><key>Persistent ID</key><string>" + persistentID + "</string></dict>\n";
+}
+
+// Libraries large enough to be compared in slices on several threads: the
+// tracks of each kind keep their files' order across the slices.
+TEST(ChangesOptions, KeepTheOrderOfLargeLibraries) {
+  constexpr int kTracks = 20000;
+  std::string now, before, removed, added, changed;
+  auto id = [](char letter, int i) {
+    std::string text = std::to_string(i);
+    return letter + std::string(8 - text.size(), '0') + text;
+  };
+  for (int i = 0; i < kTracks; ++i) {
+    const std::string number = std::to_string(i);
+    now += entry(i, i, id('P', i), i);
+    if (i % 50 == 1) {
+      added += "+ (" + number + ")\t T" + number + " - Unknown \n";
+    } else {
+      // Renumbered, and every tenth played once more since.
+      before += entry(kTracks + i, i, id('p', i), i % 10 == 0 ? i - 1 : i);
+    }
+    if (i % 10 == 0) {
+      changed += "~ (" + number + ")\t T" + number + " - Unknown \n\tPlay Count: " + std::to_string(i - 1) +
+                 " \u2192 " + number + " (+1)\n";
+    }
+    if (i % 100 == 2) {
+      before += entry(3 * kTracks + i, 3 * kTracks + i, id('Q', i), 1);
+      removed += "- (" + std::to_string(3 * kTracks + i) + ")\t T" + std::to_string(3 * kTracks + i) + " - Unknown \n";
+    }
+  }
+  TempDirectory home;
+  home.write(kLibraryInHome, library(now));
+  const std::string since = home.write("since.xml", library(before));
+  expectRunsIn(home,
+               {{{"--changes", "-since", since},
+                 "Changes since " + since + ": 400 added, 200 removed, 2000 changed\n" + removed + added + changed}});
+}
+
+// Every Persistent ID alike but for its letters' case is one ID: it stands
+// on every track of both files, which are all left out, in one step each.
+TEST(ChangesOptions, ReadPersistentIDsAlikeButForCaseAsOne) {
+  std::string tracks;
+  for (int i = 0; i < 20000; ++i) {
+    std::string persistentID = "abcdefghijklmno";
+    for (int bit = 0; bit < 15; ++bit) {
+      if ((i >> bit) & 1) persistentID[bit] = static_cast<char>(persistentID[bit] - 'a' + 'A');
+    }
+    tracks += entry(i, i, persistentID, 1);
+  }
+  TempDirectory home;
+  const std::string libraryFile = home.write(kLibraryInHome, library(tracks));
+  const std::string since = home.write("since.xml", library(tracks));
+  expectRunsIn(home, {{{"--changes", "-since", since},
+                       "Changes since " + since + ": 0 added, 0 removed, 0 changed\n",
+                       "trelmix: " + libraryFile + ": Persistent ID abcdefghijklmno is on two tracks; left out\n" +
+                           "trelmix: " + since + ": Persistent ID abcdefghijklmno is on two tracks; left out\n"}});
+}
+
 }  // namespace
