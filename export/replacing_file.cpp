@@ -40,7 +40,7 @@ void ReplacingFile::take(std::string_view bytes) {
 std::optional<FileError> ReplacingFile::commit() {
   drain();
   if (!error_) {
-    int error = file_.place(name_);
+    int error = file_.giveName(name_);
     if (error != 0) error_ = FileError{path_, error, error == ELOOP};
   }
   return error_;

@@ -148,7 +148,7 @@ int PendingFile::write(std::string_view bytes) {
   return 0;
 }
 
-int PendingFile::place(std::string_view name) {
+int PendingFile::giveName(std::string_view name) {
   const std::string target(name);
   const int folder = folder_->fd_;
   struct stat status;

@@ -1,7 +1,7 @@
-// A file written in a folder under no name until it is whole, then put in
-// place under its own at once, so that no reader ever sees a part of it and
-// a run that ends before leaves nothing behind. Failures are errno values,
-// 0 for none.
+// A file written in a folder under no name until it is whole, then given
+// its own name at once, so that no reader ever sees a part of it and a run
+// that ends before leaves nothing behind. Failures are errno values, 0 for
+// none.
 #pragma once
 
 #include <string>
@@ -14,7 +14,7 @@ namespace plist {
 class PendingFile {
  public:
   PendingFile() = default;
-  ~PendingFile();  // removes the file unless it was placed
+  ~PendingFile();  // removes the file unless it was given its name
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
@@ -31,7 +31,7 @@ class PendingFile {
   // Closes the file and gives it `name`, replacing a file of that name.
   // ELOOP where `name` is a symbolic link, which is left as it is; the file
   // is then removed, as after any other failure.
-  int place(std::string_view name);
+  int giveName(std::string_view name);
 
  private:
   void discard();

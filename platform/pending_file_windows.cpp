@@ -21,7 +21,7 @@ int PendingFile::openNamed(const FolderHandle& folder) {
 
 int PendingFile::write(std::string_view bytes) { return writeAll(fd_, bytes); }
 
-int PendingFile::place(std::string_view name) {
+int PendingFile::giveName(std::string_view name) {
   int error = folder_->holdsLink(name) ? ELOOP : 0;
   if (error == 0) {
     error = closeWritten(fd_);

@@ -190,7 +190,7 @@ bool halfUnitMayFollow(char half, bool bigEndian) {
 }
 
 ReadResult utf16Result(const Input& in, bool bigEndian) {
-  // Places are found in the UTF-8 text, whose lines and characters are
+  // Positions are found in the UTF-8 text, whose lines and characters are
   // those of the original. The original goes as it is converted, and the
   // text as it is read.
   MemoryBuffer text;

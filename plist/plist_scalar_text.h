@@ -94,13 +94,13 @@ inline double secondsSince2001(int year, int month, int day, int hour, int minut
 }
 
 // Reads a date written in full, YYYY-MM-DDTHH:MM:SSZ, as the exporter
-// writes, into `seconds`: its 20 bytes read at fixed places. False when the
+// writes, into `seconds`: its 20 bytes read at fixed offsets. False when the
 // text holds no such date.
 inline bool readFullDate(const char* text, double& seconds) {
-  // The number of the two digits at `place`, or -1.
-  auto twoDigits = [text](int place) {
-    auto tens = static_cast<unsigned>(text[place] - '0');
-    auto ones = static_cast<unsigned>(text[place + 1] - '0');
+  // The number of the two digits at `at`, or -1.
+  auto twoDigits = [text](int at) {
+    auto tens = static_cast<unsigned>(text[at] - '0');
+    auto ones = static_cast<unsigned>(text[at + 1] - '0');
     return tens > 9 || ones > 9 ? -1 : static_cast<int>(tens * 10 + ones);
   };
   if (text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' || text[16] != ':' || text[19] != 'Z') {

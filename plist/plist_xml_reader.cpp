@@ -578,7 +578,7 @@ class XmlReader final : public PartReader {
     const char* tagStart = p_;
     Element element;
     bool selfClosing = false;
-    if (!startTag(element, selfClosing) || !placeValue(element, tagStart)) return Step::Failed;
+    if (!startTag(element, selfClosing) || !valueAllowedHere(element, tagStart)) return Step::Failed;
     if (element == Element::Key) return key(tagStart, selfClosing) && entriesAfterKey() ? Step::Next : Step::Failed;
     if (isLeaf(element)) return leaf(element, tagStart, selfClosing) ? afterValue() : Step::Failed;
     return containerStart(element, tagStart, selfClosing);
@@ -675,7 +675,7 @@ class XmlReader final : public PartReader {
   }
 
   // Checks that a value (or key) may stand here.
-  bool placeValue(Element element, const char* tagStart) {
+  bool valueAllowedHere(Element element, const char* tagStart) {
     if (element == Element::Plist) {
       if (builder_.containerOpen() || rootSeen_) return fail(ReadError::MisplacedPlist, tagStart);
       rootSeen_ = true;

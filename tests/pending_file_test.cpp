@@ -62,7 +62,7 @@ TEST(PendingFile, HasNoNameUntilPlaced) {
     if (named) {
       EXPECT_EQ(entriesIn(directory.path()), 1u);
     }
-    ASSERT_EQ(file.place(named ? "named" : "unnamed"), 0);
+    ASSERT_EQ(file.giveName(named ? "named" : "unnamed"), 0);
   }
   EXPECT_EQ(fileBytes((directory.path() / "named").string()), "whole");
   EXPECT_EQ(fileBytes((directory.path() / "unnamed").string()), "whole");
