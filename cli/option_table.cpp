@@ -42,7 +42,9 @@ constexpr OptionSpec kOptions[] = {
     {Now, "now", OptionKind::Value, "a time", "TIME", kForBoth, "the moment that ages and in last count from",
      CheckStage::AfterForm},
     {All, "all", OptionKind::Flag, "", "", kForBoth, "also the tracks without a file or a name"},
-    {Live, "live", OptionKind::Flag, "", "", kForBoth, "smart playlists hold what their rules select now"},
+    // --changes takes each file's playlists as it holds them.
+    {Live, "live", OptionKind::Flag, "", "", kForListOnly | kForStats | kForPlaylists,
+     "smart playlists hold what their rules select now"},
     {By, "by", OptionKind::Value, "keys", "KEYS", kForListOnly | kForStats, "group the tracks by these keys",
      CheckStage::AfterQuery, kForPlaylists | kForChanges},
     {Duplicates, "duplicates", OptionKind::Flag, "", "", kForListOnly,

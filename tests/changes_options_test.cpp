@@ -72,6 +72,12 @@ TEST(ChangesOptions, AreRefusedInTheOrderOfTheChecks) {
           // the checks of every command come first
           {{"--changes", "-where", "(", "-since"}, "", "trelmix: -where: expected a key at character 2\n", 2},
           {{"--changes", "--list", "-limit", "x"}, "", "trelmix: -limit: not a count: x\n", 2},
+          // -limit counts tracks of both files; --live is no option of --changes
+          {{"--changes", "-since", since, "-limit", "5 minutes"}, "", "trelmix: -limit: a count only here\n", 2},
+          {{"--changes", "-since", since, "--live", "-limit", "1 MB"},
+           "",
+           "trelmix: --live does not apply to --changes; ignored\ntrelmix: -limit: a count only here\n",
+           2},
           {{"--changes", "--json", "--m3u"}, "", "trelmix: -format, --json and --m3u cannot be combined\n", 2},
           {{"--changes", "-since", since, "-csv", "Name", "--json"},
            "",

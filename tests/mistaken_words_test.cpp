@@ -120,6 +120,8 @@ TEST(MistakenWords, FollowTheTablesColumnsOfReadersAndRefusers) {
         continue;
       std::vector<std::string> arguments = {command.written(), "-library", missing, option.written()};
       if (option.kind == OptionKind::Value) arguments.push_back("x");
+      // --changes reads its library only with an earlier one to compare.
+      if (command.option == Option::Changes) arguments.insert(arguments.end(), {"-since", missing});
       SCOPED_TRACE(testing::PrintToString(arguments));
       ProgramRun result = run(arguments);
       const std::string ignored =
