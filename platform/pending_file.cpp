@@ -114,7 +114,7 @@ int PendingFile::open(const FolderHandle& folder) {
       return 0;
     }
     // Not on this file system (EOPNOTSUPP, or EISDIR from a kernel that
-    // predates it): a name, whatever the reason, which says its own.
+    // predates it), or not here at all: the named form then says why.
   }
 #endif
   return openNamed(folder);
