@@ -287,16 +287,11 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::compareWithParameters(const 
                                                                           const std::string& since,
                                                                           const FileComparison& compare) {
   return querying(params, [&](const LibrarySource& source) -> std::optional<QXiTunesLoadFailure> {
-    // Both at once: each read has parts on one thread, which the other's
-    // fill.
+    // One after the other: a read guards its mapped file with the process's
+    // one handler of a vanished page.
     LibraryFileTracks library, earlier;
-    std::optional<QXiTunesLoadFailure> failures[2];
-    forEachSlice(2, 2, [&](unsigned file, std::size_t, std::size_t) {
-      failures[file] = file == 0 ? readFileTracks(params, source, library)
-                                 : readFileTracks(params, LibrarySource::of(since), earlier);
-    });
-    if (failures[0]) return failures[0];
-    if (failures[1]) return failures[1];
+    if (auto failure = readFileTracks(params, source, library)) return failure;
+    if (auto failure = readFileTracks(params, LibrarySource::of(since), earlier)) return failure;
     compare(library, earlier);
     return std::nullopt;
   });
