@@ -11,6 +11,7 @@ that library.
 """
 
 import argparse
+import base64
 import html
 import json
 import os
@@ -18,6 +19,7 @@ import platform
 import re
 import shlex
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -58,6 +60,13 @@ ROWS = [
      "{trelmix} --list -csv 'Name, Artist, Album, Play Count, path'"),
     ("trelmix --list --plist", "both", "{trelmix} --list --plist"),
     ("trelmix --list -m3udir DIR", "peer", "{trelmix} --list -m3udir {scratch}/playlists"),
+    # {smart}: the peer with a smart playlist of five rules and a limit, and a
+    # stored playlist of the tracks it selects, for the evaluation against a
+    # listing of as many stored tracks.
+    ("trelmix --list --live -playlist 'Five Rules'", "peer",
+     "{trelmix} --list --live -now export -library {smart} -playlist 'Five Rules'"),
+    ("trelmix --list -playlist 'Five Rules Stored'", "peer",
+     "{trelmix} --list -now export -library {smart} -playlist 'Five Rules Stored'"),
     # {sampled}: the peer's tracks in 50 playlists of 2,000 drawn from all of
     # them, so each file's tracks are read out of file order.
     ("trelmix --list -m3udir DIR, 50 playlists of 2,000 tracks", "peer",
@@ -212,6 +221,54 @@ def made_by(path, argv, after=()):
         os.replace(path + ".part", path)
 
 
+def smart_rules():
+    """Smart Info and Smart Criteria of a playlist of music from 1960 to 2020,
+    played, not spoken, added in the last 1,000 months, at most 20,000 tracks
+    by plays."""
+    def rule(field, action, data):
+        return struct.pack(">II", field, action) + bytes(44) + struct.pack(">I", len(data)) + data
+
+    def numbers(low, high, date=0, units=1):
+        return struct.pack(">QqQQqQ", low, date, units, high, 0, 1) + bytes(20)
+
+    marker = 0x2DAE2DAE2DAE2DAE
+    rules = [rule(0x3C, 0x400, numbers(1, 1)), rule(0x07, 0x100, numbers(1960, 2020)),
+             rule(0x16, 0x10, numbers(0, 0)), rule(0x08, 0x03000002, "Spoken".encode("utf-16-be")),
+             rule(0x10, 0x200, numbers(marker, marker, -1000, 2628000))]
+    criteria = b"SLst" + struct.pack(">III", 0x00010001, len(rules), 0) + bytes(120) + b"".join(rules)
+    info = bytes([1, 1, 1, 3]) + struct.pack(">II", 0x19, 20000) + bytes(100)
+    return info, criteria
+
+
+def made_smart(path, library, trelmix):
+    """Writes `path`: `library` with the smart playlist of smart_rules(), then
+    a stored one of what it selects, unless written since `library`."""
+    if os.path.exists(path) and os.path.getmtime(path) >= os.path.getmtime(library):
+        return
+    info, criteria = smart_rules()
+    with open(library, "rb") as f:
+        text = f.read()
+    end = text.rindex(b"\t</array>")
+
+    def playlist(name, blobs, ids):
+        entry = f"\t\t<dict>\n\t\t\t<key>Name</key><string>{name}</string>\n"
+        for key, blob in blobs:
+            entry += f"\t\t\t<key>{key}</key><data>{base64.b64encode(blob).decode()}</data>\n"
+        entry += "\t\t\t<key>Playlist Items</key><array>\n"
+        entry += "".join(f"\t\t\t\t<dict><key>Track ID</key><integer>{i}</integer></dict>\n" for i in ids)
+        return (entry + "\t\t\t</array>\n\t\t</dict>\n").encode()
+
+    smart = playlist("Five Rules", [("Smart Info", info), ("Smart Criteria", criteria)], [])
+    with open(path + ".part", "wb") as f:
+        f.write(text[:end] + smart + text[end:])
+    selected = subprocess.run([trelmix, "--list", "--live", "-now", "export", "-library", path + ".part",
+                               "-playlist", "Five Rules", "-format", "%{Track ID}"],
+                              check=True, capture_output=True, text=True).stdout.split()
+    with open(path + ".part", "wb") as f:
+        f.write(text[:end] + smart + playlist("Five Rules Stored", [], selected) + text[end:])
+    os.replace(path + ".part", path)
+
+
 def compiler(build):
     found = {}
     for root, _, files in os.walk(f"{build}/CMakeFiles"):
@@ -281,12 +338,15 @@ def main():
     made_by(sampled, [f"{bench_dir}/make_library", str(peer.tracks), "1"], ["50", "2000"])
     earlier = f"{bench_dir}/library-{peer.tracks}-earlier.xml"
     made_by(earlier, [f"{bench_dir}/make_library", "--earlier", str(peer.tracks), "1"])
+    smart = f"{bench_dir}/library-{peer.tracks}-smart-playlist.xml"
+    made_smart(smart, peer.file, f"{build}/trelmix")
     distinct_name = f"library-{peer.tracks}-distinct.xml"
     made_by(f"{bench_dir}/{distinct_name}", [f"{bench_dir}/make_library", "--distinct", str(peer.tracks), "1"])
     distinct = Library(bench_dir, peer.tracks, distinct_name)
     fill = {"trelmix": f"{build}/trelmix", "plistdump": f"{build}/plistdump", "python": sys.executable,
             "files": shlex.quote(present_files(bench_dir, peer)), "scratch": shlex.quote(bench_dir),
-            "sampled": shlex.quote(sampled), "earlier": shlex.quote(earlier)}
+            "sampled": shlex.quote(sampled), "earlier": shlex.quote(earlier),
+            "smart": shlex.quote(smart)}
 
     def commands_of(rows):
         made = []

@@ -1,11 +1,12 @@
 #include "library/playlist_members.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <utility>
 #include <variant>
 
 #include "library/smart_rules_text.h"
+#include "platform/parallel_slices.h"
+#include "query/library_zone.h"
 #include "query/listing_limit.h"
 #include "query/sort_keys.h"
 #include "query/where_expression.h"
@@ -57,6 +58,48 @@ ListingLimit limitOf(const SmartInfo& info) {
       return {Measure::Count, value};
   }
 }
+
+// The first place of each ID among a list of IDs. A player's IDs lie close
+// together: a table of them, else the places sorted by ID.
+class EntryIndex {
+ public:
+  explicit EntryIndex(const std::vector<std::int32_t>& ids) : ids_(ids) {
+    if (ids.empty()) return;
+    auto [low, high] = std::minmax_element(ids.begin(), ids.end());
+    lowest_ = *low;
+    const std::int64_t span = static_cast<std::int64_t>(*high) - *low + 1;
+    if (span <= 16 * static_cast<std::int64_t>(ids.size())) {
+      table_.assign(static_cast<std::size_t>(span), kNone);
+      for (std::size_t i = ids.size(); i-- > 0;)
+        table_[static_cast<std::size_t>(ids[i] - lowest_)] = static_cast<std::uint32_t>(i);
+      return;
+    }
+    sorted_.resize(ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) sorted_[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(sorted_.begin(), sorted_.end(), [&](std::uint32_t a, std::uint32_t b) { return ids[a] < ids[b]; });
+  }
+
+  std::optional<std::size_t> find(std::int32_t id) const {
+    if (!table_.empty()) {
+      const std::int64_t at = static_cast<std::int64_t>(id) - lowest_;
+      if (at < 0 || at >= static_cast<std::int64_t>(table_.size()) || table_[static_cast<std::size_t>(at)] == kNone) {
+        return std::nullopt;
+      }
+      return table_[static_cast<std::size_t>(at)];
+    }
+    auto found = std::lower_bound(sorted_.begin(), sorted_.end(), id,
+                                  [this](std::uint32_t place, std::int32_t wanted) { return ids_[place] < wanted; });
+    if (found == sorted_.end() || ids_[*found] != id) return std::nullopt;
+    return *found;
+  }
+
+ private:
+  static constexpr std::uint32_t kNone = UINT32_MAX;
+  const std::vector<std::int32_t>& ids_;
+  std::int32_t lowest_ = 0;
+  std::vector<std::uint32_t> table_;   // by ID less the lowest
+  std::vector<std::uint32_t> sorted_;  // places, by ID
+};
 
 bool persistentIdIs(plist::Value playlist, std::uint64_t id) {
   std::optional<std::string_view> text = playlist.objectForKey("Playlist Persistent ID").text();
@@ -147,10 +190,24 @@ std::optional<std::string> PlaylistMembers::select(std::size_t index, const Smar
   MasterEntries entries(masterTracks_, masterIds_, *this);
   std::vector<std::size_t> places;
   if (rules) {
-    WhereExpression::Matcher matcher = rules->matcher(document_, now_);
-    for (std::size_t place = 0; place < masterTracks_.size(); ++place) {
-      if (matcher.matches(entries, place)) places.push_back(place);
-    }
+    // On the reading cores, unless a rule asks which playlists hold a track:
+    // those are found as they are asked for.
+    const bool namesPlaylists = std::any_of(rules->keys().begin(), rules->keys().end(), [](const KeyName& key) {
+      return key.kind == KeyName::Kind::Playlist || key.kind == KeyName::Kind::PlaylistId;
+    });
+    const std::size_t count = masterTracks_.size();
+    const unsigned slices = namesPlaylists ? 1 : workSlices(count);
+    const std::int64_t zone = smart_.zoneOffset();
+    std::vector<std::vector<std::size_t>> selected(slices);
+    forEachSlice(count, slices, [&](unsigned slice, std::size_t first, std::size_t last) {
+      MasterEntries sliceEntries(masterTracks_, masterIds_, *this);
+      WhereExpression::Matcher matcher = rules->matcher(document_, now_);
+      matcher.useZoneOffset(zone);
+      for (std::size_t place = first; place < last; ++place) {
+        if (matcher.matches(sliceEntries, place)) selected[slice].push_back(place);
+      }
+    });
+    for (const std::vector<std::size_t>& part : selected) places.insert(places.end(), part.begin(), part.end());
   } else {
     places.resize(masterTracks_.size());
     for (std::size_t place = 0; place < places.size(); ++place) places[place] = place;
@@ -217,28 +274,51 @@ void PlaylistMembers::appendPlaylistsOf(std::int32_t trackID, ListingKey key, st
 void PlaylistMembers::findMaster() {
   if (std::exchange(masterFound_, true)) return;
   const std::uint32_t trackIdKey = document_.findKey("Track ID");
+  // The track entries lie all over a large document: they are read on the
+  // reading cores, each slice's into its place.
   const plist::Value tracks = document_.root().objectForKey("Tracks");
-  std::unordered_map<std::int32_t, plist::Value> byId;
-  std::vector<std::int32_t> fileOrder;
-  for (const auto& entry : tracks) {
-    std::optional<std::int32_t> id = trackIdOf(entry.value, trackIdKey);
-    if (!id || !byId.emplace(*id, entry.value).second) continue;
-    fileOrder.push_back(*id);
+  const std::size_t count = tracks.count();
+  std::vector<std::int32_t> ids(count);
+  std::vector<plist::Value> entries(count);
+  std::vector<std::uint8_t> hasId(count);  // not vector<bool>: the slices write it at once
+  // The library's zone is found on the way, for `in last`.
+  const unsigned slices = workSlices(count);
+  std::vector<ZoneFinder> zones(slices, ZoneFinder(document_, now_));
+  forEachSlice(count, slices, [&](unsigned slice, std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      entries[i] = tracks.valueOfEntryAt(i);
+      zones[slice].offer(entries[i]);
+      std::optional<std::int32_t> id = trackIdOf(entries[i], trackIdKey);
+      ids[i] = id.value_or(0);
+      hasId[i] = id ? 1 : 0;
+    }
+  });
+  for (std::size_t i = 1; i < zones.size(); ++i) zones[0].join(zones[i]);
+  smart_.knowZoneOffset(zones[0].offset());
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!hasId[i]) continue;
+    ids[kept] = ids[i];
+    entries[kept++] = entries[i];
   }
+  ids.resize(kept);
+  entries.resize(kept);
   std::optional<std::size_t> master;
   for (std::size_t i = 0; i < playlists_.count() && !master; ++i) {
     plist::Value flag = playlists_.objectAtIndex(i).objectForKey("Master");
     if (flag.is(plist::Kind::Boolean) && flag.boolValue()) master = i;
   }
-  if (master) {
-    fileOrder.clear();
-    for (const auto& item : playlists_.objectAtIndex(*master).objectForKey("Playlist Items")) {
-      std::optional<std::int32_t> id = trackIdOf(item.value, trackIdKey);
-      if (id && byId.count(*id) != 0) fileOrder.push_back(*id);
-    }
+  if (!master) {
+    masterIds_ = std::move(ids);
+    masterTracks_ = std::move(entries);
+    return;
   }
-  for (std::int32_t id : fileOrder) {
-    masterTracks_.push_back(byId[id]);
-    masterIds_.push_back(id);
+  const EntryIndex index(ids);
+  for (const auto& item : playlists_.objectAtIndex(*master).objectForKey("Playlist Items")) {
+    std::optional<std::int32_t> id = trackIdOf(item.value, trackIdKey);
+    std::optional<std::size_t> at = id ? index.find(*id) : std::nullopt;
+    if (!at) continue;
+    masterIds_.push_back(*id);
+    masterTracks_.push_back(entries[*at]);
   }
 }

@@ -28,6 +28,10 @@ std::string_view SmartPlaylists::nameOf(std::size_t index) const {
   return playlists_.objectAtIndex(index).objectForKey("Name").text().value_or("");
 }
 
+void SmartPlaylists::knowZoneOffset(std::int64_t offset) {
+  if (!zoneOffset_) zoneOffset_ = offset;
+}
+
 std::int64_t SmartPlaylists::zoneOffset() {
   if (!zoneOffset_) zoneOffset_ = libraryZoneOffset(document_, now_);
   return *zoneOffset_;
@@ -45,7 +49,7 @@ SmartPlaylists::Slot& SmartPlaylists::decoded(std::size_t index) {
     return slot;
   }
   const SmartPlaylist& decodedList = std::get<SmartPlaylist>(smart);
-  SmartRulesText rules = smartRulesText(decodedList, zoneOffset());
+  SmartRulesText rules = smartRulesText(decodedList, writesClockTimes(decodedList.rules) ? zoneOffset() : 0);
   slot.written = Written{decodedList.info, std::move(rules.text), smartLimitText(decodedList.info), rules.unknown, {}};
   namePlaylists(decodedList.rules, slot.written->playlistsNamed);
   return slot;

@@ -42,7 +42,10 @@ class SmartPlaylists {
   const std::string& failureOf(std::size_t index);
   // The name of entry `index`, as the messages call it.
   std::string_view nameOf(std::size_t index) const;
+  // The library's zone (library_zone.h), found when first asked for, unless
+  // a caller that read the tracks anyway found it first.
   std::int64_t zoneOffset();
+  void knowZoneOffset(std::int64_t offset);
 
  private:
   struct Slot {

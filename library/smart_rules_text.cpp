@@ -344,6 +344,17 @@ class RulesWriter {
 
 }  // namespace
 
+bool writesClockTimes(const SmartRuleList& rules) {
+  for (const SmartRule& rule : rules.rules) {
+    if (rule.isGroup() ? writesClockTimes(rule.group)
+                       : !rule.isText() && rule.test() != kInTheLast && fieldOf(rule.field) != nullptr &&
+                             fieldOf(rule.field)->kind == FieldKind::Date) {
+      return true;
+    }
+  }
+  return false;
+}
+
 SmartRulesText smartRulesText(const SmartPlaylist& smart, std::int64_t zoneOffset) {
   SmartRulesText result;
   if (smart.info.genius) return result;

@@ -20,6 +20,9 @@ struct SmartRulesText {
 // times there, written as their UTC instants.
 SmartRulesText smartRulesText(const SmartPlaylist& smart, std::int64_t zoneOffset);
 
+// Whether the rules write a clock time, which the zone turns into an instant.
+bool writesClockTimes(const SmartRuleList& rules);
+
 // The options of the limit as shell words: `-sort 'Play Count desc' -limit
 // 25`, `-limit '30 minutes'`; only -limit for a random selection; empty
 // without a limit.

@@ -1,6 +1,7 @@
 // The library's time zone, as its tracks' play dates tell it.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "plist/plist_value.h"
@@ -12,3 +13,22 @@
 // hour within 14 hours either way; 0 where no track gives one. `now` in
 // seconds since 2001-01-01T00:00:00Z.
 std::int64_t libraryZoneOffset(const plist::Document& document, double now);
+
+// The same found over tracks offered one by one, in any order, by several
+// finders whose findings are joined: for a caller that reads the tracks anyway.
+class ZoneFinder {
+ public:
+  ZoneFinder(const plist::Document& document, double now);
+  void offer(plist::Value track);
+  void join(const ZoneFinder& other) { take(other.distance_, other.date_, other.offset_); }
+  std::int64_t offset() const { return offset_; }
+
+ private:
+  void take(double distance, double date, std::int64_t offset);
+
+  std::uint32_t localKey_, utcKey_;
+  double now_;
+  double distance_ = INFINITY;  // of the nearest so far
+  double date_ = 0;
+  std::int64_t offset_ = 0;
+};

@@ -74,6 +74,7 @@ std::optional<std::string> readQuotedText(std::string_view text, std::size_t& at
 }
 
 EntryKey::EntryKey(const KeyName& name, const plist::Document& document) : kind_(name.kind) {
+  if (kind_ == KeyName::Kind::MediaKind) mediaKindKeys_ = MediaKindKeys(document);
   switch (kind_) {
     case KeyName::Kind::Quoted:
       if (std::uint32_t id = document.findKey(name.text)) ids_.push_back(id);
@@ -109,7 +110,7 @@ bool EntryKey::listingValuesIn(QueriedEntries& entries, std::size_t place,
   values.clear();
   // Of any entry: only a track's keys give one.
   if (kind_ == KeyName::Kind::MediaKind) {
-    appendMediaKinds(entries.dictionary(place), values);
+    appendMediaKinds(entries.dictionary(place), mediaKindKeys_, values);
     return true;
   }
   auto key = static_cast<ListingKey>(static_cast<int>(kind_) - static_cast<int>(KeyName::Kind::MediaKind));
@@ -163,27 +164,61 @@ constexpr std::string_view kMediaKinds[] = {"music",   "movie", "podcast", "audi
                                             "",        "",      "",        "rental",    "",           "",
                                             "",        "",      "",        "itunes u",  "book",       "pdf"};
 
-bool isTrue(plist::Value value) { return value.is(plist::Kind::Boolean) && value.boolValue(); }
+// The keys a track's media kinds are read from, in the order of MediaKindKeys::ids.
+constexpr const char* kMediaKindKeys[] = {"Podcast", "Movie",     "Music Video", "TV Show",
+                                          "iTunesU", "Has Video", "Total Time"};
+enum MediaKindKey : std::size_t { kPodcast, kMovie, kMusicVideo, kTvShow, kItunesU, kHasVideo, kTotalTime };
+
+// The kinds that the keys found (a bit each, by MediaKindKey) stand for. The
+// export holds no media kind: the player's flags stand for it, a podcast
+// being nothing else, and a track without a time is no media.
+void appendKindsOf(unsigned found, std::vector<std::string_view>& kinds) {
+  auto has = [found](MediaKindKey key) { return (found >> key & 1) != 0; };
+  if (has(kPodcast)) {
+    kinds.push_back("podcast");
+    return;
+  }
+  std::size_t first = kinds.size();
+  if (has(kMovie)) kinds.push_back("movie");
+  if (has(kMusicVideo)) kinds.push_back("music video");
+  if (has(kTvShow)) kinds.push_back("tv show");
+  if (has(kItunesU)) kinds.push_back("itunes u");
+  if (kinds.size() > first) return;
+  if (has(kHasVideo))
+    kinds.push_back("home video");
+  else if (has(kTotalTime))
+    kinds.push_back("music");
+}
+
+// Whether the value under a key says so: a flag true, or a time there at all.
+bool says(MediaKindKey key, plist::Value value) {
+  return key == kTotalTime ? !value.isNothing() : value.is(plist::Kind::Boolean) && value.boolValue();
+}
 
 }  // namespace
 
 std::string_view mediaKindName(unsigned bit) { return bit < std::size(kMediaKinds) ? kMediaKinds[bit] : ""; }
 
+MediaKindKeys::MediaKindKeys(const plist::Document& document) {
+  for (std::size_t i = 0; i < std::size(kMediaKindKeys); ++i) ids[i] = document.findKey(kMediaKindKeys[i]);
+}
+
 void appendMediaKinds(plist::Value track, std::vector<std::string_view>& kinds) {
-  // The export holds no media kind: the player's flags stand for it, a
-  // podcast being nothing else, and a track without a time is no media.
-  if (isTrue(track.objectForKey("Podcast"))) {
-    kinds.push_back("podcast");
-    return;
+  unsigned found = 0;
+  for (std::size_t i = 0; i < std::size(kMediaKindKeys); ++i) {
+    if (says(static_cast<MediaKindKey>(i), track.objectForKey(kMediaKindKeys[i]))) found |= 1u << i;
   }
-  std::size_t first = kinds.size();
-  if (isTrue(track.objectForKey("Movie"))) kinds.push_back("movie");
-  if (isTrue(track.objectForKey("Music Video"))) kinds.push_back("music video");
-  if (isTrue(track.objectForKey("TV Show"))) kinds.push_back("tv show");
-  if (isTrue(track.objectForKey("iTunesU"))) kinds.push_back("itunes u");
-  if (kinds.size() > first) return;
-  if (isTrue(track.objectForKey("Has Video")))
-    kinds.push_back("home video");
-  else if (!track.objectForKey("Total Time").isNothing())
-    kinds.push_back("music");
+  appendKindsOf(found, kinds);
+}
+
+void appendMediaKinds(plist::Value track, const MediaKindKeys& keys, std::vector<std::string_view>& kinds) {
+  // One walk over the entry's values rather than a search for each key.
+  unsigned found = 0;
+  for (const plist::Value::Entry& entry : track) {
+    const std::uint32_t id = entry.value.keyId();
+    for (std::size_t i = 0; i < std::size(keys.ids); ++i) {
+      if (id == keys.ids[i] && id != 0 && says(static_cast<MediaKindKey>(i), entry.value)) found |= 1u << i;
+    }
+  }
+  appendKindsOf(found, kinds);
 }

@@ -89,6 +89,13 @@ class QueriedEntries {
   ~QueriedEntries() = default;
 };
 
+// The keys of one document that a track's media kinds are read from.
+struct MediaKindKeys {
+  MediaKindKeys() = default;
+  explicit MediaKindKeys(const plist::Document& document);
+  std::uint32_t ids[7] = {};
+};
+
 // A key found in one document: its ids there are looked up once, so that an
 // entry is searched by id rather than by text.
 class EntryKey {
@@ -109,6 +116,7 @@ class EntryKey {
  private:
   KeyName::Kind kind_;
   std::vector<std::uint32_t> ids_;  // the document's keys it names; for stars, "Rating"
+  MediaKindKeys mediaKindKeys_;     // for media kind
   mutable std::vector<std::string_view> values_;
   mutable std::string joined_;
 };
@@ -116,6 +124,8 @@ class EntryKey {
 // The media kinds of a track entry as its keys tell them, named as `media
 // kind` compares them, in their order; none for a track without one.
 void appendMediaKinds(plist::Value track, std::vector<std::string_view>& kinds);
+// The same, its keys found in its document once.
+void appendMediaKinds(plist::Value track, const MediaKindKeys& keys, std::vector<std::string_view>& kinds);
 // The names of the media kinds, in the order of their bits; "" for a bit the
 // names leave out.
 std::string_view mediaKindName(unsigned bit);

@@ -79,6 +79,9 @@ class WhereExpression {
   class Matcher {
    public:
     bool matches(QueriedEntries& entries, std::size_t place);
+    // The library's zone (library_zone.h), where the caller has found it
+    // already: `in last` then need not.
+    void useZoneOffset(std::int64_t offset) { zoneOffset_ = offset; }
     // Whether key `index` of the expression's keys() names a key that a
     // dictionary of the document has.
     bool keyIsInDocument(std::size_t index) const { return keys_[index].isInDocument(); }
