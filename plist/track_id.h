@@ -13,12 +13,16 @@ namespace plist {
 inline std::uint32_t trackIdKey(const Document& document) { return document.findKey("Track ID"); }
 
 // The Track ID of `dictionary` when it is a signed integer; `key` as
-// trackIdKey() gives it. Found by id, not text: a playlist has an item in
-// every few bytes.
+// trackIdKey() gives it. Found by id, not text, in a loop the caller inlines:
+// a playlist has an item in every few bytes.
 inline std::optional<std::int64_t> trackIdOf(Value dictionary, std::uint32_t key) {
-  const Value id = dictionary.objectForKeyId(key);
-  if (!id.is(Kind::Integer) || id.isUnsigned()) return std::nullopt;
-  return id.integer();
+  if (key == 0 || !dictionary.is(Kind::Dictionary)) return std::nullopt;
+  for (const Value::Entry& field : dictionary) {
+    if (field.value.keyId() != key) continue;
+    if (!field.value.is(Kind::Integer) || field.value.isUnsigned()) return std::nullopt;
+    return field.value.integer();
+  }
+  return std::nullopt;
 }
 
 }  // namespace plist
