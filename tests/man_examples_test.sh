@@ -12,40 +12,17 @@ home=${3:?usage: man_examples_test.sh page trelmix home}
 tmp=$(mktemp -d) || exit 1
 trap 'rm -rf "$tmp"' EXIT
 
-# Each example into a file of its own: the command on the first line, the
-# output after it, roff's escapes undone.
-awk '/^\.SH / { keep = $2 == "EXPRESSIONS" || $2 == "ANALYSES" || $2 == "CHANGES" } keep' "$page" | awk -v dir="$tmp" '
-  /^\.nf/ { inside = 1; file = ""; next }
-  /^\.fi/ { inside = 0; if (file != "") close(file); next }
-  inside && /^\$ trelmix / { file = sprintf("%s/example%03d", dir, ++n); command = "" }
-  inside && file != "" {
+. "$(dirname "$0")/example_runs.sh"
+
+# Each example into a file of its own, roff's escapes undone.
+awk '/^\.SH / { keep = $2 == "EXPRESSIONS" || $2 == "ANALYSES" || $2 == "CHANGES" } keep' "$page" | awk '{
     gsub(/\\-/, "-"); gsub(/\\\(aq/, "\047"); gsub(/\\\(dq/, "\""); gsub(/\\e/, "\\"); gsub(/\\&/, "")
     gsub(/\\\[u2588\]/, "\342\226\210"); gsub(/\\\[->\]/, "\342\206\222")
-    # A command continued on the next line with a backslash is one line.
-    if (command != "" || /^\$ trelmix /) {
-      command = command $0
-      if (sub(/\\$/, "", command)) next
-      print command > file
-      command = ""
-      next
-    }
-    print > file
-  }'
+    print
+  }' | extract_examples '^\.nf' '^\.fi' "$tmp"
 
-count=0
-failures=0
-for example in "$tmp"/example*; do
-    [ -f "$example" ] || continue
-    count=$((count + 1))
-    line=$(head -n 1 "$example")
-    command=${line#\$ trelmix }
-    tail -n +2 "$example" > "$tmp/expected"
-    (HOME=$home eval "\"\$trelmix\" $command") 2>&1 | sed 's/ *$//' > "$tmp/actual"
-    if ! cmp -s "$tmp/expected" "$tmp/actual"; then
-        failures=$((failures + 1))
-        echo "$line"
-        diff "$tmp/expected" "$tmp/actual"
-    fi
-done
-echo "$count examples, $failures failures"
-[ "$count" -gt 0 ] && [ "$failures" -eq 0 ]
+# The command after `trelmix `, run with HOME at the sample home.
+run_example() {
+    (HOME=$home eval "\"\$trelmix\" ${1#trelmix }")
+}
+compare_examples "$tmp"
