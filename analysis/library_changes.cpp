@@ -103,12 +103,15 @@ class KeyIdsIn {
   mutable std::vector<std::atomic<std::uint32_t>> ids_;
 };
 
-// What a track is matched by: its Persistent ID, else its Track ID. Small,
-// as a large library holds one for each track in both files.
+// What a track is matched by: its Persistent ID, else its Track ID, and the
+// hash of that, found with it: the ID's bytes lie apart from the entry, and
+// a table built on one thread would wait on each. Small, as a large library
+// holds one for each track in both files.
 struct TrackKey {
   const char* persistentID = nullptr;  // null for none
   std::uint32_t size = 0;
   std::int32_t trackID = 0;
+  std::uint64_t hashed = 0;
 
   std::string_view text() const { return {persistentID, size}; }
   bool operator==(const TrackKey& other) const {
@@ -140,8 +143,11 @@ struct TrackKey {
 TrackKey keyOf(const QXiTunesTrack& track, std::uint32_t persistentIDKey) {
   std::optional<std::string_view> id = track.loadedDictionary().objectForKeyId(persistentIDKey).text();
   // A document holds less than 4 GiB, so a text's length fits.
-  return id ? TrackKey{id->data() != nullptr ? id->data() : "", static_cast<std::uint32_t>(id->size()), track.trackID()}
-            : TrackKey{nullptr, 0, track.trackID()};
+  TrackKey key =
+      id ? TrackKey{id->data() != nullptr ? id->data() : "", static_cast<std::uint32_t>(id->size()), track.trackID()}
+         : TrackKey{nullptr, 0, track.trackID()};
+  key.hashed = key.hash();
+  return key;
 }
 
 // The IDs of one file's tracks, each with its first track and whether
@@ -154,7 +160,7 @@ class TrackKeyTable {
     while (size < keys.size() * 2) size *= 2;
     slots_.resize(size);
     for (std::size_t i = 0; i < keys.size(); ++i) {
-      const std::uint64_t hash = keys[i].hash();
+      const std::uint64_t hash = keys[i].hashed;
       Slot& slot = slots_[slotFor(keys[i], hash)];
       if (slot.track == 0) {
         slot = Slot{static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(i + 1)};
@@ -173,7 +179,7 @@ class TrackKeyTable {
     bool repeated;
   };
   std::optional<Found> find(const TrackKey& key) const {
-    const Slot& slot = slots_[slotFor(key, key.hash())];
+    const Slot& slot = slots_[slotFor(key, key.hashed)];
     if (slot.track == 0) return std::nullopt;
     return Found{slot.firstTrack(), (slot.track & Slot::kRepeated) != 0};
   }
