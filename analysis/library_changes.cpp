@@ -252,8 +252,8 @@ std::string_view changeName(ChangeKind kind) {
   return "changed";
 }
 
-std::optional<std::int64_t> playCountIn(plist::Value entry) {
-  plist::Value count = entry.objectForKey("Play Count");
+std::optional<std::int64_t> playCountIn(plist::Value entry, std::uint32_t playCountKey) {
+  plist::Value count = entry.objectForKeyId(playCountKey);
   if (count.isNothing()) return 0;
   if (!count.is(plist::Kind::Integer)) return std::nullopt;
   return count.isUnsigned() ? std::numeric_limits<std::int64_t>::max() : count.integer();
@@ -396,6 +396,8 @@ LibraryChanges::LibraryChanges(ComparedFile library, ComparedFile since, std::op
                                PathRewrite rewrite, const LeftOutVisitor& leftOut)
     : library_(library),
       since_(since),
+      libraryPlayCount_(library.document.findKey("Play Count")),
+      sincePlayCount_(since.document.findKey("Play Count")),
       comparer_(std::make_unique<Comparer>(library, since, std::move(keys), std::move(rewrite))) {
   const std::vector<TrackKey> libraryKeys = keysOf(library);
   const std::vector<TrackKey> sinceKeys = keysOf(since);
@@ -442,19 +444,26 @@ LibraryChanges::LibraryChanges(ComparedFile library, ComparedFile since, std::op
 
 LibraryChanges::~LibraryChanges() = default;
 
-const std::vector<KeyChange>& LibraryChanges::keyChanges(const TrackChange& change) {
-  keyChanges_.clear();
+LibraryChanges::KeyChangeReader::KeyChangeReader(const LibraryChanges& changes)
+    : changes_(changes), comparer_(std::make_unique<Comparer>(*changes.comparer_)) {}
+
+LibraryChanges::KeyChangeReader::~KeyChangeReader() = default;
+
+const std::vector<KeyChange>& LibraryChanges::KeyChangeReader::of(const TrackChange& change) {
+  keys_.clear();
   if (change.kind == ChangeKind::Changed) {
-    comparer_->differ(*library_.tracks[change.track], *since_.tracks[change.before], &keyChanges_);
+    comparer_->differ(*changes_.library_.tracks[change.track], *changes_.since_.tracks[change.before], &keys_);
   }
-  return keyChanges_;
+  return keys_;
 }
 
 std::int64_t LibraryChanges::playsOf(const TrackChange& change) const {
   if (change.kind == ChangeKind::Removed) return 0;
-  const std::int64_t now = playCountIn(library_.tracks[change.track]->loadedDictionary()).value_or(0);
+  const std::int64_t now =
+      playCountIn(library_.tracks[change.track]->loadedDictionary(), libraryPlayCount_).value_or(0);
   if (change.kind == ChangeKind::Added) return now;
-  const std::int64_t before = playCountIn(since_.tracks[change.before]->loadedDictionary()).value_or(0);
+  const std::int64_t before =
+      playCountIn(since_.tracks[change.before]->loadedDictionary(), sincePlayCount_).value_or(0);
   if (now < before) return now;
   std::int64_t grown = 0;
   return __builtin_sub_overflow(now, before, &grown) ? std::numeric_limits<std::int64_t>::max() : grown;

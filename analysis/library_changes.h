@@ -63,26 +63,38 @@ class LibraryChanges {
   // library's.
   const std::vector<TrackChange>& changes() const { return changes_; }
 
-  // The keys of a changed track whose values differ: in the order of the
-  // compared keys given, else in the order of the library's entry, then the
-  // keys only OLDFILE's entry has in its order. Valid until the next call.
-  const std::vector<KeyChange>& keyChanges(const TrackChange& change);
+  class Comparer;
+  // Reads the keys of changed tracks whose values differ, on one thread:
+  // in the order of the compared keys given, else in the order of the
+  // library's entry, then the keys only OLDFILE's entry has in its order.
+  // Each thread that writes changes has one of its own.
+  class KeyChangeReader {
+   public:
+    explicit KeyChangeReader(const LibraryChanges& changes);
+    ~KeyChangeReader();
+    // Nothing for a track that is not changed; valid until the next call.
+    const std::vector<KeyChange>& of(const TrackChange& change);
+
+   private:
+    const LibraryChanges& changes_;
+    std::unique_ptr<Comparer> comparer_;
+    std::vector<KeyChange> keys_;
+  };
 
   // The plays since OLDFILE: the growth of "Play Count", the new count where
   // it fell or the track is added, else 0; a count that is missing or no
   // integer counts as 0.
   std::int64_t playsOf(const TrackChange& change) const;
 
-  class Comparer;
-
  private:
   ComparedFile library_;
   ComparedFile since_;
+  std::uint32_t libraryPlayCount_, sincePlayCount_;  // the ids of "Play Count"
   std::unique_ptr<Comparer> comparer_;
   std::vector<TrackChange> changes_;
-  std::vector<KeyChange> keyChanges_;
 };
 
-// The count of "Play Count" in `entry`: 0 where the entry lacks it, nothing
-// where it is no integer; a count above INT64_MAX as INT64_MAX.
-std::optional<std::int64_t> playCountIn(plist::Value entry);
+// The count of "Play Count" in `entry`, found under its key id
+// `playCountKey`: 0 where the entry lacks it, nothing where it is no
+// integer; a count above INT64_MAX as INT64_MAX.
+std::optional<std::int64_t> playCountIn(plist::Value entry, std::uint32_t playCountKey);

@@ -9,6 +9,7 @@
 #include "analysis/library_changes.h"
 #include "export/changes_csv.h"
 #include "output/changes_forms.h"
+#include "platform/ordered_batches.h"
 #include "query/track_path.h"
 
 namespace {
@@ -64,6 +65,43 @@ void warnOfKeys(const ListingQuery& query, double now, const std::optional<std::
   if (keys) std::for_each(keys->begin(), keys->end(), check);
   std::for_each(formKeys.begin(), formKeys.end(), check);
   for (const std::string& key : missing) out.warn("no entry has the key " + key);
+}
+
+// The lines of the changes listed, through `form`; a long list is made in
+// batches on several threads, a writer and a reader of the keys that differ
+// to each batch, and written in order.
+void writeChanges(const std::vector<TrackChange>& listed, const LibraryChanges& changes,
+                  const LibraryFileTracks& library, const LibraryFileTracks& earlier, const ChangesForm& form,
+                  StandardOutput& out) {
+  static const std::vector<KeyChange> kNoKeys;
+  auto write = [&](plist::TextSink& sink, std::size_t first, std::size_t last) {
+    std::unique_ptr<ChangeLines> lines = form.lines();
+    LibraryChanges::KeyChangeReader keys(changes);
+    for (std::size_t i = first; i < last; ++i) {
+      const TrackChange& change = listed[i];
+      const QXiTunesTrack& track = *(change.kind == ChangeKind::Removed ? earlier : library).tracks[change.track];
+      const QXiTunesTrack* before = change.kind == ChangeKind::Changed ? earlier.tracks[change.before].get() : nullptr;
+      lines->write(sink, ListedChange{change.kind, track, before, form.writesKeyChanges() ? keys.of(change) : kNoKeys,
+                                      changes.playsOf(change)});
+    }
+  };
+  if (const unsigned threads = listingThreads(listed.size()); threads != 0) {
+    forEachBatchInOrder<std::string>(
+        listed.size(), threads, kListingBytesPerBatch,
+        [&](std::size_t first, std::size_t last, std::string& batch) {
+          batch.clear();
+          plist::StringSink sink(batch);
+          write(sink, first, last);
+          sink.drain();
+          return batch.size();
+        },
+        [&](const std::string& batch) {
+          out.append(batch);
+          return !out.failed();
+        });
+  } else {
+    write(out, 0, listed.size());
+  }
 }
 
 std::optional<std::variant<std::vector<KeyName>, std::string>> parsedKeys(const CommandLine& line) {
@@ -151,15 +189,7 @@ std::optional<QXiTunesLoadFailure> listChanges(const CommandLine& line, const QX
     }
     form->writeStart(counts);
     if (limit && listed.size() > *limit) listed.resize(static_cast<std::size_t>(*limit));
-    static const std::vector<KeyChange> kNoKeys;
-    for (const TrackChange& change : listed) {
-      if (!form->goesOn()) return;
-      const bool removed = change.kind == ChangeKind::Removed;
-      const QXiTunesTrack& track = *(removed ? earlier : library).tracks[change.track];
-      const QXiTunesTrack* before = change.kind == ChangeKind::Changed ? earlier.tracks[change.before].get() : nullptr;
-      const std::vector<KeyChange>& keyChanges = form->writesKeyChanges() ? changes.keyChanges(change) : kNoKeys;
-      form->writeChange(ListedChange{change.kind, track, before, keyChanges, changes.playsOf(change)});
-    }
+    writeChanges(listed, changes, library, earlier, *form, out);
   };
   return QXiTunesLibrary::compareWithParameters(params, since, compare);
 }

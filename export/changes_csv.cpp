@@ -1,5 +1,7 @@
 #include "export/changes_csv.h"
 
+#include <string>
+
 #include "query/track_path.h"
 
 namespace {
@@ -25,6 +27,55 @@ class CellEntry final : public QueriedEntries {
 bool isChangeKey(const KeyName& name) {
   return name.kind == KeyName::Kind::Change || name.kind == KeyName::Kind::Plays;
 }
+
+// A row per change; the keys were found in each file by the form.
+class CsvRows final : public ChangeLines {
+ public:
+  CsvRows(const std::vector<KeyName>& columns, const std::vector<EntryKey>& libraryKeys,
+          const std::vector<EntryKey>& sinceKeys, PathRewrite rewrite, bool safeCells)
+      : columns_(columns),
+        libraryKeys_(libraryKeys),
+        sinceKeys_(sinceKeys),
+        rewrite_(std::move(rewrite)),
+        safeCells_(safeCells) {}
+
+  void write(plist::TextSink& sink, const ListedChange& change) override {
+    CsvField field(sink);
+    field.append(changeName(change.kind));
+    field.finish();
+    const bool removed = change.kind == ChangeKind::Removed;
+    const QXiTunesTrack* before = removed ? &change.track : change.before;
+    for (std::size_t column = 0; column < columns_.size(); ++column) {
+      writeCell(sink, field, column, change, &change.track, removed);
+      if (!isChangeKey(columns_[column])) writeCell(sink, field, column, change, before, true);
+    }
+    sink.append("\r\n");
+  }
+
+ private:
+  // One cell of `track`'s entry, OLDFILE's when `since`; empty without one.
+  void writeCell(plist::TextSink& sink, CsvField& field, std::size_t column, const ListedChange& change,
+                 const QXiTunesTrack* track, bool since) {
+    sink.append(',');
+    EntryValue value;
+    if (track != nullptr) {
+      std::optional<std::string_view> path;
+      if (columns_[column].kind == KeyName::Kind::Path && readTrackPath(*track, &rewrite_, path_) != TrackPath::None) {
+        path = path_;
+      }
+      CellEntry entry(change, track->loadedDictionary(), path);
+      value = (since ? sinceKeys_ : libraryKeys_)[column].valueIn(entry, 0);
+    }
+    writeCsvCell(field, value, safeCells_, cell_, json_);
+  }
+
+  const std::vector<KeyName>& columns_;
+  std::vector<EntryKey> libraryKeys_, sinceKeys_;  // copies: a key keeps scratch of its own
+  PathRewrite rewrite_;
+  bool safeCells_;
+  std::string cell_, path_;
+  plist::JsonWriter json_{plist::JsonDialect::Plain};
+};
 
 }  // namespace
 
@@ -55,30 +106,6 @@ void ChangesCsv::writeStart(const ChangeCounts&) {
   out_.append("\r\n");
 }
 
-void ChangesCsv::writeCell(CsvField& field, std::size_t column, const ListedChange& change, const QXiTunesTrack* track,
-                           bool since) {
-  out_.append(',');
-  EntryValue value;
-  if (track != nullptr) {
-    std::optional<std::string_view> path;
-    if (columns_[column].kind == KeyName::Kind::Path && readTrackPath(*track, &rewrite_, path_) != TrackPath::None) {
-      path = path_;
-    }
-    CellEntry entry(change, track->loadedDictionary(), path);
-    value = (since ? sinceKeys_ : libraryKeys_)[column].valueIn(entry, 0);
-  }
-  writeCsvCell(field, value, safeCells_, cell_, json_);
-}
-
-void ChangesCsv::writeChange(const ListedChange& change) {
-  CsvField field(out_);
-  field.append(changeName(change.kind));
-  field.finish();
-  const bool removed = change.kind == ChangeKind::Removed;
-  const QXiTunesTrack* before = removed ? &change.track : change.before;
-  for (std::size_t column = 0; column < columns_.size(); ++column) {
-    writeCell(field, column, change, &change.track, removed);
-    if (!isChangeKey(columns_[column])) writeCell(field, column, change, before, true);
-  }
-  out_.append("\r\n");
+std::unique_ptr<ChangeLines> ChangesCsv::lines() const {
+  return std::make_unique<CsvRows>(columns_, libraryKeys_, sinceKeys_, rewrite_, safeCells_);
 }

@@ -3,8 +3,7 @@
 // plays once.
 #pragma once
 
-#include <optional>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "export/csv_table.h"
@@ -19,17 +18,11 @@ class ChangesCsv final : public ChangesForm {
   std::vector<KeyName> keysRead() const override { return columns_; }
   bool writesKeyChanges() const override { return false; }
   void writeStart(const ChangeCounts& counts) override;
-  void writeChange(const ListedChange& change) override;
+  std::unique_ptr<ChangeLines> lines() const override;
 
  private:
-  // One cell of `track`'s entry, OLDFILE's when `since`; empty without one.
-  void writeCell(CsvField& field, std::size_t column, const ListedChange& change, const QXiTunesTrack* track,
-                 bool since);
-
   std::vector<KeyName> columns_;
   std::vector<EntryKey> libraryKeys_, sinceKeys_;  // by column
   PathRewrite rewrite_;
   bool safeCells_;
-  std::string cell_, path_;
-  plist::JsonWriter json_{plist::JsonDialect::Plain};
 };

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,24 +29,34 @@ struct ChangeCounts {
   std::size_t changed = 0;
 };
 
+// Writes the lines of changed tracks into a sink of its own: a long list is
+// written in batches at once, a writer to each batch.
+class ChangeLines {
+ public:
+  virtual ~ChangeLines() = default;
+  virtual void write(plist::TextSink& sink, const ListedChange& change) = 0;
+};
+
 // By default, "Changes since <OLDFILE>: <A> added, <R> removed, <C> changed",
 // then a line per track, "+", "-" or "~" and the track as --list writes it,
 // and under a changed one a line per key that differs,
-// "\t<key>: <old> → <new>", each value as %{KEY} writes it on one line.
+// "\t<key>: <old> → <new>", each value as %{KEY} writes it on one line; a
+// "Play Count" that grew adds " (+N)", one that fell " (reset)".
 class ChangesForm {
  public:
   ChangesForm(StandardOutput& out, std::string sinceName) : out_(out), sinceName_(std::move(sinceName)) {}
   virtual ~ChangesForm() = default;
 
   // Before anything else: the documents of the library and of OLDFILE.
-  virtual void readDocuments(const plist::Document&, const plist::Document&) {}
+  virtual void readDocuments(const plist::Document& library, const plist::Document& since);
   // The keys the form writes, for the warning about a key no entry has.
   virtual std::vector<KeyName> keysRead() const { return {}; }
   // Whether the form writes the keys that differ, which cost a second
   // comparison of each changed track.
   virtual bool writesKeyChanges() const { return true; }
   virtual void writeStart(const ChangeCounts& counts);
-  virtual void writeChange(const ListedChange& change);
+  // A writer of the tracks' lines; valid while the form lives.
+  virtual std::unique_ptr<ChangeLines> lines() const;
 
   bool goesOn() const { return !out_.failed(); }
 
@@ -53,11 +64,8 @@ class ChangesForm {
   StandardOutput& out_;
 
  private:
-  void writeValue(const EntryValue& value);
-
   std::string sinceName_;
-  std::string text_;  // reused: one value's text
-  plist::JsonWriter json_{plist::JsonDialect::Plain};
+  std::uint32_t libraryPlayCount_ = 0, sincePlayCount_ = 0;  // the ids of "Play Count"
 };
 
 // {"change":"added"|"removed"|"changed","track":<the entry as --json writes
@@ -67,11 +75,5 @@ class ChangesJson final : public ChangesForm {
  public:
   using ChangesForm::ChangesForm;
   void writeStart(const ChangeCounts&) override {}
-  void writeChange(const ListedChange& change) override;
-
- private:
-  void writeKeys(const std::vector<KeyChange>& keys, bool after);
-
-  std::string text_;
-  plist::JsonWriter json_{plist::JsonDialect::Plain};
+  std::unique_ptr<ChangeLines> lines() const override;
 };

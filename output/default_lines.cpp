@@ -6,25 +6,26 @@
 namespace {
 
 template <typename Integer>
-void writeNumber(StandardOutput& out, Integer number) {
+void writeNumber(plist::TextSink& out, Integer number) {
   char digits[24];
   out.append(std::string_view(digits, std::to_chars(digits, digits + sizeof digits, number).ptr - digits));
 }
 
 }  // namespace
 
-// "(%d)\t %s - %s \n" with the ID, the name and the artist. Written on one
-// thread, however long the listing: lines this short are made faster than
-// batches are handed between threads.
-void QXiTunesListingForm::writeTrack(const QXiTunesTrack& track) {
-  out_.append('(');
-  writeNumber(out_, track.trackID());
-  out_.append(")\t ");
-  out_.append(track.trackName().value_or(""));
-  out_.append(" - ");
-  out_.append(track.trackArtist().value_or(""));
-  out_.append(" \n");
+void writeTrackLine(plist::TextSink& out, const QXiTunesTrack& track) {
+  out.append('(');
+  writeNumber(out, track.trackID());
+  out.append(")\t ");
+  out.append(track.trackName().value_or(""));
+  out.append(" - ");
+  out.append(track.trackArtist().value_or(""));
+  out.append(" \n");
 }
+
+// Written on one thread, however long the listing: lines this short are made
+// faster than batches are handed between threads.
+void QXiTunesListingForm::writeTrack(const QXiTunesTrack& track) { writeTrackLine(out_, track); }
 
 // "(%d)\t %s - %d tracks \n" with the ID, the path and the track count.
 void QXiTunesListingForm::writePlaylist(const QXiTunesPlaylistSummary& summary) {

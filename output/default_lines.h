@@ -7,6 +7,10 @@
 #include "library/listing_sink.h"
 #include "output/standard_output.h"
 
+// "(%d)\t %s - %s \n" with the ID, the name and the artist of `track`, as a
+// listing writes it by default.
+void writeTrackLine(plist::TextSink& out, const QXiTunesTrack& track);
+
 // By default "(%d)\t %s - %s \n" per track and "(%d)\t %s - %d tracks \n"
 // per playlist; the other forms override what they change.
 class QXiTunesListingForm : public ListingSink {

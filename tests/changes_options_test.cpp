@@ -232,8 +232,9 @@ std::string entry(int id, int name, const std::string& persistentID, int plays) 
          "</integer><key>Persistent ID</key><string>" + persistentID + "</string></dict>\n";
 }
 
-// Libraries large enough to be compared in slices on several threads: the
-// tracks of each kind keep their files' order across the slices.
+// Libraries large enough to be compared in slices, and their changes
+// written in batches, on several threads: the tracks of each kind keep their
+// files' order across both.
 TEST(ChangesOptions, KeepTheOrderOfLargeLibraries) {
   constexpr int kTracks = 20000;
   std::string now, before, removed, added, changed;
@@ -247,10 +248,10 @@ TEST(ChangesOptions, KeepTheOrderOfLargeLibraries) {
     if (i % 50 == 1) {
       added += "+ (" + number + ")\t T" + number + " - Unknown \n";
     } else {
-      // Renumbered, and every tenth played once more since.
-      before += entry(kTracks + i, i, id('p', i), i % 10 == 0 ? i - 1 : i);
+      // Renumbered, and every other played once more since.
+      before += entry(kTracks + i, i, id('p', i), i % 2 == 0 ? i - 1 : i);
     }
-    if (i % 10 == 0) {
+    if (i % 2 == 0) {
       changed += "~ (" + number + ")\t T" + number + " - Unknown \n\tPlay Count: " + std::to_string(i - 1) +
                  " \u2192 " + number + " (+1)\n";
     }
@@ -264,7 +265,7 @@ TEST(ChangesOptions, KeepTheOrderOfLargeLibraries) {
   const std::string since = home.write("since.xml", library(before));
   expectRunsIn(home,
                {{{"--changes", "-since", since},
-                 "Changes since " + since + ": 400 added, 200 removed, 2000 changed\n" + removed + added + changed}});
+                 "Changes since " + since + ": 400 added, 200 removed, 10000 changed\n" + removed + added + changed}});
 }
 
 // Every Persistent ID alike but for its letters' case is one ID: it stands

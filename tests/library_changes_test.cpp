@@ -183,7 +183,8 @@ TEST(LibraryChanges, LargeLibrariesKeepTheirOrderInSlices) {
   EXPECT_TRUE(std::is_sorted(changes.changes().begin(), changes.changes().end(),
                              [](const TrackChange& a, const TrackChange& b) { return a.kind < b.kind; }));
   const TrackChange& first = changes.changes()[removedNames.size() + addedTracks.size()];
-  const std::vector<KeyChange>& keys = changes.keyChanges(first);
+  LibraryChanges::KeyChangeReader reader(changes);
+  const std::vector<KeyChange>& keys = reader.of(first);
   ASSERT_EQ(keys.size(), 1u);
   EXPECT_EQ(keys[0].key, "Play Count");
   EXPECT_EQ(changes.playsOf(first), 0);  // 2 fewer plays now: reset, and the new count 0
