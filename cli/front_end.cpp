@@ -461,8 +461,10 @@ std::optional<Command> commandToRun(const CommandLine& line) {
 }
 
 bool commandRequested(const CommandLine& line) {
-  return line.requested(List) || line.requested(Playlists) || line.requested(Stats) || line.requested(Info) ||
-         line.requested(Changes);
+  const auto table = optionTable();
+  return std::any_of(table.begin(), table.end(), [&line](const OptionSpec& option) {
+    return option.kind == OptionKind::Command && line.requested(option.option);
+  });
 }
 
 }  // namespace
