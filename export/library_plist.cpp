@@ -1,8 +1,10 @@
 #include "export/library_plist.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/ordered_batches.h"
+#include "platform/parallel_slices.h"
 #include "plist/track_id.h"
 
 // A batch of track entries written apart, and what each entry lost, told
@@ -34,22 +36,27 @@ void LibraryPlist::findKeysOfTracks() {
     track.key = tracks.keyOfEntryAt(*at);
     return false;
   });
+  // The key of "Track ID" is found by text once, then by the id it has
+  // throughout the document: hashing the text for every item cost more than
+  // writing the item. Without a track that has it, no item is written.
   for (const Track& track : tracks_) {
-    if (std::optional<std::int64_t> id = trackIdOf(track.entry)) trackIds_.push_back(*id);
+    trackIdKey_ = track.entry.objectForKey("Track ID").keyId();
+    if (trackIdKey_ != 0) break;
   }
+  // Read on the threads: an entry's first read waits on memory.
+  const unsigned slices = workSlices(tracks_.size());
+  std::vector<std::vector<std::int64_t>> ids(slices);
+  forEachSlice(tracks_.size(), slices, [&](unsigned slice, std::size_t first, std::size_t last) {
+    for (std::size_t i = first; i < last; ++i) {
+      if (std::optional<std::int64_t> id = plist::trackIdOf(tracks_[i].entry, trackIdKey_)) ids[slice].push_back(*id);
+    }
+  });
+  for (const std::vector<std::int64_t>& part : ids) trackIds_.insert(trackIds_.end(), part.begin(), part.end());
   std::sort(trackIds_.begin(), trackIds_.end());
 }
 
-// The "Track ID" an entry or a playlist item names, when it is one. Its key
-// is found by text once, then by the id it has throughout the document:
-// hashing the text for every item cost more than writing the item.
-std::optional<std::int64_t> LibraryPlist::trackIdOf(plist::Value dictionary) {
-  if (trackIdKey_ == 0) trackIdKey_ = dictionary.objectForKey("Track ID").keyId();
-  return plist::trackIdOf(dictionary, trackIdKey_);
-}
-
-bool LibraryPlist::isWritten(plist::Value item) {
-  std::optional<std::int64_t> id = trackIdOf(item);
+bool LibraryPlist::isWritten(plist::Value item) const {
+  std::optional<std::int64_t> id = plist::trackIdOf(item, trackIdKey_);
   return id && std::binary_search(trackIds_.begin(), trackIds_.end(), *id);
 }
 
@@ -149,9 +156,7 @@ void LibraryPlist::writeEntry(plist::XmlWriter& writer, plist::Value entry, Entr
       writeLocation(writer, *field.value.text(), kind);
     } else if (kind == EntryKind::Playlist && field.key == "Playlist Items" && field.value.is(plist::Kind::Array)) {
       writer.beginArray();
-      for (const plist::Value::Entry& item : field.value) {
-        if (isWritten(item.value)) writer.value(item.value);
-      }
+      writeItems(writer, field.value);
       writer.end();
     } else {
       writer.value(field.value);
@@ -160,9 +165,50 @@ void LibraryPlist::writeEntry(plist::XmlWriter& writer, plist::Value entry, Entr
   writer.end();
 }
 
+// The items of a playlist whose track is written; a long playlist's in
+// batches on several threads, as the tracks are, what they lost told with
+// the playlist.
+void LibraryPlist::writeItems(plist::XmlWriter& writer, plist::Value items) {
+  const unsigned threads = listingThreads(items.count());
+  if (threads == 0) {
+    for (const plist::Value::Entry& item : items) {
+      if (isWritten(item.value)) writer.value(item.value);
+    }
+    return;
+  }
+  struct WrittenItems {
+    std::string bytes;
+    bool replaced = false;
+    bool dropped = false;
+  };
+  auto make = [&](std::size_t first, std::size_t last, WrittenItems& batch) {
+    batch.bytes.clear();
+    plist::StringSink sink(batch.bytes);
+    plist::XmlWriter part(sink);
+    part.continueInside(writer);
+    for (std::size_t i = first; i < last; ++i) {
+      const plist::Value item = items.objectAtIndex(i);
+      if (isWritten(item)) part.value(item);
+    }
+    batch.replaced = part.replacedCharacters();
+    batch.dropped = part.droppedDates();
+    sink.drain();
+    return batch.bytes.size();
+  };
+  auto hand = [&](const WrittenItems& batch) {
+    writer.append(batch.bytes);
+    itemsReplaced_ = itemsReplaced_ || batch.replaced;
+    itemsDropped_ = itemsDropped_ || batch.dropped;
+    return true;
+  };
+  forEachBatchInOrder<WrittenItems>(items.count(), threads, kListingBytesPerBatch, make, hand);
+}
+
 void LibraryPlist::tellLosses(EntryKind kind, plist::Value entry) {
-  if (writer_.replacedCharacters()) warning_(kind, entry, Loss::Character);
-  if (writer_.droppedDates()) warning_(kind, entry, Loss::Date);
+  const bool replaced = writer_.replacedCharacters() | std::exchange(itemsReplaced_, false);
+  const bool dropped = writer_.droppedDates() | std::exchange(itemsDropped_, false);
+  if (replaced) warning_(kind, entry, Loss::Character);
+  if (dropped) warning_(kind, entry, Loss::Date);
 }
 
 void LibraryPlist::writeLocation(plist::XmlWriter& writer, std::string_view location, EntryKind kind) {

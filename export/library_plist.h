@@ -53,8 +53,8 @@ class LibraryPlist {
   void writeEntry(plist::XmlWriter& writer, plist::Value entry, EntryKind kind);
   void writeLocation(plist::XmlWriter& writer, std::string_view location, EntryKind kind);
   void tellLosses(EntryKind kind, plist::Value entry);
-  std::optional<std::int64_t> trackIdOf(plist::Value dictionary);
-  bool isWritten(plist::Value item);
+  void writeItems(plist::XmlWriter& writer, plist::Value items);
+  bool isWritten(plist::Value item) const;
 
   plist::Value root_;
   plist::XmlWriter& writer_;
@@ -63,4 +63,8 @@ class LibraryPlist {
   std::vector<Track> tracks_;           // as listed, then each once
   std::vector<std::int64_t> trackIds_;  // of the tracks written, sorted
   std::uint32_t trackIdKey_ = 0;        // the key id of "Track ID", once found
+  // What the items of the playlist being written lost in batches of their
+  // own, told with the playlist.
+  bool itemsReplaced_ = false;
+  bool itemsDropped_ = false;
 };

@@ -346,7 +346,17 @@ TEST(Exports, ALongListingIsWrittenAsOnOneCore) {
   }
   library +=
       "</dict><key>Playlists</key><array><dict><key>Name</key><string>p</string><key>Playlist Items</key><array>"
-      "<dict><key>Track ID</key><integer>2</integer></dict></array></dict></array></dict></plist>";
+      "<dict><key>Track ID</key><integer>2</integer></dict></array></dict>";
+  // A playlist long enough for its items to be written in batches, one of
+  // them losing a character, and one naming no track.
+  library +=
+      "<dict><key>Name</key><string>all</string><key>Playlist ID</key><integer>77</integer>"
+      "<key>Playlist Items</key><array>\n";
+  for (int id = 9001; id >= 1; --id) {
+    library += "<dict><key>Track ID</key><integer>" + std::to_string(id) + "</integer>" +
+               (id == 4000 ? "<key>Note</key><string>&#1;</string>" : "") + "</dict>\n";
+  }
+  library += "</array></dict></array></dict></plist>";
   TempDirectory home;
   const std::string file = home.write("long.xml", library);
   auto onOneCore = [](const ProgramSetup& setup) { return runOnOneCore(TRELMIX_PATH, setup); };
@@ -366,8 +376,8 @@ TEST(Exports, ALongListingIsWrittenAsOnOneCore) {
       {{"-csv", "Track ID, Name", "-sort", "Name desc"}, ""},
       {{"-format", "%{Track ID} %{path} %{Rating:-?}"}, ""},
       {{"--json", "-sort", "Artist"}, ""},
-      {{"--plist"}, inFileOrder},
-      {{"--plist", "-sort", "Name desc"}, byNameDown},
+      {{"--plist"}, inFileOrder + "trelmix: playlist 77" + lost},
+      {{"--plist", "-sort", "Name desc"}, byNameDown + "trelmix: playlist 77" + lost},
   };
   for (const Listing& listing : listings) {
     std::vector<std::string> argv = {"trelmix", "--list", "-library", file};
