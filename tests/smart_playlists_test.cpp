@@ -126,6 +126,10 @@ TEST(SmartPlaylists, LiveHoldsWhatTheRulesSelectOrSaysWhyNot) {
           {{"--playlists", "-playlist", "[JT]*"},
            "Listing playlists...\n(2)\t Jazz - 1 track \n(3)\t Top - 0 tracks \n"},
           {{"--list", "--live", "--plist"}, "", "trelmix: --live does not apply to --plist\n", 2},
+          {{"--stats", "--live", "-playlist", "Jazz"},
+           "Tracks: 2\nTotal time: 0:00:00\nTotal size: 0 B\nArtists: 0\nAlbums: 0\nGenres: 2\nPlays: 9\n"},
+          {{"--list", "--live", "--m3u", "-playlist", "Jazz"},
+           "#EXTM3U\n#PLAYLIST:Jazz\n#EXTINF:0,Unknown - B\n/m/B.mp3\n#EXTINF:0,Unknown - C\n/m/C.mp3\n"},
       });
 }
 
