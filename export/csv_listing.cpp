@@ -12,6 +12,13 @@ CsvListing::CsvListing(StandardOutput& out, std::vector<KeyName> columns, PathRe
 
 void CsvListing::readDocument(const plist::Document& document) { table_.emplace(columns_, document, safeCells_); }
 
+void CsvListing::readTrackValues(TrackListingValues values) {
+  const bool showsPlaylists = std::any_of(columns_.begin(), columns_.end(), [](const KeyName& name) {
+    return name.kind == KeyName::Kind::Playlist || name.kind == KeyName::Kind::PlaylistId;
+  });
+  if (showsPlaylists) trackValues_ = std::move(values);
+}
+
 // The header stands first in every listing, also one of no entries.
 void CsvListing::writeHeaderOnce() {
   if (headerWritten_ || !table_) return;
@@ -26,11 +33,15 @@ namespace {
 // The row of a track, its path decoded into `path` where `readsPath`, and
 // moved by `rewrite` where that is given.
 void writeTrackRow(plist::TextSink& out, CsvTable& table, const QXiTunesTrack& track, bool readsPath,
-                   PathRewrite* rewrite, std::string& path) {
+                   PathRewrite* rewrite, std::string& path, const TrackListingValues* trackValues = nullptr) {
   std::optional<std::string_view> shown;
   // With -pathfrom each path is read, shown or not, to tell whether it matched.
   if ((readsPath || rewrite != nullptr) && readTrackPath(track, rewrite, path) != TrackPath::None) shown = path;
-  table.writeRow(out, track.loadedDictionary(), shown);
+  if (trackValues == nullptr || !*trackValues) return table.writeRow(out, track.loadedDictionary(), shown);
+  const ListingValues listing = [&](ListingKey key, std::vector<std::string_view>& values) {
+    return (*trackValues)(track, key, values);
+  };
+  table.writeRow(out, track.loadedDictionary(), shown, &listing);
 }
 
 class CsvRows final : public TrackLineWriter {
@@ -50,11 +61,12 @@ class CsvRows final : public TrackLineWriter {
 
 void CsvListing::writeTrack(const QXiTunesTrack& track) {
   writeHeaderOnce();
-  writeTrackRow(out_, *table_, track, readsPath_, rewrite_.active() ? &rewrite_ : nullptr, path_);
+  writeTrackRow(out_, *table_, track, readsPath_, rewrite_.active() ? &rewrite_ : nullptr, path_, &trackValues_);
 }
 
 std::unique_ptr<TrackLineWriter> CsvListing::batchWriter() const {
-  if (rewrite_.active() || !table_ || !headerWritten_) return nullptr;
+  // The playlists that hold a track are found as they are asked for, on one thread.
+  if (rewrite_.active() || !table_ || !headerWritten_ || trackValues_) return nullptr;
   return std::make_unique<CsvRows>(*table_, readsPath_);
 }
 

@@ -14,6 +14,7 @@ class CsvListing final : public QXiTunesListingForm {
   // `safeCells` as for CsvTable.
   CsvListing(StandardOutput& out, std::vector<KeyName> columns, PathRewrite rewrite, bool safeCells = false);
   void readDocument(const plist::Document& document) override;
+  void readTrackValues(TrackListingValues values) override;
   std::vector<KeyName> keysRead() const override { return columns_; }
   void writeStart(const QXiTunesPlaylist* firstPlaylist) override;
   void writeTrack(const QXiTunesTrack& track) override;
@@ -32,5 +33,6 @@ class CsvListing final : public QXiTunesListingForm {
   bool safeCells_;
   bool headerWritten_ = false;
   PathRewrite rewrite_;
-  std::string path_;  // reused: one decoding per track
+  std::string path_;                // reused: one decoding per track
+  TrackListingValues trackValues_;  // where a column is a track's playlists
 };

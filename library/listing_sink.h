@@ -66,12 +66,19 @@ class LibraryFileSink {
   ~LibraryFileSink() = default;
 };
 
+// A track's values of the keys a listing gives (the playlists that hold it),
+// as QueriedEntries::listingValues() gives them.
+using TrackListingValues = std::function<bool(const QXiTunesTrack&, ListingKey, std::vector<std::string_view>&)>;
+
 class ListingSink {
  public:
   virtual ~ListingSink() = default;
 
   // Before anything else: the document the entries are values of.
   virtual void readDocument(const plist::Document&) {}
+  // Before the first track: its values of the keys the listing gives, valid
+  // while the listing runs.
+  virtual void readTrackValues(TrackListingValues) {}
   // The keys of the entries the sink writes, for the warning about a key no
   // entry has.
   virtual std::vector<KeyName> keysRead() const { return {}; }

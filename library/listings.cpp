@@ -48,6 +48,15 @@ class PlaylistEntries final : public QueriedEntries {
 
 }  // namespace
 
+// The playlists that hold a track, as the run's members say.
+TrackListingValues trackPlaylistsOf(const QXiTunesListingParameters& params) {
+  return [members = params.members](const QXiTunesTrack& track, ListingKey key, std::vector<std::string_view>& values) {
+    if (!members || (key != ListingKey::Playlist && key != ListingKey::PlaylistId)) return false;
+    members->appendPlaylistsOf(track.trackID(), key, values);
+    return true;
+  };
+}
+
 std::optional<QXiTunesLoadFailure> settleNow(QXiTunesListingParameters& params, const plist::Document& document) {
   if (!params.nowFromExport) return std::nullopt;
   plist::Value date = document.root().objectForKey("Date");
@@ -83,6 +92,7 @@ std::shared_ptr<QXiTunesPlaylist> playlistRecordAt(const plist::SharedValue& ent
 void writeTrackListing(const TrackRecords& tracks, const QXiTunesPlaylist* firstPlaylist,
                        const plist::Document& document, const QXiTunesListingParameters& params, ListingSink& sink) {
   sink.readDocument(document);
+  sink.readTrackValues(trackPlaylistsOf(params));
   ListingQuery::InDocument query = params.query.in(document, params.now);
   warnOfMissingKeys(
       params, query, document, [&sink](std::string_view warning) { sink.warn(warning); }, sink.keysRead());
@@ -170,6 +180,7 @@ void writePlaylistFiles(const TrackRecords& tracks, const plist::SharedValue& pl
                         const QXiTunesListingParameters& params, ListingSink& sink, PlaylistFilesSink& files) {
   const plist::Document& document = *playlistEntries.document;
   sink.readDocument(document);
+  sink.readTrackValues(trackPlaylistsOf(params));
   ListingQuery::InDocument query = params.query.in(document, params.now);
   warnOfMissingKeys(params, query, document, [&sink](std::string_view warning) { sink.warn(warning); });
   PlaylistPaths paths(playlistEntries.value);

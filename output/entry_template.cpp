@@ -119,6 +119,13 @@ bool EntryTemplate::printsNothing(plist::Value value) {
   return value.isNothing();
 }
 
+bool EntryTemplate::usesPlaylists() const {
+  return std::any_of(pieces_.begin(), pieces_.end(), [](const Piece& piece) {
+    return piece.kind == Piece::Kind::Listing &&
+           (piece.listingKey == ListingKey::Playlist || piece.listingKey == ListingKey::PlaylistId);
+  });
+}
+
 std::vector<KeyName> EntryTemplate::keysShown() const {
   std::vector<KeyName> keys;
   for (const Piece& piece : pieces_) {

@@ -22,6 +22,8 @@ class EntryTemplate {
 
   // Whether the template shows the entry's path, which costs a decoding.
   bool usesPath() const { return usesPath_; }
+  // Whether it shows the playlists that hold a track, which the listing finds.
+  bool usesPlaylists() const;
   // The keys of its %{KEY}, each once, but those with a default: a key no
   // entry has is most likely misspelt, unless something stands in for it.
   std::vector<KeyName> keysShown() const;

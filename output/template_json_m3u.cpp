@@ -18,10 +18,18 @@ void noteUnmatchedPrefix(StandardOutput& out, const PathRewrite& rewrite) {
 
 }  // namespace
 
+void TemplateListing::readTrackValues(TrackListingValues values) {
+  if (template_.usesPlaylists()) trackValues_ = std::move(values);
+}
+
 void TemplateListing::writeTrack(const QXiTunesTrack& track) {
   // With -pathfrom each path is read, shown or not, to tell whether it matched.
   if (template_.usesPath() || rewrite_.active()) readTrackPath(track, &rewrite_, path_);
-  template_.write(out_, track.loadedDictionary(), path_);
+  if (!trackValues_) return template_.write(out_, track.loadedDictionary(), path_);
+  const ListingValues listing = [&](ListingKey key, std::vector<std::string_view>& values) {
+    return trackValues_(track, key, values);
+  };
+  template_.write(out_, track.loadedDictionary(), path_, &listing);
 }
 
 namespace {
@@ -53,7 +61,8 @@ class JsonLines final : public TrackLineWriter {
 }  // namespace
 
 std::unique_ptr<TrackLineWriter> TemplateListing::batchWriter() const {
-  if (rewrite_.active()) return nullptr;
+  // The playlists that hold a track are found as they are asked for, on one thread.
+  if (rewrite_.active() || trackValues_) return nullptr;
   return std::make_unique<TemplateLines>(template_);
 }
 

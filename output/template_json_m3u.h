@@ -17,6 +17,7 @@ class TemplateListing : public QXiTunesListingForm {
   TemplateListing(StandardOutput& out, EntryTemplate entryTemplate, PathRewrite rewrite)
       : QXiTunesListingForm(out), template_(std::move(entryTemplate)), rewrite_(std::move(rewrite)) {}
   std::vector<KeyName> keysRead() const override { return template_.keysShown(); }
+  void readTrackValues(TrackListingValues values) override;
   void writeTrack(const QXiTunesTrack& track) override;
   // In batches while no path is moved: the rewrite counts its matches over the
   // whole listing.
@@ -27,7 +28,8 @@ class TemplateListing : public QXiTunesListingForm {
  private:
   EntryTemplate template_;
   PathRewrite rewrite_;
-  std::string path_;  // reused: one decoding per track
+  std::string path_;                // reused: one decoding per track
+  TrackListingValues trackValues_;  // where the template shows a track's playlists
 };
 
 // Each whole entry as one line of JSON.

@@ -126,6 +126,13 @@ TEST(SmartPlaylists, LiveHoldsWhatTheRulesSelectOrSaysWhyNot) {
           {{"--playlists", "-playlist", "[JT]*"},
            "Listing playlists...\n(2)\t Jazz - 1 track \n(3)\t Top - 0 tracks \n"},
           {{"--list", "--live", "--plist"}, "", "trelmix: --live does not apply to --plist\n", 2},
+          {{"--list", "-name", "A", "-format", "%{Name}: %{playlist}"},
+           "A: Library, Jazz, Loop1, Loop2, Odd, Missing\n"},
+          {{"--list", "--live", "-name", "A", "-format", "%{Name}: %{playlist}"},
+           "A: Library, Top, Loop1, Loop2, Odd\n"},
+          {{"--list", "--live", "-playlist", "Top", "-csv", "Name,playlistid"},
+           "Name,playlistid\r\nA,\"00000000000000BB, 0000000000000011, 0000000000000022, 00000000000000E1\"\r\n"
+           "B,\"00000000000000AA, 00000000000000BB, 00000000000000CC, 00000000000000EE\"\r\n"},
           {{"--stats", "--live", "-playlist", "Jazz"},
            "Tracks: 2\nTotal time: 0:00:00\nTotal size: 0 B\nArtists: 0\nAlbums: 0\nGenres: 2\nPlays: 9\n"},
           {{"--list", "--live", "--m3u", "-playlist", "Jazz"},
