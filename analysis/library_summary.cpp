@@ -1,5 +1,10 @@
 #include "analysis/library_summary.h"
 
+#include <numeric>
+#include <vector>
+
+#include "platform/parallel_slices.h"
+
 namespace {
 
 std::optional<std::string_view> textUnder(const plist::Value& dictionary, std::string_view key) {
@@ -8,12 +13,20 @@ std::optional<std::string_view> textUnder(const plist::Value& dictionary, std::s
 
 }  // namespace
 
-std::size_t tracksWithoutFile(const plist::Value& tracks) {
-  std::size_t without = 0;
-  for (const auto& entry : tracks) {
-    if (!entry.value.objectForKey("Location").is(plist::Kind::Text)) ++without;
-  }
-  return without;
+std::size_t tracksWithoutFile(const plist::Document& document, const plist::Value& tracks) {
+  // On the reading cores, in slices: a listing asks this of every entry.
+  const std::size_t count = tracks.count();
+  const unsigned slices = workSlices(count);
+  std::vector<std::size_t> without(slices);
+  const std::uint32_t location = document.findKey("Location");
+  forEachSlice(count, slices, [&](unsigned slice, std::size_t first, std::size_t last) {
+    std::size_t found = 0;
+    for (std::size_t i = first; i < last; ++i) {
+      found += !tracks.valueOfEntryAt(i).objectForKeyId(location).is(plist::Kind::Text);
+    }
+    without[slice] = found;
+  });
+  return std::accumulate(without.begin(), without.end(), std::size_t{0});
 }
 
 LibrarySummary summarizeLibrary(const plist::ReadResult& read) {
@@ -26,7 +39,7 @@ LibrarySummary summarizeLibrary(const plist::ReadResult& read) {
   summary.musicFolder = textUnder(root, "Music Folder");
   if (const plist::Value tracks = root.objectForKey("Tracks"); tracks.is(plist::Kind::Dictionary)) {
     summary.tracks = tracks.count();
-    summary.tracksWithoutFile = tracksWithoutFile(tracks);
+    summary.tracksWithoutFile = tracksWithoutFile(*read.document, tracks);
   }
   if (const plist::Value playlists = root.objectForKey("Playlists"); playlists.is(plist::Kind::Array)) {
     summary.playlists = playlists.count();

@@ -30,6 +30,7 @@ LibrarySummary summarizeLibrary(const plist::ReadResult& read);
 // "XML", "XML (UTF-16)" or "binary".
 std::string_view documentFormName(plist::DocumentForm form);
 
-// How many of the track entries `tracks` (the "Tracks" dictionary) have no
-// text "Location": the tracks the listings leave out without --all.
-std::size_t tracksWithoutFile(const plist::Value& tracks);
+// How many of the track entries `tracks` (the "Tracks" dictionary of
+// `document`) have no text "Location": the tracks the listings leave out
+// without --all.
+std::size_t tracksWithoutFile(const plist::Document& document, const plist::Value& tracks);

@@ -27,7 +27,7 @@ std::optional<std::string> noFileHint(const QXiTunesListingParameters& params, c
   if (params.allTracks) return std::nullopt;
   const plist::Value tracks = document.root().objectForKey("Tracks");
   if (!tracks.is(plist::Kind::Dictionary)) return std::nullopt;
-  const std::size_t without = tracksWithoutFile(tracks);
+  const std::size_t without = tracksWithoutFile(document, tracks);
   if (without == 0 || (!nothingListed && without * 2 < tracks.count())) return std::nullopt;
   return std::to_string(without) + " of the library's " + std::to_string(tracks.count()) +
          " tracks have no file on this computer; --all lists them too";
