@@ -278,7 +278,9 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::analyseTracksWithParameters(
       const std::vector<std::size_t> places = query.placesOf(tracks.size(), entries);
       analyse(*document, entries, places);
       if (!note) return;
-      for (const std::string& said : unusedChoiceNotes(ready, query, *document, places.empty())) note(said);
+      for (const std::string& said :
+           unusedChoiceNotes(ready, query, *document, places.empty(), filedTracks(tracks, ready, false)))
+        note(said);
     });
   });
 }

@@ -81,8 +81,8 @@ void warnOfMissingKeys(const QXiTunesListingParameters& params, const ListingQue
 }
 
 void noteUnusedChoices(const QXiTunesListingParameters& params, const ListingQuery::InDocument& query,
-                       const plist::Document& document, bool nothingListed, ListingSink& sink) {
-  for (const std::string& note : unusedChoiceNotes(params, query, document, nothingListed)) sink.note(note);
+                       const plist::Document& document, bool nothingListed, std::size_t filed, ListingSink& sink) {
+  for (const std::string& note : unusedChoiceNotes(params, query, document, nothingListed, filed)) sink.note(note);
 }
 
 std::shared_ptr<QXiTunesPlaylist> playlistRecordAt(const plist::SharedValue& entries, std::size_t index) {
@@ -99,7 +99,7 @@ void writeTrackListing(const TrackRecords& tracks, const QXiTunesPlaylist* first
   Selection selection = select(tracks, params, query, document, sink);
   sink.writeStart(firstPlaylist);
   if (!writeSelected(tracks, selection, sink)) return;
-  noteUnusedChoices(params, query, document, selection.nonePassedQuery, sink);
+  noteUnusedChoices(params, query, document, selection.nonePassedQuery, filedTracks(tracks, params, false), sink);
   sink.writeEnd();
 }
 
@@ -150,7 +150,7 @@ void writePlaylistListing(const TrackRecords& tracks, const plist::SharedValue& 
     }
   }
   if (!sink.writesSucceeded()) return;
-  noteUnusedChoices(params, query, document, shown && everyOneEmpty, sink);
+  noteUnusedChoices(params, query, document, shown && everyOneEmpty, filedTracks(tracks, params, true), sink);
   sink.writeEnd();
 }
 
@@ -198,7 +198,7 @@ void writePlaylistFiles(const TrackRecords& tracks, const plist::SharedValue& pl
     if (!writeSelected(listed, selection, sink)) return;
     files.endPlaylist();
   }
-  noteUnusedChoices(params, query, document, false, sink);
+  noteUnusedChoices(params, query, document, false, filedTracks(tracks, params, true), sink);
   sink.writeEnd();
 }
 
@@ -212,6 +212,6 @@ void writeLibraryFile(const TrackRecords& tracks, const plist::Document& documen
   if (!writeSelected(tracks, selection, sink)) return;
   PlaylistPaths paths(document.root().objectForKey("Playlists"));
   library.writeLibrary(playlistsWithTheirFolders(paths, chosenPlaylists));
-  noteUnusedChoices(params, query, document, selection.nonePassedQuery, sink);
+  noteUnusedChoices(params, query, document, selection.nonePassedQuery, filedTracks(tracks, params, false), sink);
   sink.writeEnd();
 }

@@ -27,7 +27,7 @@ void warnOfMissingKeys(const QXiTunesListingParameters& params, const ListingQue
 // What the run could not use (unusedChoiceNotes()), said after the listing
 // and before the sink's own last words.
 void noteUnusedChoices(const QXiTunesListingParameters& params, const ListingQuery::InDocument& query,
-                       const plist::Document& document, bool nothingListed, ListingSink& sink);
+                       const plist::Document& document, bool nothingListed, std::size_t filed, ListingSink& sink);
 
 // The record of element `index` of the playlist entries, made when it is
 // visited and kept only by those who keep it.

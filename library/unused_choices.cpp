@@ -23,10 +23,13 @@ std::vector<std::string> playlistChoiceNotes(PlaylistPaths& paths, const QXiTune
 }
 
 std::optional<std::string> noFileHint(const QXiTunesListingParameters& params, const plist::Document& document,
-                                      bool nothingListed) {
+                                      bool nothingListed, std::size_t filed) {
   if (params.allTracks) return std::nullopt;
   const plist::Value tracks = document.root().objectForKey("Tracks");
   if (!tracks.is(plist::Kind::Dictionary)) return std::nullopt;
+  // Those known to have a file bound the rest: where they are most of the
+  // library, no walk of every entry is needed to say nothing.
+  if (!nothingListed && filed <= tracks.count() && (tracks.count() - filed) * 2 < tracks.count()) return std::nullopt;
   const std::size_t without = tracksWithoutFile(document, tracks);
   if (without == 0 || (!nothingListed && without * 2 < tracks.count())) return std::nullopt;
   return std::to_string(without) + " of the library's " + std::to_string(tracks.count()) +
@@ -35,10 +38,16 @@ std::optional<std::string> noFileHint(const QXiTunesListingParameters& params, c
 
 std::vector<std::string> unusedChoiceNotes(const QXiTunesListingParameters& params,
                                            const ListingQuery::InDocument& query, const plist::Document& document,
-                                           bool nothingListed) {
+                                           bool nothingListed, std::size_t filed) {
   PlaylistPaths paths(document.root().objectForKey("Playlists"));
   std::vector<std::string> notes = query.kindNotes();
   for (std::string& note : playlistChoiceNotes(paths, params)) notes.push_back(std::move(note));
-  if (std::optional<std::string> hint = noFileHint(params, document, nothingListed)) notes.push_back(std::move(*hint));
+  if (std::optional<std::string> hint = noFileHint(params, document, nothingListed, filed))
+    notes.push_back(std::move(*hint));
   return notes;
+}
+
+std::size_t filedTracks(const TrackRecords& tracks, const QXiTunesListingParameters& params, bool wholeLibrary) {
+  if (params.allTracks || (!wholeLibrary && (params.playlist || params.playlistId))) return 0;
+  return tracks.size();
 }

@@ -191,6 +191,9 @@ const std::string kCloudLibrary = R"(<?xml version="1.0" encoding="UTF-8"?>
   <key>Playlist Items</key><array><dict><key>Track ID</key><integer>1</integer></dict></array></dict>
 <dict><key>Name</key><string>Streamed</string><key>Playlist ID</key><integer>11</integer>
   <key>Playlist Items</key><array><dict><key>Track ID</key><integer>2</integer></dict></array></dict>
+<dict><key>Name</key><string>Repeated</string><key>Playlist ID</key><integer>12</integer>
+  <key>Playlist Items</key><array><dict><key>Track ID</key><integer>1</integer></dict>
+  <dict><key>Track ID</key><integer>1</integer></dict><dict><key>Track ID</key><integer>1</integer></dict></array></dict>
 </array></dict></plist>
 )";
 
@@ -222,6 +225,10 @@ TEST(UnusedChoices, AreSaidAfterTheOutputAndBeforePathfrom) {
        header,
        "trelmix: no playlist passed -playlist and -playlistid\n" + hint},
       {{"--list", "-playlist", "Local", "-playlistid", "10"}, header + "(1)\t Here - Unknown \n", hint},
+      // a track listed three times is still one of the library's four
+      {{"--list", "-playlist", "Repeated"},
+       header + "(1)\t Here - Unknown \n(1)\t Here - Unknown \n(1)\t Here - Unknown \n",
+       hint},
       {{"--list", "-format", "%{Name}", "-pathfrom", "/music", "-pathto", "/m"},
        "Here\n",
        hint + "trelmix: -pathfrom matched no track's path; the first is /Music/here.mp3\n"},
