@@ -157,10 +157,3 @@ bool matchesShellPattern(std::string_view text, std::string_view pattern) {
     }
   }
 }
-
-bool matchesShellPattern(const char* str, const char* pattern) {
-  // "*" matches every string, a leading period and a slash too: the default
-  // pattern needs no walk.
-  if (pattern[0] == '*' && pattern[1] == '\0') return true;
-  return matchesShellPattern(std::string_view(str), std::string_view(pattern));
-}

@@ -13,5 +13,10 @@
 // is never closed; `\` the next byte for itself, and a pattern that ends in a
 // lone `\` matches nothing.
 bool matchesShellPattern(std::string_view text, std::string_view pattern);
-// The same for C strings, which end at their NUL as fnmatch's do.
-bool matchesShellPattern(const char* str, const char* pattern);
+// The same for C strings, which end at their NUL as fnmatch's do. Inline:
+// each track is asked four times, mostly with the default "*", which matches
+// every string, a leading period and a slash too, without a walk.
+inline bool matchesShellPattern(const char* str, const char* pattern) {
+  if (pattern[0] == '*' && pattern[1] == '\0') return true;
+  return matchesShellPattern(std::string_view(str), std::string_view(pattern));
+}
