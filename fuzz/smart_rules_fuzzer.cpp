@@ -1,6 +1,8 @@
 // Any bytes as a smart playlist's two values: the first byte tells how many
 // of the rest are Smart Info, the others are Smart Criteria. Each decodes or
-// is refused; a refusal names a byte within its value.
+// is refused; a refusal names a byte within its value. Rules that decode are
+// written as an expression that -where takes, unless they name a field it
+// cannot, and their limit as options.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,6 +10,8 @@
 #include <string_view>
 
 #include "library/smart_rules.h"
+#include "library/smart_rules_text.h"
+#include "query/where_expression.h"
 
 namespace {
 
@@ -35,9 +39,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto rules = decodeSmartCriteria(criteria);
   if (auto* error = std::get_if<SmartRulesError>(&rules)) {
     checkPlace(*error, criteria.size());
-  } else if (rulesIn(std::get<SmartRuleList>(rules)) * 56 > criteria.size()) {
-    // Every rule has a header of its own in the value.
+    return 0;
+  }
+  // Every rule has a header of its own in the value.
+  if (rulesIn(std::get<SmartRuleList>(rules)) * 56 > criteria.size()) std::abort();
+  SmartInfo shown;
+  if (auto* decoded = std::get_if<SmartInfo>(&settings)) shown = *decoded;
+  shown.rulesApply = true;
+  shown.genius = false;
+  SmartRulesText text = smartRulesText(SmartPlaylist{shown, std::get<SmartRuleList>(rules)}, 3600);
+  if (!text.text.empty() && !text.unknown &&
+      !std::holds_alternative<WhereExpression>(WhereExpression::parse(text.text))) {
     std::abort();
   }
+  smartLimitText(shown);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "plist/plist_scalar_text.h"
+#include "query/library_zone.h"
 #include "query/query_key.h"
 
 namespace {
@@ -74,9 +75,6 @@ const Field* fieldOf(std::uint32_t code) {
   return nullptr;
 }
 
-// From 1904-01-01, where the rules' dates count from, to 2001-01-01.
-constexpr std::int64_t kSeconds1904To2001 = (97 * 365 + 25) * 86400LL;
-
 // A text quoted for -where.
 std::string quoted(std::string_view text) {
   std::string out(1, '"');
@@ -113,6 +111,11 @@ std::string keyText(std::string_view key) {
   return quoted(key);
 }
 
+// An expression that holds for every entry, and one that holds for none:
+// for a rule of no kind the names know, and an empty group.
+constexpr const char* kAlways = "(media kind or not media kind)";
+constexpr const char* kNever = "(media kind and not media kind)";
+
 std::string parenthesized(const std::string& text) { return "(" + text + ")"; }
 
 class RulesWriter {
@@ -120,8 +123,10 @@ class RulesWriter {
   explicit RulesWriter(std::int64_t zoneOffset) : zoneOffset_(zoneOffset) {}
 
   // The list's rules joined by its mode; `nested` puts a list of several in
-  // parentheses.
+  // parentheses. An empty group holds for every track where all of its
+  // rules must, for none where any.
   std::string list(const SmartRuleList& list, bool nested) {
+    if (nested && list.rules.empty()) return list.any ? kNever : kAlways;
     std::string out;
     for (const SmartRule& rule : list.rules) {
       if (!out.empty()) out += list.any ? " or " : " and ";
@@ -243,16 +248,21 @@ class RulesWriter {
       if (unit == nullptr || rule.from.date > 0) return unknownField(rule.field);
       return key + (rule.isNegated() ? " not in last " : " in last ") + std::to_string(-rule.from.date) + " " + unit;
     }
+    // A time -where cannot write, before the year 1 or after 9999, is no
+    // date it knows.
+    const std::string from = instant(rule.from);
+    const std::string to = instant(rule.to);
+    if (from.empty() || (rule.test() == kInRange && to.empty())) return unknownField(rule.field);
     std::string written;
     switch (rule.test()) {
       case kGreater:
-        written = key + " > " + instant(rule.from);
+        written = key + " > " + from;
         break;
       case kLess:
-        written = key + " < " + instant(rule.from);
+        written = key + " < " + from;
         break;
       case kInRange:
-        written = parenthesized(key + " >= " + instant(rule.from) + " and " + key + " <= " + instant(rule.to));
+        written = parenthesized(key + " >= " + from + " and " + key + " <= " + to);
         break;
       default:
         return unknownField(rule.field);
@@ -260,12 +270,13 @@ class RulesWriter {
     return rule.isNegated() ? "not " + parenthesized(written) : written;
   }
 
-  // A rule's clock time in the library's zone, as its UTC instant.
+  // A rule's clock time in the library's zone, as its UTC instant; empty
+  // where the years of -where's dates do not reach it.
   std::string instant(const SmartValue& value) const {
-    const auto local = static_cast<std::int64_t>(value.value) - kSeconds1904To2001;
+    const double local = static_cast<double>(value.value) - static_cast<double>(kSeconds1904To2001);
     std::string text;
-    if (!plist::appendDate(text, static_cast<double>(local - zoneOffset_))) return "0000-00-00";
-    if (!text.empty() && text.back() == 'Z') text.pop_back();
+    if (!plist::appendDate(text, local - static_cast<double>(zoneOffset_))) return "";
+    text.pop_back();  // the Z: -where reads its dates as UTC
     return text;
   }
 
@@ -306,7 +317,7 @@ class RulesWriter {
   static std::string allOf(std::uint64_t held, std::uint64_t excluded) {
     std::string out = kinds(held, " and ");
     std::string none = kinds(excluded, " or ");
-    if (out.empty() && none.empty()) return "(media kind or not media kind)";
+    if (out.empty() && none.empty()) return kAlways;
     if (none.empty()) return out;
     if (out.empty()) return "not " + parenthesized(none);
     return out + " and not " + parenthesized(none);
@@ -317,7 +328,7 @@ class RulesWriter {
     switch (rule.test()) {
       case kHasBits:
         written = kinds(rule.from.value, " or ");
-        if (written.empty()) written = "(media kind and not media kind)";
+        if (written.empty()) return rule.isNegated() ? kAlways : kNever;
         break;
       case kMaskedEquals:  // value & from == to
         written = allOf(rule.to.value & rule.from.value, rule.from.value & ~rule.to.value);
@@ -328,6 +339,7 @@ class RulesWriter {
       default:
         return unknownField(rule.field);
     }
+    if (written == kAlways) return rule.isNegated() ? kNever : kAlways;
     return rule.isNegated() ? "not " + parenthesized(written) : grouped(written);
   }
 

@@ -6,8 +6,6 @@
 
 namespace {
 
-// From 1904-01-01 to 2001-01-01: 97 years, 25 of them leap years.
-constexpr std::int64_t kSeconds1904To2001 = (97 * 365 + 25) * 86400LL;
 constexpr std::int64_t kQuarterHour = 900;
 constexpr std::int64_t kLargestOffset = 14 * 3600;
 

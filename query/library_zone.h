@@ -6,6 +6,10 @@
 
 #include "plist/plist_value.h"
 
+// From 1904-01-01, where the player's own clock times count from, to
+// 2001-01-01: 97 years, 25 of them leap years.
+inline constexpr std::int64_t kSeconds1904To2001 = (97 * 365 + 25) * 86400LL;
+
 // The seconds local time is ahead of UTC in the library of `document`: the
 // difference between "Play Date" (local seconds since 1904, unsigned 32
 // bits) and "Play Date UTC" of the track whose Play Date UTC is nearest `now`
