@@ -205,8 +205,11 @@ void LibraryPlist::writeItems(plist::XmlWriter& writer, plist::Value items) {
 }
 
 void LibraryPlist::tellLosses(EntryKind kind, plist::Value entry) {
-  const bool replaced = writer_.replacedCharacters() | std::exchange(itemsReplaced_, false);
-  const bool dropped = writer_.droppedDates() | std::exchange(itemsDropped_, false);
+  // Both sides are read, since each read clears what it tells.
+  const bool entryReplaced = writer_.replacedCharacters();
+  const bool entryDropped = writer_.droppedDates();
+  const bool replaced = std::exchange(itemsReplaced_, false) || entryReplaced;
+  const bool dropped = std::exchange(itemsDropped_, false) || entryDropped;
   if (replaced) warning_(kind, entry, Loss::Character);
   if (dropped) warning_(kind, entry, Loss::Date);
 }
