@@ -49,8 +49,9 @@ check-asan:
 # The reader's tests under ThreadSanitizer, in a build directory of their
 # own: a large document is read on several threads, and those tests cut
 # every document into many parts; the loads of the records, which a large
-# library makes on several threads too; and the analyses and the sort, whose
-# groups, counts and ranks a large listing finds on several threads.
+# library makes on several threads too; the analyses and the sort, whose
+# groups, counts and ranks a large listing finds on several threads; and
+# --plist's document, whose long runs of entries are written on them.
 TSAN_BUILD ?= build-tsan
 # A file shrinking under the threads: the blank page one of them maps where a
 # page vanished counts as a write the others race with, though what they read
@@ -59,11 +60,12 @@ TSAN_UNPLACEABLE = ChangingFile.ShrunkUnderThePartsOfTheReader
 
 check-tsan:
 	@$(call configure_in,$(TSAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS=-fsanitize=thread -fno-omit-frame-pointer",$(CHOSEN))
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target platform_tests model_tests query_tests analysis_tests reader_fuzzer
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target platform_tests model_tests query_tests analysis_tests export_tests reader_fuzzer
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/platform_tests --gtest_filter=-$(TSAN_UNPLACEABLE)
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/model_tests --gtest_filter='LibraryLoad.*'
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/query_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/analysis_tests
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/export_tests --gtest_filter='LibraryPlist.*'
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/fuzz/reader_fuzzer tests/data/fuzz-regressions/reader
 
 # trelmix.exe for 64-bit Windows, cross-built with MinGW-w64 into

@@ -11,6 +11,7 @@
 #include "export/file_url.h"
 #include "export/library_plist.h"
 #include "library_files.h"
+#include "one_core.h"
 #include "plist/plist_reader.h"
 #include "plist_compare.h"
 #include "plist_fixture.h"
@@ -260,6 +261,48 @@ TEST(LibraryPlist, SaysOncePerEntryWhatItCouldNotCarry) {
   ASSERT_TRUE(again) << again.describe();
   EXPECT_EQ(again.document->root().objectForKey("Tracks").objectForKey("1").objectForKey("Artist").text(),
             "b\xEF\xBF\xBD");
+}
+
+// A long library's tracks and a long playlist's items are written in batches
+// on several threads: the bytes one thread writes, and what an entry lost
+// told in the same order, a playlist's with the playlist.
+TEST(LibraryPlist, ALongLibraryIsWrittenAsOnOneThread) {
+  std::string xml = "<dict><key>Tracks</key><dict>";
+  for (int id = 1; id <= 9000; ++id) {
+    const std::string key = std::to_string(id);
+    xml += "<key>" + key + "</key><dict><key>Track ID</key><integer>" + key + "</integer><key>Name</key><string>" +
+           (id % 4001 == 0 ? "lost&#1;" : "n") + key + "</string></dict>";
+  }
+  xml += "</dict><key>Playlists</key><array><dict><key>Name</key><string>all</string><key>Playlist Items</key><array>";
+  for (int id = 9002; id >= 1; --id) {
+    xml += "<dict><key>Track ID</key><integer>" + std::to_string(id) + "</integer>" +
+           (id == 3000 ? "<key>Note</key><string>&#1;</string>" : "") + "</dict>";
+  }
+  xml +=
+      "</array></dict><dict><key>Name</key><string>few</string><key>Playlist Items</key><array><dict>"
+      "<key>Track ID</key><integer>7</integer></dict></array></dict></array></dict>";
+  plist::SharedValue root = readValue(xml);
+  const std::vector<std::string_view> listed = {};
+  Written atOnce = writeLibrary(root.value, listed, {true, true}, {});
+  Written single = onOneCore([&] { return writeLibrary(root.value, listed, {true, true}, {}); });
+  EXPECT_TRUE(atOnce.bytes == single.bytes);
+  using Kind = LibraryPlist::EntryKind;
+  using Loss = LibraryPlist::Loss;
+  EXPECT_EQ(atOnce.warned, (std::vector<Warned>{{Kind::Track,
+                                                 "lost\x01"
+                                                 "4001",
+                                                 Loss::Character},
+                                                {Kind::Track,
+                                                 "lost\x01"
+                                                 "8002",
+                                                 Loss::Character},
+                                                {Kind::Playlist, "all", Loss::Character}}));
+  EXPECT_EQ(atOnce.warned, single.warned);
+  // The items of the tracks written, 9,000 of the 9,002.
+  plist::ReadResult again = plist::readBytes(atOnce.bytes);
+  ASSERT_TRUE(again) << again.describe();
+  EXPECT_EQ(again.document->root().objectForKey("Playlists").objectAtIndex(0).objectForKey("Playlist Items").count(),
+            9000u);
 }
 
 }  // namespace
