@@ -125,11 +125,11 @@ PlaylistMembers::PlaylistMembers(const plist::Document& document, plist::Value p
       now_(now),
       live_(live),
       warn_(std::move(warn)),
-      smart_(playlists, document, now, warn_),
-      lists_(playlists.count()) {}
+      smart_(playlists, document, now, warn_) {}
 
 const std::vector<std::int32_t>* PlaylistMembers::evaluated(std::size_t index) {
-  if (!live_ || index >= lists_.size()) return nullptr;
+  // Other playlists hold what they store, and need no entry of their own.
+  if (!live_ || index >= playlists_.count() || !smart_.isSmart(index)) return nullptr;
   evaluate(index);
   Playlist& list = lists_[index];
   if (list.state == State::Evaluated) return &list.members;
@@ -140,13 +140,10 @@ const std::vector<std::int32_t>* PlaylistMembers::evaluated(std::size_t index) {
 }
 
 std::optional<std::string> PlaylistMembers::evaluate(std::size_t index) {
+  if (!live_ || !smart_.isSmart(index)) return std::nullopt;
   Playlist& list = lists_[index];
   if (list.state == State::Evaluating) return std::string(smart_.nameOf(index));
   if (list.state != State::Waiting) return std::nullopt;
-  if (!live_ || !smart_.isSmart(index)) {
-    list.state = State::Stored;
-    return std::nullopt;
-  }
   list.state = State::Evaluating;
   ++evaluating_;
   std::optional<std::string> again;
@@ -262,7 +259,7 @@ const std::vector<std::int32_t>& PlaylistMembers::held(std::size_t index) {
 }
 
 void PlaylistMembers::appendPlaylistsOf(std::int32_t trackID, ListingKey key, std::vector<std::string_view>& values) {
-  for (std::size_t i = 0; i < lists_.size(); ++i) {
+  for (std::size_t i = 0; i < playlists_.count(); ++i) {
     const std::vector<std::int32_t>& ids = held(i);
     if (!std::binary_search(ids.begin(), ids.end(), trackID)) continue;
     plist::Value playlist = playlists_.objectAtIndex(i);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "library/smart_playlists.h"
@@ -59,7 +60,9 @@ class PlaylistMembers {
   bool live_;
   std::function<void(std::string_view)> warn_;
   SmartPlaylists smart_;
-  std::vector<Playlist> lists_;
+  // By index, made when first asked for; a reference to one stays valid
+  // while others are made, as an evaluation reaches them.
+  std::unordered_map<std::size_t, Playlist> lists_;
   int evaluating_ = 0;  // evaluations under way
   // The master playlist's tracks (every track entry without one), in its order.
   bool masterFound_ = false;

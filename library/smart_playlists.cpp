@@ -20,7 +20,7 @@ void namePlaylists(const SmartRuleList& list, std::vector<std::uint64_t>& ids) {
 
 SmartPlaylists::SmartPlaylists(plist::Value playlists, const plist::Document& document, double now,
                                std::function<void(std::string_view)> warn)
-    : playlists_(playlists), document_(document), now_(now), warn_(std::move(warn)), slots_(playlists.count()) {}
+    : playlists_(playlists), document_(document), now_(now), warn_(std::move(warn)) {}
 
 bool SmartPlaylists::isSmart(std::size_t index) const { return isSmartPlaylist(playlists_.objectAtIndex(index)); }
 

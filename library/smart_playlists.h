@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "library/smart_rules.h"
@@ -61,5 +62,7 @@ class SmartPlaylists {
   double now_;
   std::function<void(std::string_view)> warn_;
   std::optional<std::int64_t> zoneOffset_;
-  std::vector<Slot> slots_;
+  // By index, made when first asked for: a document can hold a playlist in
+  // every few bytes, few of them smart.
+  std::unordered_map<std::size_t, Slot> slots_;
 };
