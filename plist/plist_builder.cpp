@@ -265,7 +265,10 @@ DocumentBuilder::Stored DocumentBuilder::commitData(std::size_t length) {
 
 std::shared_ptr<const Document> DocumentBuilder::finish() {
   document_->sealKeys();
-  return std::shared_ptr<const Document>(document_.release());
+  // Moved rather than released: should the shared pointer's own allocation
+  // fail, the builder keeps its document, in which the threads of the parts
+  // it took may still be renaming keys.
+  return std::shared_ptr<const Document>(std::move(document_));
 }
 
 }  // namespace plist

@@ -113,7 +113,8 @@ class DocumentBuilder {
   // Once a part is read: the memory its arena holds and will not use.
   void releaseUnused() { document_->arena.releaseUnused(); }
 
-  // The finished document; the builder is spent afterwards.
+  // The finished document; the builder is spent afterwards. Throws
+  // std::bad_alloc, the builder then holding its document still.
   std::shared_ptr<const Document> finish();
 
  private:

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <variant>
@@ -19,6 +20,8 @@
 #include "cut_in_parts.h"
 #include "failing_allocation.h"
 #include "output/default_lines.h"
+#include "plist/plist_builder.h"
+#include "plist/plist_json.h"
 #include "temp_directory.h"
 #include "test_files.h"
 #include "utf16_encode.h"
@@ -145,6 +148,30 @@ TEST(AllocationFailure, LibraryKeepsItsRecords) {
   const Loaded before = loaded(lib);
   walkFailures([&] { return lib.loadEverythingFromFile(path); },
                [&](const auto&, bool) { ASSERT_EQ(loaded(lib), before); });
+}
+
+// A builder whose finish() runs out of memory keeps its document: the
+// threads of the parts it took in may still be renaming keys there.
+TEST(AllocationFailure, FinishingADocument) {
+  for (std::size_t n = 0;; ++n) {
+    plist::DocumentBuilder builder;
+    builder.beginDictionary();
+    ASSERT_TRUE(builder.key("k"));
+    builder.text("v");
+    builder.endContainer();
+    failing_allocation::failAfter(n);
+    std::shared_ptr<const plist::Document> document;
+    try {
+      document = builder.finish();
+    } catch (const std::bad_alloc&) {}
+    const bool failed = failing_allocation::disarm();
+    if (failed) {
+      ASSERT_EQ(document, nullptr);
+      document = builder.finish();
+    }
+    ASSERT_EQ(plist::toJson(document->root()), "{\"k\":\"v\"}");
+    if (!failed) return;
+  }
 }
 
 // Standard output goes to a file while it lives.
