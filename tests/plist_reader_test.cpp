@@ -52,6 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
              "\"a\\u0001\\u001fb\""},
         Case{"<plist><string>Caf\xC3\xA9 \xE2\x96\xBB</string></plist>", "\"Caf\xC3\xA9 \xE2\x96\xBB\""},
         Case{"<plist><string>cr\r\nlf\rx</string></plist>", "\"cr\\nlf\\nx\""},
+        // A character reference is not a line end: CR stays CR, in keys too.
+        Case{"<plist><dict><key>k&#13;</key><string>&#13;&#xD;&#10;|\r\n|<![CDATA[\r]]></string></dict></plist>",
+             "{\"k\\r\":\"\\r\\r\\n|\\n|\\n\"}"},
         Case{"<plist><string/></plist>", "\"\""},
         // References, CDATA, comments inside text.
         Case{"<plist><string>&amp;&lt;&gt;&quot;&apos;&#38;&#x26;</string></plist>", "\"&<>\\\"'&&\""},
