@@ -1,5 +1,6 @@
 #include "library/smart_rules_text.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -149,11 +150,14 @@ class RulesWriter {
     const Field* field = fieldOf(rule.field);
     if (field == nullptr) return unknownField(rule.field);
     const std::string key = keyText(field->key);
-    if (rule.isText()) return textRule(rule, key);
+    // A text rule of a field that holds none, or the other way round, would
+    // mean something else.
+    if (rule.isText() != (field->kind == FieldKind::Text)) return unknownField(rule.field);
     switch (field->kind) {
       case FieldKind::Text:
+        return textRule(rule, key);
       case FieldKind::Number:
-        return numberRule(rule, key, field->kind == FieldKind::Number);
+        return numberRule(rule, key);
       case FieldKind::Date:
         return dateRule(rule, key);
       case FieldKind::Boolean:
@@ -197,7 +201,7 @@ class RulesWriter {
   }
 
   // A missing number counts as 0.
-  std::string numberRule(const SmartRule& rule, const std::string& key, bool number) {
+  std::string numberRule(const SmartRule& rule, const std::string& key) {
     const auto from = static_cast<std::int64_t>(rule.from.value);
     const auto to = static_cast<std::int64_t>(rule.to.value);
     std::string written;
@@ -228,7 +232,6 @@ class RulesWriter {
       holdsForZero = !holdsForZero;
       passesMissing = true;
     }
-    if (!number) return written;
     return withMissing(written, key, holdsForZero, passesMissing);
   }
 
@@ -245,7 +248,7 @@ class RulesWriter {
                          : rule.from.units == 604800  ? "weeks"
                          : rule.from.units == 2628000 ? "months"
                                                       : nullptr;
-      if (unit == nullptr || rule.from.date > 0) return unknownField(rule.field);
+      if (unit == nullptr || rule.from.date > 0 || rule.from.date == INT64_MIN) return unknownField(rule.field);
       return key + (rule.isNegated() ? " not in last " : " in last ") + std::to_string(-rule.from.date) + " " + unit;
     }
     // A time -where cannot write, before the year 1 or after 9999, is no
@@ -281,10 +284,10 @@ class RulesWriter {
   }
 
   std::string flagRule(const SmartRule& rule, const std::string& key, FieldKind kind) {
-    if (rule.test() != kIs && !(kind == FieldKind::Location && rule.test() == kHasBits)) {
-      return unknownField(rule.field);
-    }
-    bool holds = rule.test() == kHasBits ? (rule.from.value & 1) != 0 : rule.from.value != 0;
+    // Of the location's bits only the first, the file on this computer, is known.
+    const bool locationBit = kind == FieldKind::Location && rule.test() == kHasBits && rule.from.value == 1;
+    if (rule.test() != kIs && !locationBit) return unknownField(rule.field);
+    bool holds = rule.from.value != 0;
     if (rule.isNegated()) holds = !holds;
     switch (kind) {
       case FieldKind::Checked:

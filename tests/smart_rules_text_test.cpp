@@ -74,6 +74,8 @@ TEST(SmartRulesText, EachRuleAsTheQueryLanguageWritesIt) {
       {one(0x1D, kNot | 0x1, numbers(1, 1)), "Disabled"},
       {one(0x25, 0x1, numbers(1, 1)), "\"Artwork Count\" > 0"},
       {one(0x85, 0x400, numbers(1, 1)), "Location"},
+      {one(0x85, 0x400, numbers(2, 2)), "unknown(0x85)"},
+      {one(0x16, 0x01000001, utf16(u"5")), "unknown(0x16)"},
       {one(0x9A, 0x1, numbers(1, 1)), "Loved"},
       {one(0x29, 0x1, numbers(0, 0)), "not Purchased"},
       // Playlists, by persistent ID.
