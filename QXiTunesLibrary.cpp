@@ -190,10 +190,11 @@ std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::
 std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::matchingTracks(
     const QXiTunesListingParameters& params, const LibrarySource& source,
     std::shared_ptr<QXiTunesPlaylist>* firstPlaylist, std::shared_ptr<const plist::Document>* document,
-    std::vector<std::size_t>* chosenPlaylists, const WarningVisitor& warn) {
+    std::vector<std::size_t>* chosenPlaylists, const WarningVisitor& warn, std::size_t* records) {
   QXiTunesLibrary lib;
   if (auto failure = lib.loadFrom(source, entriesOf(params))) return std::move(*failure);
   if (document != nullptr) *document = lib.playlistEntries_.document;
+  if (records != nullptr) *records = lib.tracks()->size();
   startPlaylistMembers(
       params, lib.playlistEntries_, warn ? warn : [](std::string_view) {});
   if (params.playlist || params.playlistId) {
@@ -247,16 +248,18 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listWithParameters(const QXi
     std::shared_ptr<QXiTunesPlaylist> firstPlaylist;
     std::shared_ptr<const plist::Document> document;
     std::vector<std::size_t> chosen;
-    auto results = matchingTracks(params, source, &firstPlaylist, &document, &chosen,
-                                  [&sink](std::string_view warning) { sink.warn(warning); });
+    std::size_t records = 0;
+    auto results = matchingTracks(
+        params, source, &firstPlaylist, &document, &chosen, [&sink](std::string_view warning) { sink.warn(warning); },
+        &records);
     if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
     const TrackArray& tracks = std::get<TrackArray>(results);
     return settled(params, *document, [&](const QXiTunesListingParameters& ready) {
       if (LibraryFileSink* library = sink.libraryFile()) {
         const bool selecting = ready.playlist || ready.playlistId;
-        writeLibraryFile(tracks, *document, selecting ? &chosen : nullptr, ready, sink, *library);
+        writeLibraryFile(tracks, records, *document, selecting ? &chosen : nullptr, ready, sink, *library);
       } else {
-        writeTrackListing(tracks, firstPlaylist.get(), *document, ready, sink);
+        writeTrackListing(tracks, records, firstPlaylist.get(), *document, ready, sink);
       }
     });
   });
@@ -268,7 +271,8 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::analyseTracksWithParameters(
                                                                                 const WarningVisitor& note) {
   return querying(params, [&](const LibrarySource& source) -> std::optional<QXiTunesLoadFailure> {
     std::shared_ptr<const plist::Document> document;
-    auto results = matchingTracks(params, source, nullptr, &document, nullptr, warn);
+    std::size_t records = 0;
+    auto results = matchingTracks(params, source, nullptr, &document, nullptr, warn, &records);
     if (auto* failure = std::get_if<QXiTunesLoadFailure>(&results)) return std::move(*failure);
     const TrackArray& tracks = std::get<TrackArray>(results);
     return settled(params, *document, [&](const QXiTunesListingParameters& ready) {
@@ -278,9 +282,7 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::analyseTracksWithParameters(
       const std::vector<std::size_t> places = query.placesOf(tracks.size(), entries);
       analyse(*document, entries, places);
       if (!note) return;
-      for (const std::string& said :
-           unusedChoiceNotes(ready, query, *document, places.empty(), filedTracks(tracks, ready, false)))
-        note(said);
+      for (const std::string& said : unusedChoiceNotes(ready, query, *document, places.empty(), records)) note(said);
     });
   });
 }

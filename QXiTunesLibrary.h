@@ -118,12 +118,14 @@ class QXiTunesLibrary {
   std::optional<QXiTunesLoadFailure> buildRecords(const plist::ReadResult& read, Records records,
                                                   QXiTunesTrack::Entries entries);
   // `document`, when given, is set to the document the tracks are read from,
-  // and `chosenPlaylists` to the indices of the playlists they come from;
-  // `warn` is told why a smart playlist holds its stored tracks.
+  // `chosenPlaylists` to the indices of the playlists they come from, and
+  // `records` to how many records the library made, one an entry, before any
+  // filter; `warn` is told why a smart playlist holds its stored tracks.
   static std::variant<TrackArray, QXiTunesLoadFailure> matchingTracks(
       const QXiTunesListingParameters& params, const LibrarySource& source,
       std::shared_ptr<QXiTunesPlaylist>* firstPlaylist, std::shared_ptr<const plist::Document>* document = nullptr,
-      std::vector<std::size_t>* chosenPlaylists = nullptr, const WarningVisitor& warn = nullptr);
+      std::vector<std::size_t>* chosenPlaylists = nullptr, const WarningVisitor& warn = nullptr,
+      std::size_t* records = nullptr);
   static std::optional<QXiTunesLoadFailure> readFileTracks(const QXiTunesListingParameters& params,
                                                            const LibrarySource& source, LibraryFileTracks& file);
 

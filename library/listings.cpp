@@ -89,7 +89,7 @@ std::shared_ptr<QXiTunesPlaylist> playlistRecordAt(const plist::SharedValue& ent
   return QXiTunesPlaylist::initWithDictionary({entries.document, entries.value.objectAtIndex(index)});
 }
 
-void writeTrackListing(const TrackRecords& tracks, const QXiTunesPlaylist* firstPlaylist,
+void writeTrackListing(const TrackRecords& tracks, std::size_t records, const QXiTunesPlaylist* firstPlaylist,
                        const plist::Document& document, const QXiTunesListingParameters& params, ListingSink& sink) {
   sink.readDocument(document);
   sink.readTrackValues(trackPlaylistsOf(params));
@@ -99,7 +99,7 @@ void writeTrackListing(const TrackRecords& tracks, const QXiTunesPlaylist* first
   Selection selection = select(tracks, params, query, document, sink);
   sink.writeStart(firstPlaylist);
   if (!writeSelected(tracks, selection, sink)) return;
-  noteUnusedChoices(params, query, document, selection.nonePassedQuery, filedTracks(tracks, params, false), sink);
+  noteUnusedChoices(params, query, document, selection.nonePassedQuery, records, sink);
   sink.writeEnd();
 }
 
@@ -150,7 +150,7 @@ void writePlaylistListing(const TrackRecords& tracks, const plist::SharedValue& 
     }
   }
   if (!sink.writesSucceeded()) return;
-  noteUnusedChoices(params, query, document, shown && everyOneEmpty, filedTracks(tracks, params, true), sink);
+  noteUnusedChoices(params, query, document, shown && everyOneEmpty, tracks.size(), sink);
   sink.writeEnd();
 }
 
@@ -198,11 +198,11 @@ void writePlaylistFiles(const TrackRecords& tracks, const plist::SharedValue& pl
     if (!writeSelected(listed, selection, sink)) return;
     files.endPlaylist();
   }
-  noteUnusedChoices(params, query, document, false, filedTracks(tracks, params, true), sink);
+  noteUnusedChoices(params, query, document, false, tracks.size(), sink);
   sink.writeEnd();
 }
 
-void writeLibraryFile(const TrackRecords& tracks, const plist::Document& document,
+void writeLibraryFile(const TrackRecords& tracks, std::size_t records, const plist::Document& document,
                       const std::vector<std::size_t>* chosenPlaylists, const QXiTunesListingParameters& params,
                       ListingSink& sink, LibraryFileSink& library) {
   sink.readDocument(document);
@@ -212,6 +212,6 @@ void writeLibraryFile(const TrackRecords& tracks, const plist::Document& documen
   if (!writeSelected(tracks, selection, sink)) return;
   PlaylistPaths paths(document.root().objectForKey("Playlists"));
   library.writeLibrary(playlistsWithTheirFolders(paths, chosenPlaylists));
-  noteUnusedChoices(params, query, document, selection.nonePassedQuery, filedTracks(tracks, params, false), sink);
+  noteUnusedChoices(params, query, document, selection.nonePassedQuery, records, sink);
   sink.writeEnd();
 }

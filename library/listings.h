@@ -34,9 +34,10 @@ void noteUnusedChoices(const QXiTunesListingParameters& params, const ListingQue
 std::shared_ptr<QXiTunesPlaylist> playlistRecordAt(const plist::SharedValue& entries, std::size_t index);
 
 // The tracks that the track filters passed, values of `document`, as the
-// query and the narrowing select them; `firstPlaylist` is the first chosen
-// playlist they come from, null for the whole library.
-void writeTrackListing(const TrackRecords& tracks, const QXiTunesPlaylist* firstPlaylist,
+// query and the narrowing select them; `records` is how many records the
+// library made of its entries, and `firstPlaylist` the first chosen playlist
+// the tracks come from, null for the whole library.
+void writeTrackListing(const TrackRecords& tracks, std::size_t records, const QXiTunesPlaylist* firstPlaylist,
                        const plist::Document& document, const QXiTunesListingParameters& params, ListingSink& sink);
 
 // The chosen playlists of `playlistEntries`, in library order or as the query
@@ -50,7 +51,8 @@ void writePlaylistFiles(const TrackRecords& tracks, const plist::SharedValue& pl
                         const QXiTunesListingParameters& params, ListingSink& sink, PlaylistFilesSink& files);
 
 // The tracks that the track listing lists, then the chosen playlists with the
-// folders they sit in: `chosenPlaylists` by index, null for every one.
-void writeLibraryFile(const TrackRecords& tracks, const plist::Document& document,
+// folders they sit in: `chosenPlaylists` by index, null for every one;
+// `records` as for writeTrackListing().
+void writeLibraryFile(const TrackRecords& tracks, std::size_t records, const plist::Document& document,
                       const std::vector<std::size_t>* chosenPlaylists, const QXiTunesListingParameters& params,
                       ListingSink& sink, LibraryFileSink& library);

@@ -46,8 +46,3 @@ std::vector<std::string> unusedChoiceNotes(const QXiTunesListingParameters& para
     notes.push_back(std::move(*hint));
   return notes;
 }
-
-std::size_t filedTracks(const TrackRecords& tracks, const QXiTunesListingParameters& params, bool wholeLibrary) {
-  if (params.allTracks || (!wholeLibrary && (params.playlist || params.playlistId))) return 0;
-  return tracks.size();
-}

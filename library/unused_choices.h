@@ -8,7 +8,6 @@
 
 #include "library/listing_parameters.h"
 #include "library/playlist_resolution.h"
-#include "library/track_selection.h"
 #include "plist/plist_value.h"
 #include "query/listing_query.h"
 
@@ -21,8 +20,9 @@ std::vector<std::string> playlistChoiceNotes(PlaylistPaths& paths, const QXiTune
 // How many of the file's track entries have no file on this computer, and
 // that --all lists them: when some do and --all is not given, and either
 // `nothingListed` or at least half of them do. A library kept in the cloud
-// otherwise lists nothing without a word. `filed` is how many distinct track
-// entries the caller knows to have a file (0 where it knows none).
+// otherwise lists nothing without a word. `filed` is how many of the
+// library's entries the caller knows to have a file: the records made of them
+// without --all, one an entry.
 std::optional<std::string> noFileHint(const QXiTunesListingParameters& params, const plist::Document& document,
                                       bool nothingListed, std::size_t filed);
 
@@ -31,9 +31,3 @@ std::optional<std::string> noFileHint(const QXiTunesListingParameters& params, c
 std::vector<std::string> unusedChoiceNotes(const QXiTunesListingParameters& params,
                                            const ListingQuery::InDocument& query, const plist::Document& document,
                                            bool nothingListed, std::size_t filed);
-
-// How many distinct track entries with a file the records `tracks` stand
-// for: without --all each record has one, and each is another entry where
-// they are the library's own (`wholeLibrary`) or a track listing's without a
-// playlist chosen, whose tracks may repeat; otherwise 0.
-std::size_t filedTracks(const TrackRecords& tracks, const QXiTunesListingParameters& params, bool wholeLibrary);
