@@ -166,12 +166,13 @@ class EntryIdentity {
   EntryIdentity(const std::vector<EntryKey>& keys, const std::vector<std::size_t>& places, QueriedEntries& entries,
                 std::size_t recentFolds)
       : keys_(keys), places_(places), entries_(entries), values_(keys.size()), folds_(recentFolds) {}
-  bool spell(std::size_t item, std::string& out) {
+  // One kind: the values of all the keys.
+  bool spell(std::size_t, std::size_t item, std::string& out) {
     last_ = &values_.of(keys_, entries_, places_[item]);
     for (const EntryValue& value : *last_) appendSpelling(out, value, scratch_, json_);
     return true;
   }
-  void fold(std::string& out) {
+  void fold(std::size_t, std::string& out) {
     for (const EntryValue& value : *last_) appendGrouping(out, value, scratch_, folds_, json_);
   }
 
@@ -201,8 +202,9 @@ EntryGroups::EntryGroups(const std::vector<KeyName>& keys, const std::vector<std
   // run of the entries: as many for each would hold a slice's texts many
   // times over where they hardly repeat.
   const std::size_t recentFolds = std::max<std::size_t>(512, 4096 / slices);
-  GroupsInOrder groups =
-      groupInOrder(places.size(), slices, [&] { return EntryIdentity(found, places, entries, recentFolds); });
+  GroupsInOrder groups = std::move(groupInOrder(places.size(), slices, 1, [&] {
+                                     return EntryIdentity(found, places, entries, recentFolds);
+                                   }).front());
   groupOf_ = std::move(groups.groupOf);
   firstPlaces_.reserve(groups.firstItems.size());
   for (std::size_t item : groups.firstItems) firstPlaces_.push_back(places[item]);

@@ -71,69 +71,80 @@ struct GroupsInOrder {
   std::vector<std::size_t> firstItems;
 };
 
-// Groups the items [0, count) on `slices` slices at once. Each slice has an
-// identity of its own, made by makeIdentity(), which offers:
-//   bool spell(std::size_t item, std::string& out): writes the item's
-//     identity as it is spelt (out is empty); false where it has none;
-//   void fold(std::string& out): writes the identity of the item spelt last
-//     as groups tell it apart (out is empty).
+// Groups the items [0, count) on `slices` slices at once, by `kinds`
+// identities of each: the groups of each kind. Each slice has an identity
+// of its own, made by makeIdentity(), which offers for each kind k:
+//   bool spell(std::size_t k, std::size_t item, std::string& out): writes
+//     the item's identity as it is spelt (out is empty); false where it has
+//     none;
+//   void fold(std::size_t k, std::string& out): writes the identity of the
+//     item spelt last as groups tell it apart (out is empty).
 // Items spelt alike are in one group; so are items whose folded identities
 // are equal. Each item's identity is spelt once or twice and folded at most
-// once more than it is spelt where its spelling is new to its slice.
+// once more than it is spelt where its spelling is new to its slice. The
+// kinds are found in one pass over the items, each read once for all.
 template <class MakeIdentity>
-GroupsInOrder groupInOrder(std::size_t count, unsigned slices, MakeIdentity makeIdentity) {
-  GroupsInOrder result;
-  result.groupOf.resize(count);
+std::vector<GroupsInOrder> groupInOrder(std::size_t count, unsigned slices, std::size_t kinds,
+                                        MakeIdentity makeIdentity) {
+  std::vector<GroupsInOrder> results(kinds);
+  for (GroupsInOrder& result : results) result.groupOf.resize(count);
   struct Slice {
     std::vector<std::size_t> firstItems;
     std::vector<std::size_t> hashes;    // of each group's folded identity
     std::vector<std::uint32_t> merged;  // each group's number in the whole
   };
-  std::vector<Slice> parts(slices);
+  std::vector<Slice> parts(std::size_t{slices} * kinds);  // by slice, then kind
   forEachSlice(count, slices, [&](unsigned slice, std::size_t first, std::size_t last) {
-    Slice& part = parts[slice];
     auto identity = makeIdentity();
-    GroupTable groups;
-    std::string spelling, grouping, otherSpelling, otherGrouping;
     // The previous item's spelling and group: a library lists an album's
     // tracks one after another, and an item spelt as the one before joins
     // its group without folding, hashing, or reading a first item far off
     // in memory (see docs/performance.md).
-    std::string previousSpelling;
-    std::uint32_t previousGroup = GroupsInOrder::kNoGroup;
+    struct Kind {
+      GroupTable groups;
+      std::string previousSpelling;
+      std::uint32_t previousGroup = GroupsInOrder::kNoGroup;
+    };
+    std::vector<Kind> state(kinds);
+    std::string spelling, grouping, otherSpelling, otherGrouping;
     for (std::size_t item = first; item < last; ++item) {
-      spelling.clear();
-      if (!identity.spell(item, spelling)) {
-        result.groupOf[item] = GroupsInOrder::kNoGroup;
-        continue;
+      for (std::size_t k = 0; k < kinds; ++k) {
+        Slice& part = parts[slice * kinds + k];
+        Kind& kind = state[k];
+        std::uint32_t& groupOf = results[k].groupOf[item];
+        spelling.clear();
+        if (!identity.spell(k, item, spelling)) {
+          groupOf = GroupsInOrder::kNoGroup;
+          continue;
+        }
+        if (kind.previousGroup != GroupsInOrder::kNoGroup && spelling == kind.previousSpelling) {
+          groupOf = kind.previousGroup;
+          continue;
+        }
+        grouping.clear();
+        identity.fold(k, grouping);
+        const std::size_t hash = plist::seededHash(grouping);
+        // The same as a group's first item: most often spelt alike, which
+        // spares folding that item's identity again.
+        auto sameAs = [&](std::uint32_t candidate) {
+          otherSpelling.clear();
+          identity.spell(k, part.firstItems[candidate], otherSpelling);
+          if (otherSpelling == spelling) return true;
+          otherGrouping.clear();
+          identity.fold(k, otherGrouping);
+          return otherGrouping == grouping;
+        };
+        std::optional<std::uint32_t> group = kind.groups.find(hash, sameAs);
+        if (!group) {
+          group = static_cast<std::uint32_t>(part.firstItems.size());
+          kind.groups.add(hash, *group);
+          part.firstItems.push_back(item);
+          part.hashes.push_back(hash);
+        }
+        groupOf = *group;
+        kind.previousGroup = *group;
+        kind.previousSpelling.swap(spelling);
       }
-      if (previousGroup != GroupsInOrder::kNoGroup && spelling == previousSpelling) {
-        result.groupOf[item] = previousGroup;
-        continue;
-      }
-      grouping.clear();
-      identity.fold(grouping);
-      const std::size_t hash = plist::seededHash(grouping);
-      // The same as a group's first item: most often spelt alike, which
-      // spares folding that item's identity again.
-      auto sameAs = [&](std::uint32_t candidate) {
-        otherSpelling.clear();
-        identity.spell(part.firstItems[candidate], otherSpelling);
-        if (otherSpelling == spelling) return true;
-        otherGrouping.clear();
-        identity.fold(otherGrouping);
-        return otherGrouping == grouping;
-      };
-      std::optional<std::uint32_t> group = groups.find(hash, sameAs);
-      if (!group) {
-        group = static_cast<std::uint32_t>(part.firstItems.size());
-        groups.add(hash, *group);
-        part.firstItems.push_back(item);
-        part.hashes.push_back(hash);
-      }
-      result.groupOf[item] = *group;
-      previousGroup = *group;
-      previousSpelling.swap(spelling);
     }
   });
 
@@ -141,49 +152,55 @@ GroupsInOrder groupInOrder(std::size_t count, unsigned slices, MakeIdentity make
   // slices in theirs: a group new to the whole comes after every group an
   // earlier item began.
   auto identity = makeIdentity();
-  GroupTable groups;
   std::string spelling, grouping, otherSpelling, otherGrouping;
-  for (Slice& part : parts) {
-    part.merged.resize(part.firstItems.size());
-    for (std::size_t local = 0; local < part.firstItems.size(); ++local) {
-      const std::size_t item = part.firstItems[local];
-      bool folded = false;
-      auto sameAs = [&](std::uint32_t candidate) {
-        spelling.clear();
-        identity.spell(item, spelling);
-        otherSpelling.clear();
-        identity.spell(result.firstItems[candidate], otherSpelling);
-        if (otherSpelling == spelling) return true;
-        otherGrouping.clear();
-        identity.fold(otherGrouping);
-        if (!folded) {
+  for (std::size_t k = 0; k < kinds; ++k) {
+    GroupsInOrder& result = results[k];
+    GroupTable groups;
+    for (unsigned slice = 0; slice < slices; ++slice) {
+      Slice& part = parts[slice * kinds + k];
+      part.merged.resize(part.firstItems.size());
+      for (std::size_t local = 0; local < part.firstItems.size(); ++local) {
+        const std::size_t item = part.firstItems[local];
+        bool folded = false;
+        auto sameAs = [&](std::uint32_t candidate) {
           spelling.clear();
-          identity.spell(item, spelling);
-          grouping.clear();
-          identity.fold(grouping);
-          folded = true;
+          identity.spell(k, item, spelling);
+          otherSpelling.clear();
+          identity.spell(k, result.firstItems[candidate], otherSpelling);
+          if (otherSpelling == spelling) return true;
+          otherGrouping.clear();
+          identity.fold(k, otherGrouping);
+          if (!folded) {
+            spelling.clear();
+            identity.spell(k, item, spelling);
+            grouping.clear();
+            identity.fold(k, grouping);
+            folded = true;
+          }
+          return otherGrouping == grouping;
+        };
+        std::optional<std::uint32_t> group = slices == 1 ? std::nullopt : groups.find(part.hashes[local], sameAs);
+        if (!group) {
+          group = static_cast<std::uint32_t>(result.firstItems.size());
+          if (slices > 1) groups.add(part.hashes[local], *group);
+          result.firstItems.push_back(item);
         }
-        return otherGrouping == grouping;
-      };
-      std::optional<std::uint32_t> group = slices == 1 ? std::nullopt : groups.find(part.hashes[local], sameAs);
-      if (!group) {
-        group = static_cast<std::uint32_t>(result.firstItems.size());
-        if (slices > 1) groups.add(part.hashes[local], *group);
-        result.firstItems.push_back(item);
+        part.merged[local] = *group;
       }
-      part.merged[local] = *group;
+      std::vector<std::size_t>().swap(part.firstItems);
+      std::vector<std::size_t>().swap(part.hashes);
     }
-    std::vector<std::size_t>().swap(part.firstItems);
-    std::vector<std::size_t>().swap(part.hashes);
   }
   if (slices > 1) {
     forEachSlice(count, slices, [&](unsigned slice, std::size_t first, std::size_t last) {
-      const std::vector<std::uint32_t>& merged = parts[slice].merged;
-      for (std::size_t item = first; item < last; ++item) {
-        std::uint32_t& group = result.groupOf[item];
-        if (group != GroupsInOrder::kNoGroup) group = merged[group];
+      for (std::size_t k = 0; k < kinds; ++k) {
+        const std::vector<std::uint32_t>& merged = parts[slice * kinds + k].merged;
+        for (std::size_t item = first; item < last; ++item) {
+          std::uint32_t& group = results[k].groupOf[item];
+          if (group != GroupsInOrder::kNoGroup) group = merged[group];
+        }
       }
     });
   }
-  return result;
+  return results;
 }

@@ -21,31 +21,35 @@ void appendPrefixed(std::string& out, std::string_view text) {
   out += text;
 }
 
-// A track's artist, genre, or album with its album artist (else its
-// artist), as a group of the texts counted.
+// A track's artist, its album with its album artist (else its artist), and
+// its genre: the three kinds of texts counted, each a group.
 class TextIdentity {
  public:
-  enum class Of : std::uint8_t { Artist, Album, Genre };
+  enum Kind : std::size_t { kArtist, kAlbum, kGenre, kKinds };
 
-  TextIdentity(Of of, const TrackFigureKeys& keys, QueriedEntries& entries, const std::vector<std::size_t>& places)
-      : of_(of), keys_(keys), entries_(entries), places_(places) {}
+  TextIdentity(const TrackFigureKeys& keys, QueriedEntries& entries, const std::vector<std::size_t>& places)
+      : keys_(keys), entries_(entries), places_(places) {}
 
-  bool spell(std::size_t item, std::string& out) {
-    const TrackFigures figures = keys_.figuresOf(entries_.dictionary(places_[item]));
-    const std::optional<std::string_view> text = of_ == Of::Artist  ? figures.artist
-                                                 : of_ == Of::Genre ? figures.genre
-                                                                    : figures.album;
+  bool spell(std::size_t kind, std::size_t item, std::string& out) {
+    // Each kind of an item in turn: its entry is read once for all.
+    if (item != item_) {
+      figures_ = keys_.figuresOf(entries_.dictionary(places_[item]));
+      item_ = item;
+    }
+    const std::optional<std::string_view> text = kind == kArtist  ? figures_.artist
+                                                 : kind == kGenre ? figures_.genre
+                                                                  : figures_.album;
     if (!text) return false;
     text_ = *text;
-    if (of_ == Of::Album) {
-      albumArtist_ = figures.albumArtist ? *figures.albumArtist : figures.artist.value_or("");
+    if (kind == kAlbum) {
+      albumArtist_ = figures_.albumArtist ? *figures_.albumArtist : figures_.artist.value_or("");
       appendPrefixed(out, albumArtist_);
     }
     out += text_;
     return true;
   }
-  void fold(std::string& out) {
-    if (of_ == Of::Album) {
+  void fold(std::size_t kind, std::string& out) {
+    if (kind == kAlbum) {
       folded_.clear();
       folder_.append(folded_, albumArtist_);
       appendPrefixed(out, folded_);
@@ -54,10 +58,11 @@ class TextIdentity {
   }
 
  private:
-  Of of_;
   const TrackFigureKeys& keys_;
   QueriedEntries& entries_;
   const std::vector<std::size_t>& places_;
+  std::size_t item_ = SIZE_MAX;  // whose figures these are
+  TrackFigures figures_;
   std::string_view text_, albumArtist_;
   std::string folded_;
   TextFolder folder_;
@@ -80,13 +85,9 @@ TrackStatistics::TrackStatistics(const plist::Document& document, QueriedEntries
     totals_.size += part.size;
     totals_.plays += part.plays;
   }
-  // Each kind of text on its own: one kind's groups are given back before
-  // the next kind's are found.
-  auto distinct = [&](TextIdentity::Of of) {
-    return groupInOrder(places.size(), slices, [&] { return TextIdentity(of, keys, entries, places); })
-        .firstItems.size();
-  };
-  artists_ = distinct(TextIdentity::Of::Artist);
-  albums_ = distinct(TextIdentity::Of::Album);
-  genres_ = distinct(TextIdentity::Of::Genre);
+  const std::vector<GroupsInOrder> groups =
+      groupInOrder(places.size(), slices, TextIdentity::kKinds, [&] { return TextIdentity(keys, entries, places); });
+  artists_ = groups[TextIdentity::kArtist].firstItems.size();
+  albums_ = groups[TextIdentity::kAlbum].firstItems.size();
+  genres_ = groups[TextIdentity::kGenre].firstItems.size();
 }
