@@ -106,6 +106,12 @@ std::vector<GroupsInOrder> groupInOrder(std::size_t count, unsigned slices, std:
       std::uint32_t previousGroup = GroupsInOrder::kNoGroup;
     };
     std::vector<Kind> state(kinds);
+    // Room for a group per item: only the pages written are taken, and the
+    // copies of growing are spared.
+    for (std::size_t k = 0; k < kinds; ++k) {
+      parts[slice * kinds + k].firstItems.reserve(last - first);
+      parts[slice * kinds + k].hashes.reserve(last - first);
+    }
     std::string spelling, grouping, otherSpelling, otherGrouping;
     for (std::size_t item = first; item < last; ++item) {
       for (std::size_t k = 0; k < kinds; ++k) {
