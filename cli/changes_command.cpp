@@ -9,6 +9,7 @@
 #include "analysis/library_changes.h"
 #include "export/changes_csv.h"
 #include "output/changes_forms.h"
+#include "output/default_lines.h"
 #include "platform/ordered_batches.h"
 #include "query/track_path.h"
 
@@ -104,6 +105,21 @@ void writeChanges(const std::vector<TrackChange>& listed, const LibraryChanges& 
   }
 }
 
+// After the changes, as after a listing: a -pathfrom that matched none of the
+// listed entries' paths, both entries of a changed track, in the order the
+// forms write them. The first path that matches ends the search.
+void noteUnmatchedPrefixAmong(const std::vector<TrackChange>& listed, const LibraryFileTracks& library,
+                              const LibraryFileTracks& earlier, PathRewrite rewrite, StandardOutput& out) {
+  if (!rewrite.active()) return;
+  std::string path;
+  auto matches = [&](const QXiTunesTrack& track) { return readTrackPath(track, &rewrite, path) == TrackPath::Moved; };
+  for (const TrackChange& change : listed) {
+    if (matches(*(change.kind == ChangeKind::Removed ? earlier : library).tracks[change.track])) return;
+    if (change.kind == ChangeKind::Changed && matches(*earlier.tracks[change.before])) return;
+  }
+  noteUnmatchedPrefix(out, rewrite);
+}
+
 std::optional<std::variant<std::vector<KeyName>, std::string>> parsedKeys(const CommandLine& line) {
   if (const std::string* text = line.text(Keys)) return parseGroupKeys(*text);
   return std::nullopt;
@@ -190,6 +206,7 @@ std::optional<QXiTunesLoadFailure> listChanges(const CommandLine& line, const QX
     form->writeStart(counts);
     if (limit && listed.size() > *limit) listed.resize(static_cast<std::size_t>(*limit));
     writeChanges(listed, changes, library, earlier, *form, out);
+    noteUnmatchedPrefixAmong(listed, library, earlier, params.pathRewrite, out);
   };
   return QXiTunesLibrary::compareWithParameters(params, since, compare);
 }

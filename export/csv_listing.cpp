@@ -79,5 +79,5 @@ void CsvListing::writePlaylist(const QXiTunesPlaylistSummary& summary) {
 
 void CsvListing::writeEnd() {
   writeHeaderOnce();
-  if (rewrite_.matchedNone()) out_.note(unmatchedPrefixNote(rewrite_));
+  noteUnmatchedPrefix(out_, rewrite_);
 }

@@ -51,9 +51,7 @@ void LibraryPlistListing::writeTrack(const QXiTunesTrack& track) {
 
 void LibraryPlistListing::writeLibrary(const std::vector<bool>& playlists) { library_->write(playlists); }
 
-void LibraryPlistListing::writeEnd() {
-  if (rewrite_.matchedNone()) out_.note(unmatchedPrefixNote(rewrite_));
-}
+void LibraryPlistListing::writeEnd() { noteUnmatchedPrefix(out_, rewrite_); }
 
 void LibraryPlistListing::tellLoss(LibraryPlist::EntryKind kind, plist::Value entry, LibraryPlist::Loss loss) {
   std::string message = kind == LibraryPlist::EntryKind::Track      ? "track " + idOf(entry, "Track ID")

@@ -13,6 +13,10 @@ void writeNumber(plist::TextSink& out, Integer number) {
 
 }  // namespace
 
+void noteUnmatchedPrefix(StandardOutput& out, const PathRewrite& rewrite) {
+  if (rewrite.matchedNone()) out.note(unmatchedPrefixNote(rewrite));
+}
+
 void writeTrackLine(plist::TextSink& out, const QXiTunesTrack& track) {
   out.append('(');
   writeNumber(out, track.trackID());

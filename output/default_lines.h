@@ -6,10 +6,15 @@
 
 #include "library/listing_sink.h"
 #include "output/standard_output.h"
+#include "query/location_path.h"
 
 // "(%d)\t %s - %s \n" with the ID, the name and the artist of `track`, as a
 // listing writes it by default.
 void writeTrackLine(plist::TextSink& out, const QXiTunesTrack& track);
+
+// After a listing: a -pathfrom that none of the paths `rewrite` was given
+// began with is said.
+void noteUnmatchedPrefix(StandardOutput& out, const PathRewrite& rewrite);
 
 // By default "(%d)\t %s - %s \n" per track and "(%d)\t %s - %d tracks \n"
 // per playlist; the other forms override what they change.

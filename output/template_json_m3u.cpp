@@ -9,15 +9,6 @@
 #include "plist/plist_scalar_text.h"
 #include "query/track_path.h"
 
-namespace {
-
-// After a listing: a -pathfrom that no path began with is said.
-void noteUnmatchedPrefix(StandardOutput& out, const PathRewrite& rewrite) {
-  if (rewrite.matchedNone()) out.note(unmatchedPrefixNote(rewrite));
-}
-
-}  // namespace
-
 void TemplateListing::readTrackValues(TrackListingValues values) {
   if (template_.usesPlaylists()) trackValues_ = std::move(values);
 }

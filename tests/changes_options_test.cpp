@@ -164,6 +164,18 @@ TEST(ChangesOptions, ListTheTracksRemovedAddedAndChanged) {
           {{"--changes", "-since", since, "-keys", "stars, path", "-pathfrom", "/m/moved", "-pathto", "/m", "-name",
             "One"},
            header + "0 added, 0 removed, 1 changed\n~ (11)\t One - A \n\tstars: 2 \u2192 3\n"},
+          // -pathfrom is said after the changes when no listed entry's path
+          // matched, the old entry of a changed track as well
+          {{"--changes", "-since", since, "-keys", "path", "-pathfrom", "/x", "-pathto", "/y"},
+           header + "1 added, 1 removed, 1 changed\n- (3)\t Three - Unknown \n+ (15)\t Five - Unknown \n"
+                    "~ (11)\t One - A \n\tpath: /m/one.mp3 \u2192 /m/moved/one.mp3\n",
+           "trelmix: -pathfrom matched no track's path; the first is /m/moved/one.mp3\n"},
+          {{"--changes", "-since", since, "-keys", "path", "-pathfrom", "/m/one.mp3", "-pathto", "/n"},
+           header + "1 added, 1 removed, 1 changed\n- (3)\t Three - Unknown \n+ (15)\t Five - Unknown \n"
+                    "~ (11)\t One - A \n\tpath: /n \u2192 /m/moved/one.mp3\n"},
+          {{"--changes", "-since", since, "-csv", "Name", "-where", "path ~ \"*\"", "-pathfrom", "/x", "-pathto", "/y"},
+           "Change,Name,Name before\r\nchanged,One,One\r\n",
+           "trelmix: -pathfrom matched no track's path; the first is /m/moved/one.mp3\n"},
           {{"--changes", "-since", since, "-keys", "path, Year", "-name", "O*"},
            header + "0 added, 0 removed, 1 changed\n~ (11)\t One - A \n\tpath: /m/one.mp3 \u2192 /m/moved/one.mp3\n",
            "trelmix: no entry has the key Year\n"},
