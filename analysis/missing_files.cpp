@@ -1,19 +1,35 @@
 #include "analysis/missing_files.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 
-FileCheck checkTrackFile(std::string_view path) {
-  if (path.empty() || path.front() != '/') return {};
-  // No file has a NUL in its name: stat would check a shorter path instead.
-  if (path.find('\0') != std::string_view::npos) return {FileState::Missing};
-  struct stat status;
-  if (::stat(std::string(path).c_str(), &status) == 0) {
-    return {S_ISREG(status.st_mode) ? FileState::Regular : FileState::Missing};
+#include "platform/file_names.h"
+#include "platform/path_form.h"
+
+namespace {
+
+// A path this computer can look up whatever its working folder: /... here;
+// on Windows a drive's (C:\...) or a share's (\\host\...), where /... names
+// a folder of the working drive.
+bool isCheckable(std::string_view path) {
+  if constexpr (plist::kWindowsPaths) {
+    return plist::startsWithDriveRoot(path) ||
+           (path.size() > 2 && plist::isPathSeparator(path[0]) && plist::isPathSeparator(path[1]));
+  } else {
+    return path.starts_with('/');
   }
-  if (errno == ENOENT || errno == ENOTDIR) return {FileState::Missing};
-  return {FileState::Unreadable, errno};
+}
+
+}  // namespace
+
+FileCheck checkTrackFile(std::string_view path) {
+  if (!isCheckable(path)) return {};
+  // No file has a NUL in its name: a lookup would check a shorter path instead.
+  if (path.find('\0') != std::string_view::npos) return {FileState::Missing};
+  plist::FileKind kind = plist::FileKind::Other;
+  const int error = plist::kindAtPath(std::string(path), kind);
+  if (error == 0) return {kind == plist::FileKind::Regular ? FileState::Regular : FileState::Missing};
+  if (error == ENOENT || error == ENOTDIR) return {FileState::Missing};
+  return {FileState::Unreadable, error};
 }
 
 void MissingFileTally::count(const FileCheck& check) {

@@ -13,8 +13,8 @@ struct FileCheck {
   int error = 0;  // errno, for Unreadable
 };
 
-// What `stat`, following links, tells of `path`: Unchecked for a path that
-// is not absolute; Missing where nothing is there (ENOENT, ENOTDIR) or it is
+// What `stat` (GetFileAttributesW on Windows), following links, tells of
+// `path`: Unchecked for a path that is not absolute; Missing where nothing is there (ENOENT, ENOTDIR) or it is
 // no regular file; Unreadable, with the errno, for any other failure.
 FileCheck checkTrackFile(std::string_view path);
 

@@ -1,11 +1,16 @@
 #include "export/file_url.h"
 
+#include <algorithm>
+
+#include "platform/path_form.h"
+
 namespace {
 
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+using plist::isAsciiLetter;
 
 bool isDrivePath(std::string_view path) {
-  return path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':' && (path.size() == 2 || path[2] == '/');
+  return path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':' &&
+         (path.size() == 2 || plist::isPathSeparator(path[2]));
 }
 
 // The bytes a path segment of a URL holds as they are.
@@ -42,7 +47,14 @@ std::optional<std::string> fileUrl(std::string_view path, std::string_view origi
     url = original.starts_with("file://localhost/") ? "file://localhost" : "file://";
     if (isDrivePath(path)) url += '/';
   }
-  appendPercentEncoded(url, path);
+  if (plist::kWindowsPaths && isDrivePath(path)) {
+    // The URL's slashes for the backslashes of Windows' own form.
+    std::string slashed(path);
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    appendPercentEncoded(url, slashed);
+  } else {
+    appendPercentEncoded(url, path);
+  }
   // A drive alone is its root: file:///C: would read back as the path /C:.
   if (path.size() == 2 && isDrivePath(path)) url += '/';
   return url;

@@ -7,7 +7,8 @@
 #include <string_view>
 
 // Whether `path` is one a file: URL can name: absolute (/..., or a share
-// //host/...) or on a Windows drive (C: or C:/...).
+// //host/...) or on a Windows drive (C: or C:/..., and on Windows C:\...,
+// whose backslashes the URL writes as slashes).
 bool isUrlPath(std::string_view path);
 
 // The URL of `path`: a share as file://host/..., a drive path as

@@ -1,5 +1,6 @@
 #include "export/playlist_file_names.h"
 
+#include "platform/path_form.h"
 #include "query/folded_text.h"
 
 namespace {
@@ -28,6 +29,8 @@ std::string safeFileName(std::string_view name, std::size_t room) {
     if (byte < 0x20 || byte == 0x7F || kRefused.find(c) != std::string_view::npos) c = '_';
   }
   if (safe.back() == '.' || safe.back() == ' ') safe.back() = '_';
+  // Windows opens its device for CON, NUL.m3u8 and the like, never a file.
+  if (plist::kWindowsPaths && plist::isDeviceName(safe)) safe.insert(safe[3] >= '0' && safe[3] <= '9' ? 4 : 3, 1, '_');
   return safe;
 }
 

@@ -17,7 +17,7 @@ inline constexpr std::size_t kLongestFileName = 255;
 // `name` as a file system takes it: cut to `room` bytes where it is longer,
 // before a character and not inside one; an empty name, . or .. becomes _,
 // and so do / \ : * ? " < > |, the control characters and a trailing . or
-// space.
+// space; on Windows a device's name (CON, NUL.x, COM1...) is followed by _.
 std::string safeFileName(std::string_view name, std::size_t room = kLongestFileName);
 
 class PlaylistFileNames {

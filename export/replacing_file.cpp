@@ -4,15 +4,21 @@
 #include <cstring>
 
 #include "platform/file_names.h"
+#include "platform/path_form.h"
 
 std::string FileError::reason() const { return linkInTheWay ? "a symbolic link; left as it is" : std::strerror(error); }
 
 std::optional<FileError> makeFolders(std::string_view path, bool lastIsFolder) {
-  std::size_t end = lastIsFolder ? path.size() : path.rfind('/');
-  if (end == std::string_view::npos) return std::nullopt;
-  // Each folder ends before a slash; the root and repeated slashes are none.
-  for (std::size_t at = 1; at <= end; ++at) {
-    if ((at != end && path[at] != '/') || path[at - 1] == '/') continue;
+  std::size_t end = path.size();
+  if (!lastIsFolder) {
+    while (end > 0 && !plist::isPathSeparator(path[end - 1])) --end;
+    if (end-- == 0) return std::nullopt;
+  }
+  // Each folder ends before a slash; the root, a drive's root and repeated
+  // slashes are none.
+  const std::size_t first = plist::kWindowsPaths && plist::startsWithDriveRoot(path) ? 3 : 1;
+  for (std::size_t at = first; at <= end; ++at) {
+    if ((at != end && !plist::isPathSeparator(path[at])) || plist::isPathSeparator(path[at - 1])) continue;
     std::string folder(path.substr(0, at));
     const int error = plist::makeFolder(folder);
     if (error == 0) continue;

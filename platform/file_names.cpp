@@ -20,6 +20,13 @@ mode_t createdFileMode() {
 
 }  // namespace
 
+int kindAtPath(const std::string& path, FileKind& kind) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return errno;
+  kind = S_ISREG(status.st_mode) ? FileKind::Regular : S_ISDIR(status.st_mode) ? FileKind::Folder : FileKind::Other;
+  return 0;
+}
+
 int makeFolder(const std::string& path) { return ::mkdir(path.c_str(), 0777) == 0 ? 0 : errno; }
 
 bool isFolder(const std::string& path) {

@@ -6,8 +6,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/open_file.h"
+
 namespace plist {
 
+// What stands at `path`, links followed; ENOENT or ENOTDIR where nothing.
+int kindAtPath(const std::string& path, FileKind& kind);
 int makeFolder(const std::string& path);
 bool isFolder(const std::string& path);
 // A new file, made from `path` with its last six characters, XXXXXX,

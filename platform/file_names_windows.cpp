@@ -42,6 +42,15 @@ int errorFromSystem() {
 
 }  // namespace
 
+int kindAtPath(const std::string& path, FileKind& kind) {
+  const DWORD attributes = ::GetFileAttributesW(wideText(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return errorFromSystem();
+  kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Folder
+         : (attributes & FILE_ATTRIBUTE_DEVICE) != 0  ? FileKind::Other
+                                                      : FileKind::Regular;
+  return 0;
+}
+
 int makeFolder(const std::string& path) { return ::_wmkdir(wideText(path).c_str()) == 0 ? 0 : errno; }
 
 bool isFolder(const std::string& path) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/path_form.h"
+
 namespace {
 
 int hexDigit(char c) {
@@ -10,8 +12,6 @@ int hexDigit(char c) {
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
-
-bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // A % not followed by two hex digits stands for itself; + is a plus, not a
 // space. The bytes between escapes go out in one append.
@@ -55,17 +55,37 @@ std::string locationPath(std::string_view location) {
   path.reserve(rest.size() + 2);
   if (!rest.starts_with('/')) path = "//";
   appendPercentDecoded(path, rest);
-  // A Windows drive: /C:/Users/... names C:/Users/...
-  if (path.size() >= 4 && path[0] == '/' && isAsciiLetter(path[1]) && path[2] == ':' && path[3] == '/')
+  // A Windows drive: /C:/Users/... names C:/Users/..., written on Windows as
+  // it spells its own, C:\Users\...
+  if (path.size() >= 4 && path[0] == '/' && plist::isAsciiLetter(path[1]) && path[2] == ':' && path[3] == '/') {
     path.erase(0, 1);
+    if constexpr (plist::kWindowsPaths) std::replace(path.begin(), path.end(), '/', '\\');
+  }
   return path;
 }
 
 namespace {
 
 std::string withoutTrailingSlashes(std::string folder) {
-  while (folder.ends_with('/')) folder.pop_back();
+  while (!folder.empty() && plist::isPathSeparator(folder.back())) folder.pop_back();
   return folder;
+}
+
+// Whether `path` begins with `folder`, byte for byte; on Windows, where a
+// file system ignores the case of its names and takes either slash, with
+// ASCII case ignored and either slash for the other.
+bool startsWithFolder(std::string_view path, std::string_view folder) {
+  if constexpr (!plist::kWindowsPaths) {
+    return path.starts_with(folder);
+  } else {
+    if (path.size() < folder.size()) return false;
+    auto same = [](char a, char b) {
+      if (plist::isPathSeparator(a) && plist::isPathSeparator(b)) return true;
+      auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+      return lower(a) == lower(b);
+    };
+    return std::equal(folder.begin(), folder.end(), path.begin(), same);
+  }
 }
 
 }  // namespace
@@ -77,8 +97,8 @@ bool PathRewrite::apply(std::string& path) {
   if (!active_ || path.empty()) return false;
   if (!sawPath_) firstPath_ = path;
   sawPath_ = true;
-  if (!std::string_view(path).starts_with(from_)) return false;
-  if (path.size() != from_.size() && path[from_.size()] != '/') return false;
+  if (!startsWithFolder(path, from_)) return false;
+  if (path.size() != from_.size() && !plist::isPathSeparator(path[from_.size()])) return false;
   matched_ = true;
   path.replace(0, from_.size(), to_);
   if (path.empty()) path.push_back('/');
@@ -87,7 +107,9 @@ bool PathRewrite::apply(std::string& path) {
 
 bool holdsParentSegment(std::string_view path) {
   for (std::size_t start = 0; start <= path.size();) {
-    std::size_t end = std::min(path.find('/', start), path.size());
+    std::size_t end =
+        std::find_if(path.begin() + static_cast<std::ptrdiff_t>(start), path.end(), plist::isPathSeparator) -
+        path.begin();
     if (path.substr(start, end - start) == "..") return true;
     start = end + 1;
   }

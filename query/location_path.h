@@ -7,15 +7,17 @@
 #include <utility>
 
 // The path of a file: URL, percent-decoded byte for byte: file://localhost/a
-// and file:///a give /a, another host gives //host/a, and /C:/a gives C:/a.
-// Any other Location (http:, a podcast's feed) stands as it is.
+// and file:///a give /a, another host gives //host/a, and /C:/a gives C:/a
+// (C:\a on Windows). Any other Location (http:, a podcast's feed) stands as
+// it is.
 std::string locationPath(std::string_view location);
 // Whether `location` is a file: URL, whose path names a file.
 bool isFileLocation(std::string_view location);
 
 // Replaces a leading folder of a path by another. Trailing slashes of either
 // folder are dropped, so "/" is the empty prefix and both spellings of a
-// folder move alike.
+// folder move alike. On Windows a backslash is a slash, and the folder
+// matches with ASCII case ignored.
 class PathRewrite {
  public:
   PathRewrite() = default;
