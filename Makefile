@@ -79,9 +79,19 @@ windows:
 	  { echo "make windows: $(WINDOWS_CXX) is missing; apt-get install g++-mingw-w64-x86-64-posix" >&2; exit 1; }
 	sh cmake/utf8proc-source.sh $(WINDOWS_BUILD)/utf8proc
 	@$(call configure_in,$(WINDOWS_BUILD),-DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTRELMIX_NATIVE_BUILD=$(CURDIR)/$(BUILD) \
 	  -DTRELMIX_UTF8PROC_SOURCE=$(CURDIR)/$(WINDOWS_BUILD)/utf8proc/utf8proc-$(UTF8PROC_VERSION),$(CMAKE_FLAGS))
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target trelmix
+
+# The unit tests under wine, and the command lines of the tests on
+# trelmix.exe beside the same on the build for this machine (tests/windows_parity.py).
+test-windows: windows all
+	@command -v wine >/dev/null || { echo "make test-windows: wine is missing; apt-get install wine64" >&2; exit 1; }
+	cmake --build $(BUILD) -j $(JOBS) --target make_library
+	cmake -S . -B $(WINDOWS_BUILD) -DTRELMIX_NATIVE_BUILD=$(CURDIR)/$(BUILD) >/dev/null
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+	cd $(WINDOWS_BUILD) && { ctest --output-on-failure -j $(JOBS); status=$$?; \
+	  WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine/prefix wineserver -k 2>/dev/null; exit $$status; }
 
 # A zip of trelmix.exe, its licence, a README for Windows users and the
 # manual as text, in $(WINDOWS_BUILD)/.

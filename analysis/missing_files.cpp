@@ -7,16 +7,11 @@
 
 namespace {
 
-// A path this computer can look up whatever its working folder: /... here;
-// on Windows a drive's (C:\...) or a share's (\\host\...), where /... names
-// a folder of the working drive.
+// A path from a root: /...; on Windows a drive's (C:\...) too, and \... or
+// /... on the working drive.
 bool isCheckable(std::string_view path) {
-  if constexpr (plist::kWindowsPaths) {
-    return plist::startsWithDriveRoot(path) ||
-           (path.size() > 2 && plist::isPathSeparator(path[0]) && plist::isPathSeparator(path[1]));
-  } else {
-    return path.starts_with('/');
-  }
+  return (!path.empty() && plist::isPathSeparator(path.front())) ||
+         (plist::kWindowsPaths && plist::startsWithDriveRoot(path));
 }
 
 }  // namespace

@@ -47,8 +47,9 @@ std::optional<std::string> fileUrl(std::string_view path, std::string_view origi
     url = original.starts_with("file://localhost/") ? "file://localhost" : "file://";
     if (isDrivePath(path)) url += '/';
   }
-  if (plist::kWindowsPaths && isDrivePath(path)) {
-    // The URL's slashes for the backslashes of Windows' own form.
+  if (plist::kWindowsPaths) {
+    // The URL's slashes for the backslashes of Windows' own form, which a
+    // drive's path is written in, and the part of a path moved from one.
     std::string slashed(path);
     std::replace(slashed.begin(), slashed.end(), '\\', '/');
     appendPercentEncoded(url, slashed);

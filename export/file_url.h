@@ -7,8 +7,8 @@
 #include <string_view>
 
 // Whether `path` is one a file: URL can name: absolute (/..., or a share
-// //host/...) or on a Windows drive (C: or C:/..., and on Windows C:\...,
-// whose backslashes the URL writes as slashes).
+// //host/...) or on a Windows drive (C: or C:/...; on Windows C:\... too,
+// and the URL writes a path's backslashes as slashes there).
 bool isUrlPath(std::string_view path);
 
 // The URL of `path`: a share as file://host/..., a drive path as

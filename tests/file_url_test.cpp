@@ -2,12 +2,20 @@
 // path that locationPath() reads back from each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "export/file_url.h"
+#include "platform/path_form.h"
 #include "query/location_path.h"
 
 namespace {
+
+// A drive's path as the system writes it: on Windows with backslashes.
+std::string onThisSystem(std::string path) {
+  if (plist::kWindowsPaths && plist::startsWithDriveRoot(path)) std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
 
 TEST(FileUrl, WritesEachKindOfPathAsAUrlThatReadsBackToIt) {
   const struct {
@@ -26,7 +34,7 @@ TEST(FileUrl, WritesEachKindOfPathAsAUrlThatReadsBackToIt) {
       {"/m/100% pure #1 ?.mp3", "file:///x", "file:///m/100%25%20pure%20%231%20%3F.mp3"},
       {"/m/Sigur Rós/ágætis.flac", "file:///x", "file:///m/Sigur%20R%C3%B3s/%C3%A1g%C3%A6tis.flac"},
       {"/m/-._~!$&'()*+,;=:@/a", "file:///x", "file:///m/-._~!$&'()*+,;=:@/a"},
-      {"/m/\"<>\\^`{|}[]\x7F", "file:///x", "file:///m/%22%3C%3E%5C%5E%60%7B%7C%7D%5B%5D%7F"},
+      {"/m/\"<>^`{|}[]\x7F", "file:///x", "file:///m/%22%3C%3E%5E%60%7B%7C%7D%5B%5D%7F"},
       {"/m/tab\tline\nnul", "file:///x", "file:///m/tab%09line%0Anul"},
       {"/m/\xE9t\xE9", "file:///x", "file:///m/%E9t%E9"},
   };
@@ -34,10 +42,13 @@ TEST(FileUrl, WritesEachKindOfPathAsAUrlThatReadsBackToIt) {
     std::optional<std::string> url = fileUrl(c.path, c.original);
     ASSERT_TRUE(url) << c.path;
     EXPECT_EQ(*url, c.url) << c.path;
-    EXPECT_EQ(locationPath(*url), c.path) << *url;
+    EXPECT_EQ(locationPath(*url), onThisSystem(c.path)) << *url;
+    EXPECT_EQ(fileUrl(onThisSystem(c.path), c.original), url) << c.path;
   }
+  // A backslash is a slash on Windows, where no name holds one.
+  EXPECT_EQ(fileUrl("/m/a\\b", "file:///x"), plist::kWindowsPaths ? "file:///m/a/b" : "file:///m/a%5Cb");
   EXPECT_EQ(fileUrl("d:", "file:///x"), "file:///d:/");
-  EXPECT_EQ(locationPath("file:///d:/"), "d:/");
+  EXPECT_EQ(locationPath("file:///d:/"), onThisSystem("d:/"));
   std::string withNul("/m/a\0b", 6);
   EXPECT_EQ(fileUrl(withNul, "file:///x"), "file:///m/a%00b");
   EXPECT_EQ(locationPath("file:///m/a%00b"), withNul);

@@ -2,12 +2,20 @@
 // paths to another folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "platform/path_form.h"
 #include "query/location_path.h"
 
 namespace {
+
+// A drive's path as the system writes it: on Windows with backslashes.
+std::string onThisSystem(std::string path) {
+  if (plist::kWindowsPaths && plist::startsWithDriveRoot(path)) std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
 
 TEST(LocationPath, DecodesFileUrlsAndKeepsOthers) {
   const struct {
@@ -42,7 +50,7 @@ TEST(LocationPath, DecodesFileUrlsAndKeepsOthers) {
       {"https://example.org/a%20b.mp3", "https://example.org/a%20b.mp3"},
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(locationPath(c.location), c.path) << c.location;
+  for (const auto& c : cases) EXPECT_EQ(locationPath(c.location), onThisSystem(c.path)) << c.location;
   EXPECT_EQ(locationPath("file:///a/%2Fb%00c"), std::string("/a//b\0c", 7));
 }
 
@@ -93,8 +101,9 @@ TEST(PathRewrite, TellsAPrefixThatMatchedNoPath) {
     bool matchedNone;
   } cases[] = {
       {"/Users/ana/Music", {"/Users/ana/Music/a.mp3", "/Volumes/b.mp3"}, false},
-      {"/users/ana/music", {"/Users/ana/Music/a.mp3", "/Volumes/b.mp3"}, true},
-      {"C:\\Users", {"C:/Users/a.mp3"}, true},
+      // Windows ignores the case of ASCII letters, and takes either slash
+      {"/users/ana/music", {"/Users/ana/Music/a.mp3", "/Volumes/b.mp3"}, !plist::kWindowsPaths},
+      {"C:\\Users", {"C:/Users/a.mp3"}, !plist::kWindowsPaths},
       {"/Users", {"http://example.org/a.mp3"}, true},
       // no path at all: nothing to say
       {"/Users", {}, false},

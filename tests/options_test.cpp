@@ -78,7 +78,7 @@ std::string stderrOfMain(int argc, char** argv, int& status) {
   std::string path = dir.write("stderr", "");
   std::fflush(stderr);
   int saved = ::dup(STDERR_FILENO);
-  std::FILE* capture = std::fopen(path.c_str(), "w");
+  std::FILE* capture = std::fopen(path.c_str(), "wb");  // no CRLF where the C library would write one
   ::dup2(::fileno(capture), STDERR_FILENO);
   status = runFrontEnd(readOptionWords(argc, argv), argc, argv);
   std::fflush(stderr);

@@ -1,10 +1,9 @@
 // A directory of its own for one test, removed with everything in it.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,9 +14,14 @@ inline const std::string kLibraryInHome = "Music/iTunes/iTunes Music Library.xml
 class TempDirectory {
  public:
   TempDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "trelmix-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    // A name no other directory has, as mkdtemp makes one, on every system.
+    std::random_device random;
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                   ("trelmix-test-" + std::to_string(random()) + std::to_string(random()));
+      if (std::filesystem::create_directory(path)) path_ = path;
+    }
+    if (path_.empty()) throw std::runtime_error("no temporary directory could be made");
   }
   ~TempDirectory() {
     std::error_code ignored;
