@@ -144,9 +144,15 @@ bench-tools: configure
 $(BUILD)/bench/library-%.xml: bench/make_library.cpp | bench-tools
 	$(BUILD)/bench/make_library $* $(BENCH_SEED) $@.part && mv $@.part $@
 
+# With $(WINDOWS_BUILD)/trelmix.exe built and wine there, a row of the
+# program under wine too; its server stays for the runs, then stops.
+BENCH_WINDOWS = $(if $(and $(wildcard $(WINDOWS_BUILD)/trelmix.exe),$(shell command -v wine)),\
+  --windows $(WINDOWS_BUILD)/trelmix.exe cmake/wine-run.sh $(WINDOWS_BUILD)/wine)
+
 bench: bench-tools $(BENCH_LIBRARIES)
 	python3 bench/bench.py --runs $(BENCH_RUNS) --rounds $(BENCH_ROUNDS) --peer-runs $(BENCH_PEER_RUNS) \
-	  --subject $(BENCH_SUBJECT) --shapes $(BENCH_SHAPES) -- $(BUILD) $(BENCH_SIZES)
+	  --subject $(BENCH_SUBJECT) --shapes $(BENCH_SHAPES) $(BENCH_WINDOWS) -- $(BUILD) $(BENCH_SIZES)
+	$(if $(BENCH_WINDOWS),WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine/prefix wineserver -k 2>/dev/null || true)
 
 # The reader alone, under Google Benchmark (built when it is installed).
 bench-reader: bench-tools $(BENCH_LIBRARIES)

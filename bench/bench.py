@@ -311,6 +311,9 @@ def main():
     parser.add_argument("--peer-runs", type=int, default=3)
     parser.add_argument("--subject", choices=SUBJECTS, default="trelmix")
     parser.add_argument("--shapes", nargs="*", default=[], metavar="SHAPE:N[:pipe]")
+    # trelmix.exe and the command that runs it (cmake/wine-run.sh and its
+    # folder): a row of the emulator's cost beside the 4-core row.
+    parser.add_argument("--windows", nargs="+", metavar="EXE EMULATOR...")
     parser.add_argument("build")
     parser.add_argument("sizes", type=int, nargs="+")
     args = parser.parse_args()
@@ -359,6 +362,11 @@ def main():
         return made
 
     rows = [SUBJECTS[args.subject]] + ROWS[1:]
+    if args.windows and shutil.which("taskset"):
+        fill["windows"] = " ".join(shlex.quote(w) for w in args.windows[1:] + args.windows[:1])
+        # Its own library option: under wine the default library is the one in %USERPROFILE%.
+        rows.insert(1, ("trelmix.exe --list under wine on 4 cores (taskset -c 0-3)", "peer",
+                        "taskset -c 0-3 {windows} --list -library {file}"))
     commands = commands_of(rows)
     # A listing cut short would time well and mean nothing.
     for command in commands:

@@ -10,6 +10,7 @@ set -eu
 state=$1
 shift
 mkdir -p "$state/home"
+state=$(cd "$state" && pwd)
 export WINEPREFIX="$state/prefix" HOME="$state/home" LANG=C.UTF-8 LC_ALL=C.UTF-8 WINEDEBUG=-all
 # The server holds no stream of the caller's open: a reader of the program's
 # output would wait for it to end.

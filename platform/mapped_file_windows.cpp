@@ -87,8 +87,17 @@ MappedFile::~MappedFile() {
 namespace detail {
 
 // Pages of a view that are not locked leave the working set when unlocked:
-// the view's counterpart of MADV_DONTNEED.
-void dropViewPages(char* at, std::size_t bytes) { ::VirtualUnlock(at, bytes); }
+// the view's counterpart of MADV_DONTNEED. Wine keeps them there; it gives a
+// view's pages back for MEM_RESET instead, by MADV_DONTNEED, which Windows
+// documents for memory of the paging file alone.
+void dropViewPages(char* at, std::size_t bytes) {
+  static const bool underWine = ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+  if (underWine) {
+    ::VirtualAlloc(at, bytes, MEM_RESET, PAGE_READONLY);
+  } else {
+    ::VirtualUnlock(at, bytes);
+  }
+}
 
 }  // namespace detail
 
