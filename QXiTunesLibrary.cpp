@@ -51,9 +51,14 @@ auto failingForMemory(Resolve resolve, Operation operation) -> decltype(operatio
   }
 }
 
-// A query of the library file that the parameters' `library` names.
+// A query of the library file that the parameters' `library` names. The
+// playlists' members it finds are its own: they go when it ends.
 template <typename Query>
 auto querying(const QXiTunesListingParameters& params, Query query) {
+  struct MembersOfTheQuery {
+    const QXiTunesListingParameters& params;
+    ~MembersOfTheQuery() { params.members.reset(); }
+  } members{params};
   return failingForMemory([&params] { return LibrarySource::of(params.library); }, query);
 }
 

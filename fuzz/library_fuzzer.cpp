@@ -21,6 +21,8 @@
 #include "output/statistics_forms.h"
 #include "output/template_json_m3u.h"
 #include "plist/xml_part_plan.h"
+#include "query/listing_limit.h"
+#include "query/where_expression.h"
 
 namespace {
 
@@ -109,6 +111,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                  PathRewrite("/Users", "/home"));
   QXiTunesLibrary::listWithParameters(kQueries[5], csv);
   listPlaylists(kQueries[0], csv);
+  // Smart playlists evaluated now, their rules and limits shown, and the
+  // playlists that hold each track.
+  QXiTunesListingParameters live = kQueries[4];
+  live.live = true;
+  live.query = ListingQuery(
+      std::get<WhereExpression>(WhereExpression::parse("playlist ~ \"*\" or media kind or Date Added in last 2 weeks")),
+      std::nullopt, parseListingLimit("1 hour"));
+  TemplateListing ruled(out, std::get<EntryTemplate>(EntryTemplate::parse("%{Name}|%{rules}|%{limit}|%{playlist}")),
+                        PathRewrite());
+  QXiTunesLibrary::listWithParameters(live, ruled);
+  listPlaylists(live, ruled);
   LibraryPlistListing library(out, PathRewrite("/", "/m"));
   QXiTunesLibrary::listWithParameters(kQueries[4], library);
   PlaylistFilesListing files(out, home + "/playlists", PathRewrite());

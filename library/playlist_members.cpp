@@ -118,14 +118,15 @@ bool persistentIdIs(plist::Value playlist, std::uint64_t id) {
 
 }  // namespace
 
-PlaylistMembers::PlaylistMembers(const plist::Document& document, plist::Value playlists, double now, bool live,
-                                 std::function<void(std::string_view)> warn)
-    : document_(document),
+PlaylistMembers::PlaylistMembers(std::shared_ptr<const plist::Document> document, plist::Value playlists, double now,
+                                 bool live, std::function<void(std::string_view)> warn)
+    : shared_(std::move(document)),
+      document_(*shared_),
       playlists_(playlists),
       now_(now),
       live_(live),
       warn_(std::move(warn)),
-      smart_(playlists, document, now, warn_) {}
+      smart_(playlists, document_, now, warn_) {}
 
 const std::vector<std::int32_t>* PlaylistMembers::evaluated(std::size_t index) {
   // Other playlists hold what they store, and need no entry of their own.

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,8 +23,11 @@ class PlaylistMembers {
   // `playlists` is the file's "Playlists". `live` evaluates the smart
   // playlists; `warn` is told, once a playlist, why one holds its stored
   // items instead.
-  PlaylistMembers(const plist::Document& document, plist::Value playlists, double now, bool live,
+  // The members keep a share of the document.
+  PlaylistMembers(std::shared_ptr<const plist::Document> document, plist::Value playlists, double now, bool live,
                   std::function<void(std::string_view)> warn);
+
+  const plist::Document* document() const { return shared_.get(); }
 
   // The Track IDs that entry `index` holds as its rules select them now, in
   // master order; nothing where it holds its stored items: it is no smart
@@ -54,6 +58,7 @@ class PlaylistMembers {
   const std::vector<std::int32_t>& held(std::size_t index);
   void findMaster();
 
+  std::shared_ptr<const plist::Document> shared_;
   const plist::Document& document_;
   plist::Value playlists_;
   double now_;

@@ -61,14 +61,15 @@ std::size_t heldTrackCount(std::size_t index, const QXiTunesPlaylist& playlist, 
 
 void startPlaylistMembers(const QXiTunesListingParameters& params, const plist::SharedValue& playlistEntries,
                           std::function<void(std::string_view)> warn) {
-  if (params.members) return;
+  // Those of an earlier query of the same parameters stand for another file.
+  if (params.members && params.members->document() == playlistEntries.document.get()) return;
   const plist::Document& document = *playlistEntries.document;
   // -now export is settled after the tracks are chosen, which it counts from already.
   double now = params.now;
   plist::Value date = document.root().objectForKey("Date");
   if (params.nowFromExport && date.is(plist::Kind::Date)) now = date.date();
-  params.members =
-      std::make_shared<PlaylistMembers>(document, playlistEntries.value, now, params.live, std::move(warn));
+  params.members = std::make_shared<PlaylistMembers>(playlistEntries.document, playlistEntries.value, now, params.live,
+                                                     std::move(warn));
 }
 
 bool TrackEntries::listingValues(std::size_t place, ListingKey key, std::vector<std::string_view>& values) {

@@ -2,8 +2,8 @@
 // against what the player stored.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -208,12 +208,15 @@ ProgramRun trelmix(std::vector<std::string> arguments) {
   return runProgram(TRELMIX_PATH, ProgramSetup{arguments, {}});
 }
 
-// The Track IDs a run writes, one a line, or that its JSON names.
+// The Track IDs a run writes, one a line, or that its items in JSON name:
+// every run of digits.
 std::set<std::string> trackIds(const std::string& out) {
   std::set<std::string> ids;
-  static const std::regex kId(R"((?:"Track ID":)?(\d+))");
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), kId); it != std::sregex_iterator(); ++it) {
-    ids.insert((*it)[1]);
+  for (std::size_t at = out.find_first_of("0123456789"); at != std::string::npos;
+       at = out.find_first_of("0123456789", at)) {
+    const std::size_t end = std::min(out.find_first_not_of("0123456789", at), out.size());
+    ids.insert(out.substr(at, end - at));
+    at = end;
   }
   return ids;
 }
