@@ -218,84 +218,76 @@ struct ValueOfSlice {
 // share a rank, ranks follow the key's order (reversed where `descending`),
 // and an entry without the key has the last rank either way. Returns the
 // number of ranks. The values are recorded on `slices` threads, a run of
-// the entries each, then cut by value into as many ranges by splitters
-// drawn from them, each range sorted on a thread of its own: the values are
-// compared once each there, far fewer than the entries where entries repeat
-// them, and the entries are then ordered by rank alone.
+// the entries each, and cut there by value into as many ranges by
+// splitters drawn from a sample of the entries; each range is then sorted
+// on a thread of its own: the values are compared once each there, far
+// fewer than the entries where entries repeat them, and the entries are
+// then ordered by rank alone.
 std::uint32_t rankEntries(const EntryKey& key, bool descending, const std::vector<std::size_t>& places,
                           QueriedEntries& entries, unsigned slices, std::vector<std::uint32_t>& ranks) {
   const std::size_t count = places.size();
   ranks.resize(count);
+  const unsigned ranges = slices;
+  // The stores of the slices, then one of the sample the splitters are
+  // drawn from.
   std::vector<KeyValues> stores;
-  stores.reserve(slices);
+  stores.reserve(slices + 1);
   for (unsigned slice = 0; slice < slices; ++slice)
     stores.emplace_back(count * (slice + 1) / slices - count * slice / slices);
-  forEachSlice(count, slices, [&](unsigned slice, std::size_t first, std::size_t last) {
-    stores[slice].read(key, places, first, last, entries, ranks);
-  });
-  std::size_t valueCount = 0;
-  for (const KeyValues& store : stores) valueCount += store.count();
   auto compare = [&stores](ValueOfSlice a, ValueOfSlice b) {
     return stores[a.slice].compare(a.record, stores[b.slice], b.record);
   };
   auto before = [&compare](ValueOfSlice a, ValueOfSlice b) { return compare(a, b) < 0; };
-  // The splitters: every ranges-th of a sorted sample drawn from every
-  // slice, each range holding the values from one splitter up to the next.
-  // Equal values fall in one.
-  const unsigned ranges = valueCount >= 8192 ? slices : 1;
   std::vector<ValueOfSlice> splitters;
   if (ranges > 1) {
-    for (std::uint32_t slice = 0; slice < slices; ++slice) {
-      const std::uint32_t records = stores[slice].count();
-      const std::size_t samples = std::size_t{64} * ranges * records / valueCount + 1;
-      for (std::size_t i = 0; i < samples && records > 0; ++i) {
-        splitters.push_back({slice, static_cast<std::uint32_t>(records * i / samples)});
-      }
-    }
-    std::sort(splitters.begin(), splitters.end(), before);
-    const std::size_t samples = splitters.size();
-    for (unsigned r = 1; r < ranges; ++r) splitters[r - 1] = splitters[samples * r / ranges];
-    splitters.resize(ranges - 1);
+    const std::size_t samples = std::min<std::size_t>(count, std::size_t{ranges} * 64);
+    KeyValues& sample = stores.emplace_back(samples);
+    std::vector<std::size_t> sampled(samples);
+    for (std::size_t i = 0; i < samples; ++i) sampled[i] = places[count * i / samples];
+    std::vector<std::uint32_t> records(samples);
+    sample.read(key, sampled, 0, samples, entries, records);
+    std::vector<ValueOfSlice> drawn;
+    for (std::uint32_t record = 0; record < sample.count(); ++record) drawn.push_back({slices, record});
+    std::sort(drawn.begin(), drawn.end(), before);
+    // Of a sample that repeats its values, some splitters are equal and
+    // their ranges empty.
+    for (unsigned r = 1; r < ranges && !drawn.empty(); ++r) splitters.push_back(drawn[drawn.size() * r / ranges]);
   }
-  // Each slice's values cut by range on its thread, and moved into one
-  // array, the ranges in order: room taken on this thread once.
-  std::vector<std::uint8_t> rangeOf(valueCount);
-  std::vector<std::size_t> firstOf(slices + 1, 0);  // each slice's first in rangeOf
-  for (unsigned slice = 0; slice < slices; ++slice) firstOf[slice + 1] = firstOf[slice] + stores[slice].count();
-  std::vector<std::size_t> at(std::size_t{ranges} * slices, 0);  // by range, then slice
-  forEachSlice(slices, slices, [&](unsigned slice, std::size_t, std::size_t) {
-    for (std::uint32_t record = 0; record < stores[slice].count(); ++record) {
+  // Each slice's values recorded and cut by range on its thread.
+  std::vector<std::vector<std::uint8_t>> rangeOf(slices);
+  std::vector<std::size_t> sizes(std::size_t{ranges} * slices, 0);  // by range, then slice
+  forEachSlice(count, slices, [&](unsigned slice, std::size_t first, std::size_t last) {
+    KeyValues& store = stores[slice];
+    store.read(key, places, first, last, entries, ranks);
+    rangeOf[slice].resize(store.count());
+    for (std::uint32_t record = 0; record < store.count(); ++record) {
       const auto range =
           std::upper_bound(splitters.begin(), splitters.end(), ValueOfSlice{slice, record}, before) - splitters.begin();
-      rangeOf[firstOf[slice] + record] = static_cast<std::uint8_t>(range);
-      ++at[static_cast<std::size_t>(range) * slices + slice];
+      rangeOf[slice][record] = static_cast<std::uint8_t>(range);
+      ++sizes[static_cast<std::size_t>(range) * slices + slice];
     }
   });
   std::vector<std::size_t> rangeStarts(ranges + 1, 0);
-  std::size_t next = 0;
   for (unsigned range = 0; range < ranges; ++range) {
-    rangeStarts[range] = next;
-    for (unsigned slice = 0; slice < slices; ++slice) {
-      const std::size_t size = at[std::size_t{range} * slices + slice];
-      at[std::size_t{range} * slices + slice] = next;
-      next += size;
-    }
+    rangeStarts[range + 1] = rangeStarts[range];
+    for (unsigned slice = 0; slice < slices; ++slice)
+      rangeStarts[range + 1] += sizes[std::size_t{range} * slices + slice];
   }
-  rangeStarts[ranges] = next;
-  std::vector<ValueOfSlice> byRange(valueCount);
-  forEachSlice(slices, slices, [&](unsigned slice, std::size_t, std::size_t) {
-    for (std::uint32_t record = 0; record < stores[slice].count(); ++record) {
-      byRange[at[std::size_t{rangeOf[firstOf[slice] + record]} * slices + slice]++] = {slice, record};
-    }
-  });
-  // Each range sorted and ranked from 0; the ranks of the ranges before it
-  // added after.
+  // Each range gathered, sorted and ranked from 0 on its thread; the ranks
+  // of the ranges before it added after.
+  std::vector<ValueOfSlice> byRange(rangeStarts[ranges]);
   std::vector<std::vector<std::uint32_t>> rankOf(slices);
   for (unsigned slice = 0; slice < slices; ++slice) rankOf[slice].resize(stores[slice].count());
   std::vector<std::uint32_t> distinct(ranges + 1, 0);
   forEachSlice(ranges, ranges, [&](unsigned range, std::size_t, std::size_t) {
     const auto begin = byRange.begin() + static_cast<std::ptrdiff_t>(rangeStarts[range]);
-    const auto end = byRange.begin() + static_cast<std::ptrdiff_t>(rangeStarts[range + 1]);
+    auto end = begin;
+    for (unsigned slice = 0; slice < slices; ++slice) {
+      const std::vector<std::uint8_t>& of = rangeOf[slice];
+      for (std::uint32_t record = 0; record < of.size(); ++record) {
+        if (of[record] == range) *end++ = {slice, record};
+      }
+    }
     std::sort(begin, end, before);
     std::uint32_t rank = 0;
     for (auto value = begin; value != end; ++value) {
@@ -312,7 +304,7 @@ std::uint32_t rankEntries(const EntryKey& key, bool descending, const std::vecto
       if (rank == KeyValues::kMissing) {
         rank = rankCount;
       } else {
-        const std::uint32_t of = rankOf[slice][rank] + distinct[rangeOf[firstOf[slice] + rank]];
+        const std::uint32_t of = rankOf[slice][rank] + distinct[rangeOf[slice][rank]];
         rank = descending ? rankCount - 1 - of : of;
       }
     }
