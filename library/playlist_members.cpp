@@ -202,6 +202,9 @@ std::optional<std::string> PlaylistMembers::select(std::size_t index, const Smar
       WhereExpression::Matcher matcher = rules->matcher(document_, now_);
       matcher.useZoneOffset(zone);
       for (std::size_t place = first; place < last; ++place) {
+        // The master's tracks lie anywhere in the document: their values are
+        // fetched eight tracks ahead.
+        if (place + 8 < last) masterTracks_[place + 8].prefetchEntries();
         if (matcher.matches(sliceEntries, place)) selected[slice].push_back(place);
       }
     });
@@ -284,6 +287,7 @@ void PlaylistMembers::findMaster() {
   std::vector<ZoneFinder> zones(slices, ZoneFinder(document_, now_));
   forEachSlice(count, slices, [&](unsigned slice, std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last; ++i) {
+      if (i + 8 < last) tracks.valueOfEntryAt(i + 8).prefetchEntries();
       entries[i] = tracks.valueOfEntryAt(i);
       zones[slice].offer(entries[i]);
       std::optional<std::int32_t> id = trackIdOf(entries[i], trackIdKey);
