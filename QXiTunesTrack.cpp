@@ -50,6 +50,9 @@ std::optional<QXiTunesTrack> QXiTunesTrack::recordOf(plist::Value entry, const E
         break;
       case Field::TrackID:
         track.setTrackID(value.intValue());
+        track.itemID_ = !value.is(plist::Kind::Integer) || value.isUnsigned() ? ItemID::None
+                        : value.integer() == track.trackID_                   ? ItemID::SameAsTrackID
+                                                                              : ItemID::InEntry;
         break;
       case Field::Name:
         track.setTrackName(value.text());
@@ -84,4 +87,19 @@ std::optional<QXiTunesTrack> QXiTunesTrack::recordOf(plist::Value entry, const E
   if (!track.trackArtist()) track.setTrackArtist("Unknown");
   track.loadedDictionary_ = entry;
   return track;
+}
+
+std::optional<std::int64_t> QXiTunesTrack::itemTrackID() const {
+  switch (itemID_) {
+    case ItemID::None:
+      return std::nullopt;
+    case ItemID::SameAsTrackID:
+      return trackID_;
+    case ItemID::InEntry:
+      break;
+  }
+  // Beyond 32 bits, or a record whose ID was set: the entry tells.
+  const plist::Value id = loadedDictionary_.objectForKey("Track ID");
+  if (!id.is(plist::Kind::Integer) || id.isUnsigned()) return std::nullopt;
+  return id.integer();
 }

@@ -59,7 +59,13 @@ class QXiTunesTrack {
                                                Entries entries = Entries::Listable);
 
   std::int32_t trackID() const { return trackID_; }
-  void setTrackID(std::int32_t trackID) { trackID_ = trackID; }
+  void setTrackID(std::int32_t trackID) {
+    trackID_ = trackID;
+    itemID_ = ItemID::InEntry;
+  }
+  // The Track ID by which a playlist's items name the track: its entry's,
+  // when that is a signed integer of any width; nothing otherwise.
+  std::optional<std::int64_t> itemTrackID() const;
   Text trackName() const { return text(kName); }
   void setTrackName(Text trackName) { setText(kName, trackName); }
   Text trackArtist() const { return text(kArtist); }
@@ -116,6 +122,10 @@ class QXiTunesTrack {
   QXiTunesTrackType trackType_ = kQXiTunesTrackTypeAudio;
   std::int32_t trackPlayCount_ = 0;
   bool trackPurchased_ = false;
+  // Where itemTrackID() is found: trackID_ holds it when it fits 32 bits, so
+  // a listing that matches items need not read the entry again.
+  enum class ItemID : std::uint8_t { None, SameAsTrackID, InEntry };
+  ItemID itemID_ = ItemID::None;
   // The place of "Location" among the entry's values, where recordOf() met it.
   static constexpr std::uint16_t kNoEntry = 0xFFFF;
   std::uint16_t locationEntry_ = kNoEntry;

@@ -22,18 +22,37 @@ struct LibraryPlist::WrittenTracks {
 LibraryPlist::LibraryPlist(plist::Value root, plist::XmlWriter& writer, Relocation relocation, Warning warning)
     : root_(root), writer_(writer), relocation_(std::move(relocation)), warning_(std::move(warning)) {}
 
-void LibraryPlist::addTrack(plist::Value entry) { tracks_.push_back(Track{entry, {}}); }
+void LibraryPlist::addTrack(plist::Value entry) { tracks_.push_back(Track{entry}); }
 
-// The key of each listed track, found by its place among the tracks; a track
-// listed again is dropped, as is a value that is no entry of "Tracks".
-void LibraryPlist::findKeysOfTracks() {
+void LibraryPlist::addTrack(plist::Value entry, std::optional<std::int64_t> trackId, std::string_view location,
+                            std::optional<std::string_view> relocated) {
+  Track track{entry, trackId.value_or(0), kStands, 0, trackId ? IdFrom::Given : IdFrom::None};
+  if (relocated) {
+    std::size_t kept = 0;
+    const std::size_t most = std::min({location.size(), relocated->size(), std::size_t{0xFFFF}});
+    while (kept < most && location[location.size() - 1 - kept] == (*relocated)[relocated->size() - 1 - kept]) ++kept;
+    track.head = headOf(relocated->substr(0, relocated->size() - kept));
+    track.tailKept = static_cast<std::uint16_t>(kept);
+  }
+  tracks_.push_back(track);
+}
+
+std::uint32_t LibraryPlist::headOf(std::string_view head) {
+  if (!heads_.empty() && *heads_.back() == head) return static_cast<std::uint32_t>(heads_.size() - 1);
+  auto [at, added] = headIds_.try_emplace(std::string(head), static_cast<std::uint32_t>(heads_.size()));
+  if (added) heads_.push_back(&at->first);
+  return at->second;
+}
+
+// A track listed again is dropped, as is a value that is no entry of
+// "Tracks"; the Track IDs of those written are gathered.
+void LibraryPlist::keepEachTrackOnce() {
   const plist::Value tracks = root_.objectForKey("Tracks");
   std::vector<bool> listed(tracks.count());
-  std::erase_if(tracks_, [&](Track& track) {
+  std::erase_if(tracks_, [&](const Track& track) {
     const std::optional<std::size_t> at = track.entry.indexIn(tracks);
     if (!at || listed[*at]) return true;
     listed[*at] = true;
-    track.key = tracks.keyOfEntryAt(*at);
     return false;
   });
   // The key of "Track ID" is found by text once, then by the id it has
@@ -43,12 +62,17 @@ void LibraryPlist::findKeysOfTracks() {
     trackIdKey_ = track.entry.objectForKey("Track ID").keyId();
     if (trackIdKey_ != 0) break;
   }
-  // Read on the threads: an entry's first read waits on memory.
+  // Read on the threads where the entry tells: its first read waits on memory.
   const unsigned slices = workSlices(tracks_.size());
   std::vector<std::vector<std::int64_t>> ids(slices);
   forEachSlice(tracks_.size(), slices, [&](unsigned slice, std::size_t first, std::size_t last) {
     for (std::size_t i = first; i < last; ++i) {
-      if (std::optional<std::int64_t> id = plist::trackIdOf(tracks_[i].entry, trackIdKey_)) ids[slice].push_back(*id);
+      const Track& track = tracks_[i];
+      if (track.idFrom == IdFrom::Given) {
+        ids[slice].push_back(track.trackId);
+      } else if (track.idFrom == IdFrom::Entry) {
+        if (std::optional<std::int64_t> id = plist::trackIdOf(track.entry, trackIdKey_)) ids[slice].push_back(*id);
+      }
     }
   });
   for (const std::vector<std::int64_t>& part : ids) trackIds_.insert(trackIds_.end(), part.begin(), part.end());
@@ -61,7 +85,7 @@ bool LibraryPlist::isWritten(plist::Value item) const {
 }
 
 void LibraryPlist::write(const std::vector<bool>& playlists) {
-  findKeysOfTracks();
+  keepEachTrackOnce();
   writer_.beginDocument();
   writer_.beginDictionary();
   // A root that is no dictionary holds no library.
@@ -74,7 +98,7 @@ void LibraryPlist::write(const std::vector<bool>& playlists) {
         writePlaylists(entry.value, playlists);
       } else {
         if (entry.key == "Music Folder" && entry.value.is(plist::Kind::Text))
-          writeLocation(writer_, *entry.value.text(), EntryKind::Library);
+          writeLocation(writer_, *entry.value.text(), EntryKind::Library, nullptr);
         else
           writer_.value(entry.value);
         tellLosses(EntryKind::Library, root_);
@@ -91,8 +115,8 @@ void LibraryPlist::writeTracks() {
     writeTracksAtOnce(threads);
   } else {
     for (const Track& track : tracks_) {
-      writer_.key(track.key);
-      writeEntry(writer_, track.entry, EntryKind::Track);
+      writer_.key(track.entry.key());
+      writeEntry(writer_, track.entry, EntryKind::Track, &track);
       tellLosses(EntryKind::Track, track.entry);
     }
   }
@@ -109,8 +133,8 @@ void LibraryPlist::writeTracksAtOnce(unsigned threads) {
     plist::XmlWriter writer(sink);
     writer.continueInside(writer_);
     for (std::size_t i = first; i < last; ++i) {
-      writer.key(tracks_[i].key);
-      writeEntry(writer, tracks_[i].entry, EntryKind::Track);
+      writer.key(tracks_[i].entry.key());
+      writeEntry(writer, tracks_[i].entry, EntryKind::Track, &tracks_[i]);
       const bool replaced = writer.replacedCharacters();
       const bool dropped = writer.droppedDates();
       if (!replaced && !dropped) continue;
@@ -148,12 +172,12 @@ void LibraryPlist::writePlaylists(plist::Value playlists, const std::vector<bool
 
 // An entry whole, but a track's "Location" as relocated and a playlist's
 // items only where their track is written.
-void LibraryPlist::writeEntry(plist::XmlWriter& writer, plist::Value entry, EntryKind kind) {
+void LibraryPlist::writeEntry(plist::XmlWriter& writer, plist::Value entry, EntryKind kind, const Track* track) {
   writer.beginDictionary();
   for (const plist::Value::Entry& field : entry) {
     writer.key(field.key, field.value.keyId());
     if (kind == EntryKind::Track && field.key == "Location" && field.value.is(plist::Kind::Text)) {
-      writeLocation(writer, *field.value.text(), kind);
+      writeLocation(writer, *field.value.text(), kind, track);
     } else if (kind == EntryKind::Playlist && field.key == "Playlist Items" && field.value.is(plist::Kind::Array)) {
       writer.beginArray();
       writeItems(writer, field.value);
@@ -214,7 +238,16 @@ void LibraryPlist::tellLosses(EntryKind kind, plist::Value entry) {
   if (dropped) warning_(kind, entry, Loss::Date);
 }
 
-void LibraryPlist::writeLocation(plist::XmlWriter& writer, std::string_view location, EntryKind kind) {
-  std::optional<std::string> relocated = relocation_ ? relocation_(location, kind) : std::nullopt;
-  writer.text(relocated ? *relocated : location);
+void LibraryPlist::writeLocation(plist::XmlWriter& writer, std::string_view location, EntryKind kind,
+                                 const Track* track) {
+  if (track == nullptr || track->head == kAsksRelocation) {
+    std::optional<std::string> relocated = relocation_ ? relocation_(location, kind) : std::nullopt;
+    writer.text(relocated ? *relocated : location);
+  } else if (track->head == kStands) {
+    writer.text(location);
+  } else {
+    std::string relocated = *heads_[track->head];
+    relocated.append(location.substr(location.size() - std::min<std::size_t>(track->tailKept, location.size())));
+    writer.text(relocated);
+  }
 }

@@ -14,15 +14,26 @@ std::string idOf(plist::Value entry, const char* key) {
   return id;
 }
 
+// A location a rewrite moves to a file: URL again.
+bool isFileScheme(std::string_view location) { return location.starts_with("file:"); }
+
 }  // namespace
 
 LibraryPlistListing::LibraryPlistListing(StandardOutput& out, PathRewrite rewrite)
     : QXiTunesListingForm(out), rewrite_(rewrite), folderRewrite_(std::move(rewrite)), writer_(out) {}
 
 void LibraryPlistListing::readDocument(const plist::Document& document) {
+  // Only the Music Folder asks: a track's location is moved as it is listed.
+  // A file: location whose path was moved is a file: URL again; every other
+  // stands as it is.
   LibraryPlist::Relocation relocation;
   if (rewrite_.active()) {
-    relocation = [this](std::string_view location, LibraryPlist::EntryKind kind) { return relocated(location, kind); };
+    relocation = [this](std::string_view location, LibraryPlist::EntryKind) -> std::optional<std::string> {
+      if (!isFileScheme(location)) return std::nullopt;
+      std::string path = locationPath(location);
+      if (!folderRewrite_.apply(path)) return std::nullopt;
+      return fileUrl(path, location);
+    };
   }
   library_.emplace(document.root(), writer_, std::move(relocation),
                    [this](LibraryPlist::EntryKind kind, plist::Value entry, LibraryPlist::Loss loss) {
@@ -30,23 +41,21 @@ void LibraryPlistListing::readDocument(const plist::Document& document) {
                    });
 }
 
-// A file: location whose path was moved, as a file: URL again; every other
-// stands as it is.
-std::optional<std::string> LibraryPlistListing::relocated(std::string_view location, LibraryPlist::EntryKind kind) {
-  PathRewrite& rewrite = kind == LibraryPlist::EntryKind::Library ? folderRewrite_ : rewrite_;
-  if (!rewrite.active() || !location.starts_with("file:")) return std::nullopt;
-  std::string path = locationPath(location);
-  if (!rewrite.apply(path)) return std::nullopt;
-  return fileUrl(path, location);
-}
-
+// The location is decoded and moved once, here: the track is left out before
+// the document is written, and the document takes the URL found now.
 void LibraryPlistListing::writeTrack(const QXiTunesTrack& track) {
-  if (rewrite_.active() && readTrackPath(track, &rewrite_, path_) == TrackPath::Moved &&
-      holdsParentSegment(std::string_view(path_).substr(rewrite_.to().size()))) {
+  if (!rewrite_.active() || readTrackPath(track, &rewrite_, path_) != TrackPath::Moved) {
+    library_->addTrack(track.loadedDictionary(), track.itemTrackID(), {}, std::nullopt);
+    return;
+  }
+  if (holdsParentSegment(std::string_view(path_).substr(rewrite_.to().size()))) {
     out_.note("track " + std::to_string(track.trackID()) + ": its path climbs out of -pathto; left out");
     return;
   }
-  library_->addTrack(track.loadedDictionary());
+  const std::string_view location = *track.trackPathURL();
+  std::optional<std::string> relocated;
+  if (isFileScheme(location)) relocated = fileUrl(path_, location);
+  library_->addTrack(track.loadedDictionary(), track.itemTrackID(), location, relocated);
 }
 
 void LibraryPlistListing::writeLibrary(const std::vector<bool>& playlists) { library_->write(playlists); }

@@ -24,12 +24,11 @@ class LibraryPlistListing final : public QXiTunesListingForm, public LibraryFile
   void writeEnd() override;
 
  private:
-  std::optional<std::string> relocated(std::string_view location, LibraryPlist::EntryKind kind);
   void tellLoss(LibraryPlist::EntryKind kind, plist::Value entry, LibraryPlist::Loss loss);
 
   PathRewrite rewrite_;
   PathRewrite folderRewrite_;  // the Music Folder's: it is no track's path
-  std::string path_;           // reused: one decoding per track
+  std::string path_;           // reused from track to track
   plist::XmlWriter writer_;
   std::optional<LibraryPlist> library_;
 };

@@ -98,6 +98,8 @@ Value Value::valueOfEntryAt(std::size_t index) const {
   return Value(document_, stored(document_).childrenOf(node_) + index);
 }
 
+std::string_view Value::key() const { return node_ != nullptr ? document_->keyText(node_->key()) : std::string_view(); }
+
 std::string_view Value::keyOfEntryAt(std::size_t index) const {
   const Value value = valueOfEntryAt(index);
   return value.node_ != nullptr ? document_->keyText(value.node_->key()) : std::string_view();

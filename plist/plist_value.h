@@ -57,6 +57,8 @@ class Value {
   // The id of the key this value stands under in its dictionary (as
   // Document::findKey gives it), or 0: comparing ids is cheaper than texts.
   std::uint32_t keyId() const { return node_ != nullptr ? node_->key() : 0; }
+  // The text of that key; empty for an array's element or the root.
+  std::string_view key() const;
 
   // Conversions every value kind answers (see text_conversions.h for texts).
   std::int32_t intValue() const;

@@ -263,6 +263,44 @@ TEST(LibraryPlist, SaysOncePerEntryWhatItCouldNotCarry) {
             "b\xEF\xBF\xBD");
 }
 
+// A track whose caller moved its location already is written at exactly
+// the URL it was given, whatever that shares with the location it had.
+TEST(LibraryPlist, WritesTheLocationsItWasGiven) {
+  const std::string longTail(70000, 'x');
+  const std::vector<std::pair<std::string, std::string>> moves = {
+      {"file:///a/One.mp3", "file:///b/One.mp3"},
+      {"file:///a/Two.mp3", "file:///b/Two.mp3"},
+      {"file://localhost/a/r%c3%a9.mp3", "file://localhost/b/r%C3%A9.mp3"},
+      {"file:///a/same", "file:///a/same"},
+      {"file:///a/z", "file:///elsewhere/q"},
+      {"file:///a/" + longTail, "file:///b/" + longTail},
+  };
+  std::string xml = "<dict><key>Tracks</key><dict>";
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    xml += "<key>" + std::to_string(i) + "</key><dict><key>Track ID</key><integer>" + std::to_string(i) +
+           "</integer><key>Location</key><string>" + moves[i].first + "</string></dict>";
+  }
+  xml += "<key>9</key><dict><key>Location</key><string>file:///a/stands</string></dict></dict></dict>";
+  plist::SharedValue root = readValue(xml);
+  CollectingSink sink;
+  plist::XmlWriter writer(sink);
+  LibraryPlist library(root.value, writer, {}, [](LibraryPlist::EntryKind, plist::Value, LibraryPlist::Loss) {});
+  plist::Value tracks = root.value.objectForKey("Tracks");
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    library.addTrack(tracks.objectForKey(std::to_string(i)), static_cast<std::int64_t>(i), moves[i].first,
+                     moves[i].second);
+  }
+  library.addTrack(tracks.objectForKey("9"), std::nullopt, "file:///a/stands", std::nullopt);
+  library.write({});
+  plist::ReadResult again = plist::readBytes(sink.text());
+  ASSERT_TRUE(again) << again.describe();
+  plist::Value written = again.document->root().objectForKey("Tracks");
+  for (std::size_t i = 0; i < moves.size(); ++i) {
+    EXPECT_EQ(written.objectForKey(std::to_string(i)).objectForKey("Location").text(), moves[i].second) << i;
+  }
+  EXPECT_EQ(written.objectForKey("9").objectForKey("Location").text(), "file:///a/stands");
+}
+
 // A long library's tracks and a long playlist's items are written in batches
 // on several threads: the bytes one thread writes, and what an entry lost
 // told in the same order, a playlist's with the playlist.

@@ -130,6 +130,39 @@ TEST(TrackRecord, EveryDictionaryIsARecordWhenAllAreAsked) {
   }
 }
 
+// Playlist items name a track by a signed 64-bit "Track ID", which the
+// record's own 32-bit ID holds only in part.
+TEST(TrackRecord, TellsTheTrackIdThatPlaylistItemsNameItBy) {
+  const struct {
+    const char* id;
+    std::int32_t trackID;
+    std::optional<std::int64_t> itemTrackID;
+  } cases[] = {
+      {"<integer>7</integer>", 7, 7},
+      {"<integer>-2147483648</integer>", std::numeric_limits<std::int32_t>::min(),
+       std::numeric_limits<std::int32_t>::min()},
+      {"<integer>1099511627776</integer>", std::numeric_limits<std::int32_t>::max(), 1099511627776},
+      {"<integer>-3000000000</integer>", std::numeric_limits<std::int32_t>::min(), -3000000000},
+      {"<integer>18446744073709551615</integer>", std::numeric_limits<std::int32_t>::max(), std::nullopt},
+      {"<real>7.0</real>", 7, std::nullopt},
+      {"<string>7</string>", 7, std::nullopt},
+      {"<true/>", 1, std::nullopt},
+      {nullptr, 0, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id != nullptr ? c.id : "no Track ID");
+    const std::string id = c.id != nullptr ? std::string("<key>Track ID</key>") + c.id : "";
+    const plist::SharedValue entry = readValue("<dict>" + id + kMinimal + "</dict>");
+    std::shared_ptr<QXiTunesTrack> track = QXiTunesTrack::initWithDictionary(entry);
+    ASSERT_NE(track, nullptr);
+    EXPECT_EQ(track->trackID(), c.trackID);
+    EXPECT_EQ(track->itemTrackID(), c.itemTrackID);
+    // A record given another ID still names the entry's track.
+    track->setTrackID(c.trackID == 5 ? 6 : 5);
+    EXPECT_EQ(track->itemTrackID(), c.itemTrackID);
+  }
+}
+
 // A library holds one record per track.
 static_assert(sizeof(QXiTunesTrack) <= 80);
 
