@@ -55,8 +55,10 @@ check-asan:
 TSAN_BUILD ?= build-tsan
 # A file shrinking under the threads: the blank page one of them maps where a
 # page vanished counts as a write the others race with, though what they read
-# there is thrown away. The other builds run it.
-TSAN_UNPLACEABLE = ChangingFile.ShrunkUnderThePartsOfTheReader
+# there is thrown away. And a signal sent to a forked child that waits for
+# it: ThreadSanitizer defers the signal to points the child may never reach,
+# and the test waits for ever. The other builds run both.
+TSAN_UNPLACEABLE = ChangingFile.ShrunkUnderThePartsOfTheReader:PendingFile.ANamedFileGoesWithTheSignalThatEndsTheProgram
 
 check-tsan:
 	@$(call configure_in,$(TSAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS=-fsanitize=thread -fno-omit-frame-pointer",$(CHOSEN))

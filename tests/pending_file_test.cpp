@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -90,13 +89,7 @@ TEST(PendingFile, ANamedFileGoesWithTheSignalThatEndsTheProgram) {
         ::_exit(1);
       }
       (void)!::write(ready[1], "r", 1);
-      // Sleeps rather than pause(): ThreadSanitizer hands a signal to its
-      // handler only as an intercepted call returns, and pause() returns to
-      // pause() again.
-      for (;;) {
-        struct timespec tick = {0, 1000000};
-        ::nanosleep(&tick, nullptr);
-      }
+      for (;;) ::pause();
     }
     ::close(ready[1]);
     char byte = 0;
