@@ -296,12 +296,21 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::compareWithParameters(const 
                                                                           const std::string& since,
                                                                           const FileComparison& compare) {
   return querying(params, [&](const LibrarySource& source) -> std::optional<QXiTunesLoadFailure> {
-    // One after the other: a read guards its mapped file with the process's
-    // one handler of a vanished page.
-    LibraryFileTracks library, earlier;
-    if (auto failure = readFileTracks(params, source, library)) return failure;
-    if (auto failure = readFileTracks(params, LibrarySource::of(since), earlier)) return failure;
-    compare(library, earlier);
+    // Both at once, on threads of their own: each read guards the pages of
+    // its own file. Memory running out in a read is that file's failure.
+    LibraryFileTracks files[2];
+    std::optional<QXiTunesLoadFailure> failures[2];
+    forEachSlice(2, 2, [&](unsigned, std::size_t first, std::size_t last) {
+      for (std::size_t file = first; file < last; ++file) {
+        failures[file] =
+            failingForMemory([&] { return file == 0 ? source : LibrarySource::of(since); },
+                             [&](const LibrarySource& read) { return readFileTracks(params, read, files[file]); });
+      }
+    });
+    for (std::optional<QXiTunesLoadFailure>& failure : failures) {
+      if (failure) return std::move(failure);
+    }
+    compare(files[0], files[1]);
     return std::nullopt;
   });
 }

@@ -96,9 +96,10 @@ class QXiTunesLibrary {
   static std::optional<QXiTunesLoadFailure> inspectWithParameters(const QXiTunesListingParameters& params,
                                                                   const DocumentVisitor& inspect);
 
-  // Reads the library file of `params`, then the file `since` names ("-" for
-  // standard input), and hands both to `compare`; or gives the first
-  // failure. Memory running out in `compare` is the library file's failure.
+  // Reads the library file of `params` and the file `since` names ("-" for
+  // standard input) at once, and hands both to `compare`; or gives the
+  // library's failure, else the other's. Memory running out in `compare` is
+  // the library file's failure.
   using FileComparison = std::function<void(LibraryFileTracks& library, LibraryFileTracks& since)>;
   static std::optional<QXiTunesLoadFailure> compareWithParameters(const QXiTunesListingParameters& params,
                                                                   const std::string& since,

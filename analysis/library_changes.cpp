@@ -23,6 +23,8 @@ constexpr std::string_view kTrackID = "Track ID";
 class ValueComparison {
  public:
   bool same(plist::Value a, plist::Value b) {
+    // Most values of a track that did not change are stored alike.
+    if (a.storedAlike(b)) return true;
     if (a.kind() != b.kind()) return false;
     if (!isContainer(a)) return sameScalar(a, b);
     pending_.clear();
@@ -116,7 +118,9 @@ struct TrackKey {
   std::string_view text() const { return {persistentID, size}; }
   bool operator==(const TrackKey& other) const {
     if ((persistentID == nullptr) != (other.persistentID == nullptr)) return false;
-    return persistentID != nullptr ? equalsIgnoringCase(text(), other.text()) : trackID == other.trackID;
+    if (persistentID == nullptr) return trackID == other.trackID;
+    // Mostly written in one case by one player.
+    return text() == other.text() || equalsIgnoringCase(text(), other.text());
   }
   std::uint64_t hash() const {
     if (persistentID == nullptr) {

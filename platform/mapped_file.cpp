@@ -1,9 +1,11 @@
 #include "platform/mapped_file.h"
 
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <mutex>
 
 #include "platform/guarded_view.h"
 #include "platform/memory_pages.h"
@@ -16,8 +18,14 @@ using detail::guardedFaults;
 
 namespace {
 
-// SIGBUS from a read of a mapping is delivered to the thread that read.
-struct sigaction handlingBefore {};
+// SIGBUS from a read of a mapping is delivered to the thread that read, and
+// each thread's guard has its range of its own: one handler serves the
+// guards of all threads. The first guard installs it, the last puts back the
+// handling from before, so that guards may end in any order.
+std::mutex installing;
+unsigned guards = 0;  // under `installing`
+bool handlerInstalled = false;
+struct sigaction handlingBefore {};  // written with no handler of ours installed
 
 void onBusError(int, siginfo_t* info, void*) {
   auto address = reinterpret_cast<std::uintptr_t>(info->si_addr);
@@ -62,16 +70,23 @@ FaultGuard::FaultGuard(const MappedFile& file) {
   const std::string_view bytes = file.bytes();
   const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
   detail::guardRange(begin, begin + bytes.size());
+  const std::lock_guard lock(installing);
+  if (guards++ != 0) return;
   struct sigaction action {};
   action.sa_sigaction = onBusError;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
-  installed_ = ::sigaction(SIGBUS, &action, &previous_) == 0;
-  if (installed_) handlingBefore = previous_;
+  handlerInstalled = ::sigaction(SIGBUS, &action, &handlingBefore) == 0;
 }
 
 FaultGuard::~FaultGuard() {
-  if (installed_) ::sigaction(SIGBUS, &previous_, nullptr);
+  {
+    const std::lock_guard lock(installing);
+    if (--guards == 0 && handlerInstalled) {
+      ::sigaction(SIGBUS, &handlingBefore, nullptr);
+      handlerInstalled = false;
+    }
+  }
   detail::unguardRange();
 }
 

@@ -2,10 +2,6 @@
 // under the mapping from ending the program.
 #pragma once
 
-#if !defined(_WIN32)
-#include <signal.h>
-#endif
-
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -45,7 +41,7 @@ class MappedFile {
 // access violation inside the view), finds a blank page there instead and
 // is counted: the reader then sees zeros, and the caller learns of it from
 // faulted(). Faults elsewhere are handled as they were before. One guard at a
-// time per thread.
+// time per thread; the guards of several threads may live at once.
 class FaultGuard {
  public:
   explicit FaultGuard(const MappedFile& file);
@@ -58,10 +54,8 @@ class FaultGuard {
  private:
 #if defined(_WIN32)
   void* handler_ = nullptr;
-#else
-  struct sigaction previous_ {};
-#endif
   bool installed_ = false;
+#endif
 };
 
 // What a thread that reads for a guarded one needs to be guarded too.

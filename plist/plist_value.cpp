@@ -17,6 +17,31 @@ const StoredDocument& stored(const Document* document) { return StoredDocument::
 
 bool Value::isUnsigned() const { return is(Kind::Integer) && (node_->tag & detail::kUnsignedFlag); }
 
+bool Value::storedAlike(const Value& other) const {
+  if (node_ == nullptr || other.node_ == nullptr) return false;
+  // The kind and its flags; the key id above them may differ.
+  constexpr std::uint32_t kForm = (1u << Node::kKeyShift) - 1;
+  if (((node_->tag ^ other.node_->tag) & kForm) != 0) return false;
+  switch (node_->kind()) {
+    case Kind::Boolean:
+      return node_->payload == other.node_->payload;
+    case Kind::Integer:
+    case Kind::Date:
+      if (!(node_->tag & detail::kWideFlag)) return node_->payload == other.node_->payload;
+      [[fallthrough]];
+    case Kind::Real:
+      return stored(document_).wordOf<std::uint64_t>(node_) ==
+             stored(other.document_).wordOf<std::uint64_t>(other.node_);
+    case Kind::Text:
+    case Kind::Data:
+      return stored(document_).bytesOf(node_) == stored(other.document_).bytesOf(other.node_);
+    case Kind::Dictionary:
+    case Kind::Array:
+      break;
+  }
+  return false;
+}
+
 std::optional<Kind> Value::kind() const {
   if (node_ == nullptr) return std::nullopt;
   return node_->kind();

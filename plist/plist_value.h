@@ -54,6 +54,11 @@ class Value {
   double date() const;
   bool isUnsigned() const;
   double real() const;
+  // Whether this value and `other`, of any documents, are scalars stored
+  // alike: one kind and form, texts and data byte for byte, numbers and
+  // dates bit for bit. Containers and nothing are never stored alike, and
+  // values that are not may still be equal (two NaN, dates in one second).
+  bool storedAlike(const Value& other) const;
   // The id of the key this value stands under in its dictionary (as
   // Document::findKey gives it), or 0: comparing ids is cheaper than texts.
   std::uint32_t keyId() const { return node_ != nullptr ? node_->key() : 0; }

@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "plist/plist_reader.h"
 #include "tests/cut_in_parts.h"
@@ -72,6 +74,35 @@ TEST(ChangingFile, ShrunkUnderThePartsOfTheReader) {
   plist::ReadResult whole = plist::readFile(path.c_str());
   ASSERT_TRUE(whole) << whole.describe();
   EXPECT_EQ(whole.document->root().objectForKey("Tracks").count(), 80000u);
+}
+
+// Two files read at once, on threads of their own: the reader whose guard
+// came first ends first, and leaves the other guarded, which then finds
+// blank pages where its file shrank.
+TEST(ChangingFile, ShrunkUnderTheLaterOfTwoReaders) {
+  TempDirectory home;
+  const std::string library = largeLibrary();
+  const std::string shrunk = home.write("shrunk.xml", library);
+  const std::string whole = home.write("whole.xml", library);
+  std::promise<void> firstReading, laterReading, firstDone;
+  plist::ReadResult read;
+  std::thread first([&] {
+    read = readChanging(whole, [&] {
+      firstReading.set_value();
+      laterReading.get_future().wait();
+    });
+    firstDone.set_value();
+  });
+  firstReading.get_future().wait();
+  plist::ReadResult changed = readChanging(shrunk, [&] {
+    laterReading.set_value();
+    firstDone.get_future().wait();
+    ASSERT_EQ(::truncate(shrunk.c_str(), 0), 0);
+  });
+  first.join();
+  expectChanged(changed, "truncated after the other file was read");
+  ASSERT_TRUE(read) << read.describe();
+  EXPECT_EQ(read.document->root().objectForKey("Tracks").count(), 60000u);
 }
 
 TEST(ChangingFile, GrownOrRewrittenInPlace) {

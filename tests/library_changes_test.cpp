@@ -78,6 +78,12 @@ bool changed(const std::string& before, const std::string& after) {
   return !changes.changes().empty() && changes.changes()[0].kind == ChangeKind::Changed;
 }
 
+// 300 bytes: a text whose length the document stores in five bytes.
+#define LONG_TEXT                                                                                        \
+  "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789" \
+  "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789" \
+  "0123456789012345678901234567890123456789012345678901234567890123456789012345678901234567890123456789"
+
 TEST(LibraryChanges, ValuesDifferByKindAndByValueDeeply) {
   struct Case {
     const char* before;
@@ -89,6 +95,14 @@ TEST(LibraryChanges, ValuesDifferByKindAndByValueDeeply) {
       {"<integer>80</integer>", "<real>80</real>", true},
       {"<integer>80</integer>", "<integer>81</integer>", true},
       {"<integer>-1</integer>", "<integer>18446744073709551615</integer>", true},
+      // values stored beside their cells: wide integers and dates, long texts
+      {"<integer>4294967296</integer>", "<integer>4294967296</integer>", false},
+      {"<integer>4294967296</integer>", "<integer>4294967297</integer>", true},
+      {"<integer>18446744073709551615</integer>", "<integer>18446744073709551615</integer>", false},
+      {"<date>2100-01-01T00:00:00Z</date>", "<date>2100-01-01T00:00:00Z</date>", false},
+      {"<date>2100-01-01T00:00:00Z</date>", "<date>2100-01-01T00:00:01Z</date>", true},
+      {"<string>" LONG_TEXT "a</string>", "<string>" LONG_TEXT "a</string>", false},
+      {"<string>" LONG_TEXT "a</string>", "<string>" LONG_TEXT "b</string>", true},
       {"<real>0.5</real>", "<real>0.50</real>", false},
       {"<string>Café</string>", "<string>Caf&#233;</string>", false},
       {"<string>a</string>", "<string>A</string>", true},
