@@ -216,7 +216,24 @@ GroupCells::GroupCells(const std::vector<KeyName>& keys, const plist::Document& 
 
 bool GroupCells::appendCell(QueriedEntries& entries, std::size_t place, std::size_t k, std::string& out) {
   // Each cell made while its value lasts: a path is replaced by the next.
-  EntryValue value = keys_[k].valueIn(entries, place);
+  return appendCellOf(keys_[k].valueIn(entries, place), out);
+}
+
+std::optional<std::string_view> GroupCells::cell(QueriedEntries& entries, std::size_t place, std::size_t k,
+                                                 std::string& scratch) {
+  const EntryValue value = keys_[k].valueIn(entries, place);
+  // Most cells are texts of the document as they stand: a view of them
+  // spares a copy for each group, of which there may be one per track.
+  if (form_ == Form::Text && value.kind() == EntryValue::Kind::Text && value.isDocumentValue() &&
+      value.text().find_first_of("\t\r\n") == std::string_view::npos) {
+    return value.text();
+  }
+  scratch.clear();
+  if (!appendCellOf(value, scratch)) return std::nullopt;
+  return scratch;
+}
+
+bool GroupCells::appendCellOf(const EntryValue& value, std::string& out) {
   if (form_ == Form::Json) {
     value.appendJson(out, json_);
     return true;

@@ -46,9 +46,14 @@ class GroupCells {
   // Appends the cell of key `k` of the entry at `place`; false, and nothing
   // appended, where a table shows it has no value.
   bool appendCell(QueriedEntries& entries, std::size_t place, std::size_t k, std::string& out);
+  // The same cell: a text of `document` where that is the cell as it
+  // stands, else made into `scratch`; nothing where it has no value.
+  std::optional<std::string_view> cell(QueriedEntries& entries, std::size_t place, std::size_t k, std::string& scratch);
   std::size_t keys() const { return keys_.size(); }
 
  private:
+  bool appendCellOf(const EntryValue& value, std::string& out);
+
   std::vector<EntryKey> keys_;
   Form form_;
   plist::JsonWriter json_{plist::JsonDialect::Plain};

@@ -50,10 +50,19 @@ GroupStatistics::GroupStatistics(std::vector<KeyName> keys, const std::vector<st
     GroupCells cells(keys_, document, form);
     Cells& into = cells_[slice];
     firstRows[slice] = first;
+    into.views.reserve((last - first) * cells.keys());
+    std::string scratch;
     for (std::size_t row = first; row < last; ++row) {
       for (std::size_t k = 0; k < cells.keys(); ++k) {
-        const bool value = cells.appendCell(entries, groups.firstPlace(order[row]), k, into.bytes);
-        into.ends.push_back(into.bytes.size() | (value ? 0 : kNoValue));
+        std::optional<std::string_view> cell = cells.cell(entries, groups.firstPlace(order[row]), k, scratch);
+        if (!cell) {
+          into.views.emplace_back();
+        } else if (cell->data() == scratch.data()) {
+          into.views.push_back(into.keep(*cell));
+        } else {
+          // A view with no data is a cell without a value.
+          into.views.push_back(cell->empty() ? std::string_view("") : *cell);
+        }
       }
     }
   });
@@ -80,15 +89,29 @@ GroupStatistics::GroupStatistics(std::vector<KeyName> keys, const std::vector<st
   for (unsigned slice = 0; slice < cellSlices; ++slice) {
     const std::size_t end = slice + 1 < cellSlices ? firstRows[slice + 1] : shown;
     for (std::size_t row = firstRows[slice]; row < end; ++row) {
-      rows_.push_back(Row{totals_[row], slice, (row - firstRows[slice]) * keys_.size()});
+      rows_.push_back(Row{totals_[row], cells_[slice].views.data() + (row - firstRows[slice]) * keys_.size()});
     }
   }
 }
 
+std::string_view GroupStatistics::Cells::keep(std::string_view made) {
+  constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+  if (made.size() > room) {
+    room = std::max(kBlockBytes, made.size());
+    blocks.push_back(std::make_unique_for_overwrite<char[]>(room));
+    next = blocks.back().get();
+  }
+  // Never empty: no data is a cell without a value.
+  if (made.empty()) return std::string_view("");
+  std::copy(made.begin(), made.end(), next);
+  const std::string_view kept(next, made.size());
+  next += made.size();
+  room -= made.size();
+  return kept;
+}
+
 std::optional<std::string_view> GroupStatistics::cell(const Row& row, std::size_t k) const {
-  const Cells& cells = cells_[row.slice];
-  const std::size_t end = cells.ends[row.firstCell + k];
-  if (end & kNoValue) return std::nullopt;
-  const std::size_t start = row.firstCell + k == 0 ? 0 : cells.ends[row.firstCell + k - 1] & ~kNoValue;
-  return std::string_view(cells.bytes).substr(start, end - start);
+  const std::string_view cell = row.cells[k];
+  if (cell.data() == nullptr) return std::nullopt;
+  return cell;
 }

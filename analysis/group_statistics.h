@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +17,7 @@ class GroupStatistics {
  public:
   struct Row {
     const TrackTotals& totals;
-    std::uint32_t slice;    // the block of its cells
-    std::size_t firstCell;  // there: one per key
+    const std::string_view* cells;  // one per key; no data for a cell without a value
   };
 
   // The groups of `places`, places of track entries of `document`, by
@@ -41,15 +41,16 @@ class GroupStatistics {
   std::optional<std::string_view> cell(const Row& row, std::size_t k) const;
 
  private:
-  // A cell's end in its block's bytes, its top bit set for a cell without a
-  // value.
-  static constexpr std::size_t kNoValue = ~(~std::size_t{0} >> 1);
-  // The cells of the rows made on one thread, in one block: neither strings
-  // of each row's nor the blocks joined, as a table may hold a group per
-  // track (see docs/performance.md).
+  // The cells of the rows made on one thread: views of the document's
+  // texts, or of blocks of their own for cells made, never strings of each
+  // row's, as a table may hold a group per track (see docs/performance.md).
   struct Cells {
-    std::string bytes;
-    std::vector<std::size_t> ends;
+    std::vector<std::string_view> views;
+    std::vector<std::unique_ptr<char[]>> blocks;
+    char* next = nullptr;  // in the last block
+    std::size_t room = 0;  // left there
+    // A view of `made` that lasts as the table does.
+    std::string_view keep(std::string_view made);
   };
 
   std::vector<KeyName> keys_;

@@ -1,6 +1,7 @@
 #include "output/statistics_forms.h"
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -10,6 +11,8 @@
 #include <utf8proc.h>
 
 #include "analysis/total_text.h"
+#include "platform/ordered_batches.h"
+#include "platform/parallel_slices.h"
 
 namespace {
 
@@ -89,69 +92,104 @@ std::size_t columnsOf(std::string_view text) {
   return columns;
 }
 
-void writeSpaces(plist::TextSink& out, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) out.append(' ');
-}
-
 constexpr std::string_view kBarBlock = "\u2588";
 constexpr WideCount kBarLength = 30;
 
-// The texts of a row's cells, the keys' then the figures', into `cells`:
-// made a row at a time, once for the widths and once to be written, rather
+// The texts of a row's cells, the keys' then the figures': the keys' are
+// views of the table's, the figures' made into strings each row reuses.
+// Made a row at a time, once for the widths and once to be written, rather
 // than held for a table of many thousand groups.
-void rowCells(std::vector<std::string>& cells, const GroupStatistics& statistics, const GroupStatistics::Row& row) {
-  cells.clear();
-  for (std::size_t k = 0; k < statistics.keys().size(); ++k) {
-    cells.emplace_back(statistics.cell(row, k).value_or("(none)"));
+class RowCells {
+ public:
+  const std::vector<std::string_view>& of(const GroupStatistics& statistics, const GroupStatistics::Row& row) {
+    cells_.clear();
+    for (std::size_t k = 0; k < statistics.keys().size(); ++k) {
+      cells_.push_back(statistics.cell(row, k).value_or("(none)"));
+    }
+    for (std::string& figure : figures_) figure.clear();
+    appendWideCount(figures_[0], row.totals.tracks);
+    appendDuration(figures_[1], row.totals.time);
+    appendByteSize(figures_[2], row.totals.size);
+    appendWideCount(figures_[3], row.totals.plays);
+    for (const std::string& figure : figures_) cells_.push_back(figure);
+    return cells_;
   }
-  appendWideCount(cells.emplace_back(), row.totals.tracks);
-  appendDuration(cells.emplace_back(), row.totals.time);
-  appendByteSize(cells.emplace_back(), row.totals.size);
-  appendWideCount(cells.emplace_back(), row.totals.plays);
+
+ private:
+  std::array<std::string, 4> figures_;
+  std::vector<std::string_view> cells_;
+};
+
+// Key columns padded on the right, figures on the left: no line ends in a
+// space, as the last cell is a figure or the bar.
+void appendCells(std::string& line, const std::vector<std::string_view>& cells, const std::vector<std::size_t>& widths,
+                 std::size_t keyColumns) {
+  for (std::size_t column = 0; column < cells.size(); ++column) {
+    if (column > 0) line += "  ";
+    const std::size_t padding = widths[column] - columnsOf(cells[column]);
+    if (column >= keyColumns) line.append(padding, ' ');
+    line += cells[column];
+    if (column < keyColumns) line.append(padding, ' ');
+  }
 }
 
 }  // namespace
 
 void writeGroupTable(plist::TextSink& out, const GroupStatistics& statistics) {
   const std::size_t keyColumns = statistics.keys().size();
-  std::vector<std::string> header;
+  const std::vector<GroupStatistics::Row>& rows = statistics.rows();
+  std::vector<std::string_view> header;
   for (const KeyName& key : statistics.keys()) header.push_back(key.text);
   for (const char* figure : {"Tracks", "Time", "Size", "Plays"}) header.emplace_back(figure);
-  std::vector<std::size_t> widths(header.size(), 0);
-  auto widen = [&widths](const std::vector<std::string>& cells) {
+  // The widths of a table of a group per track are found on the threads, a
+  // slice of the rows each, and its rows made there in batches.
+  auto widen = [](std::vector<std::size_t>& widths, const std::vector<std::string_view>& cells) {
     for (std::size_t column = 0; column < cells.size(); ++column) {
       widths[column] = std::max(widths[column], columnsOf(cells[column]));
     }
   };
-  widen(header);
-  std::vector<std::string> cells;
-  for (const GroupStatistics::Row& row : statistics.rows()) {
-    rowCells(cells, statistics, row);
-    widen(cells);
+  const unsigned slices = workSlices(rows.size());
+  std::vector<std::vector<std::size_t>> sliceWidths(slices, std::vector<std::size_t>(header.size(), 0));
+  forEachSlice(rows.size(), slices, [&](unsigned slice, std::size_t first, std::size_t last) {
+    RowCells cells;
+    for (std::size_t row = first; row < last; ++row) widen(sliceWidths[slice], cells.of(statistics, rows[row]));
+  });
+  std::vector<std::size_t> widths(header.size(), 0);
+  widen(widths, header);
+  for (const std::vector<std::size_t>& of : sliceWidths) {
+    for (std::size_t column = 0; column < widths.size(); ++column)
+      widths[column] = std::max(widths[column], of[column]);
   }
-  // Key columns padded on the right, figures on the left: no line ends in a
-  // space, as the last cell is a figure or the bar.
-  auto writeCells = [&](const std::vector<std::string>& line) {
-    for (std::size_t column = 0; column < line.size(); ++column) {
-      if (column > 0) out.append("  ");
-      std::size_t padding = widths[column] - columnsOf(line[column]);
-      if (column >= keyColumns) writeSpaces(out, padding);
-      out.append(line[column]);
-      if (column < keyColumns) writeSpaces(out, padding);
-    }
-  };
-  writeCells(header);
-  out.append('\n');
+  std::string line;
+  appendCells(line, header, widths, keyColumns);
+  line += '\n';
+  out.append(line);
   // The first row is the largest group.
-  const WideCount largest = statistics.rows().empty() ? 1 : statistics.rows().front().totals.tracks;
-  for (const GroupStatistics::Row& row : statistics.rows()) {
-    rowCells(cells, statistics, row);
-    writeCells(cells);
-    // 30 × tracks / largest, halves up, in integers; never less than one.
-    WideCount length = std::max<WideCount>(1, (2 * kBarLength * row.totals.tracks + largest) / (2 * largest));
-    out.append("  ");
-    for (WideCount i = 0; i < length; ++i) out.append(kBarBlock);
-    out.append('\n');
+  const WideCount largest = rows.empty() ? 1 : rows.front().totals.tracks;
+  auto appendRows = [&](std::size_t first, std::size_t last, std::string& lines) {
+    lines.clear();
+    RowCells cells;
+    for (std::size_t row = first; row < last; ++row) {
+      appendCells(lines, cells.of(statistics, rows[row]), widths, keyColumns);
+      // 30 × tracks / largest, halves up, in integers; never less than one.
+      WideCount length = std::max<WideCount>(1, (2 * kBarLength * rows[row].totals.tracks + largest) / (2 * largest));
+      lines += "  ";
+      for (WideCount i = 0; i < length; ++i) lines += kBarBlock;
+      lines += '\n';
+    }
+    return lines.size();
+  };
+  if (const unsigned threads = listingThreads(rows.size()); threads != 0) {
+    forEachBatchInOrder<std::string>(rows.size(), threads, kListingBytesPerBatch, appendRows,
+                                     [&out](const std::string& lines) {
+                                       out.append(lines);
+                                       return true;
+                                     });
+  } else {
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+      appendRows(row, row + 1, line);
+      out.append(line);
+    }
   }
 }
 

@@ -295,6 +295,8 @@ TEST(AnalysisOptions, ALargeLibraryIsAnalysedAsOnOneCore) {
       {"--stats", "-by", "Artist, Album"},
       {"--stats", "-by", "Artist, Album", "--json", "-limit", "40"},
       {"--stats", "-by", "Year, Genre"},
+      {"--stats", "-by", "Name, Total Time"},
+      {"--stats", "-by", "Total Time, Album", "--json"},
       {"--stats", "-by", "path", "-where", "Year < 1995"},
       {"--list", "--duplicates", "-format", "%{Track ID}"},
       {"--list", "--duplicates", "-by", "Artist", "-limit", "500", "-format", "%{Track ID}"},
