@@ -91,6 +91,9 @@ test-windows: windows all
 	@command -v wine >/dev/null || { echo "make test-windows: wine is missing; apt-get install wine64" >&2; exit 1; }
 	cmake --build $(BUILD) -j $(JOBS) --target make_library
 	cmake -S . -B $(WINDOWS_BUILD) -DTRELMIX_NATIVE_BUILD=$(CURDIR)/$(BUILD) >/dev/null
+	@# The prefix made and the server started once, before the tests are
+	@# listed, each within a few seconds.
+	sh cmake/wine-run.sh $(WINDOWS_BUILD)/wine $(WINDOWS_BUILD)/trelmix.exe --version
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 	cd $(WINDOWS_BUILD) && { ctest --output-on-failure -j $(JOBS); status=$$?; \
 	  WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine/prefix wineserver -k 2>/dev/null; exit $$status; }

@@ -35,8 +35,10 @@ int statusOf(int fd, FileStatus& status) {
   if (handle == INVALID_HANDLE_VALUE) return EBADF;
   status = FileStatus{};
   if (::GetFileType(handle) != FILE_TYPE_DISK) return 0;
+  // Wine cannot tell this of a file the process was started with as its
+  // standard input: such a file is read as a stream.
   BY_HANDLE_FILE_INFORMATION seen;
-  if (!::GetFileInformationByHandle(handle, &seen)) return EIO;
+  if (!::GetFileInformationByHandle(handle, &seen)) return 0;
   status.kind = (seen.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::Folder : FileKind::Regular;
   status.size = (std::uint64_t{seen.nFileSizeHigh} << 32) | seen.nFileSizeLow;
   status.modified = nanoseconds(ticksOf(seen.ftLastWriteTime));

@@ -26,7 +26,7 @@ struct ProgramSetup {
   std::vector<std::string> environment;  // "NAME=value"; nothing else is passed on
   StandardOutput output = StandardOutput::Captured;
   bool ignoreSigpipe = false;
-  std::optional<uid_t> user = std::nullopt;  // the user ID to run as; only root can change it
+  std::optional<unsigned> user = std::nullopt;  // the user ID to run as; only root can change it (not on Windows)
 };
 
 // Standard input is a file that holds `input`.

@@ -65,6 +65,10 @@ ROWS = [
     (["--list", "-library", "{library}.absent"], ()),
     (["--list", "-where", "Year <"], ()),
     (["--list", "-bogus"], ()),
+    # The library on standard input, read in binary mode: CRLF line ends
+    # and all.
+    (["--list", "-library", "-", "-format", "%{Track ID} %{Name}"], ()),
+    (["--stats", "-library", "-"], ()),
 ]
 
 
@@ -116,8 +120,9 @@ DIFFERENCES = {
 }
 
 
-def run(command, cwd):
-    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd)
+def run(command, cwd, stdin):
+    with open(stdin, "rb") as given:
+        done = subprocess.run(command, stdin=given, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd)
     return done.stdout, done.returncode
 
 
@@ -162,7 +167,7 @@ def main():
                 if "-library" not in line:
                     line += ["-library", library]
                 command = [native] + line if side == "native" else args.emulator + [args.program] + line
-                outputs.append(run(command, scratch))
+                outputs.append(run(command, scratch, library))
             (expected, status), (got, got_status) = outputs
             for name in differences:
                 expected = DIFFERENCES[name](expected, "sorted" if name == "drive paths sort" else None)
