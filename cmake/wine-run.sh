@@ -12,15 +12,12 @@ shift
 mkdir -p "$state/home"
 state=$(cd "$state" && pwd)
 export WINEPREFIX="$state/prefix" HOME="$state/home" LANG=C.UTF-8 LC_ALL=C.UTF-8 WINEDEBUG=-all
-# The server holds no stream of the caller's open: a reader of the program's
-# output would wait for it to end.
-if ! test -f "$WINEPREFIX/system.reg"; then
-  flock "$state/made" sh -c 'test -f "$WINEPREFIX/system.reg" || wineboot -i' </dev/null >/dev/null 2>&1
-fi
-# A server started here starts its services (winedevice) with the next
-# program: wineboot is that program, so that they do not hold this caller's
-# streams either.
-if wineserver -p </dev/null >/dev/null 2>&1; then
-  wineboot </dev/null >/dev/null 2>&1 || true
-fi
+# The server, and the services (winedevice) that it starts with the first
+# program, hold none of the caller's streams, where a reader of the
+# program's output would wait for them to end: under a lock, the prefix is
+# made once, and a server started here starts them with wineboot (the lock
+# is none of theirs: -o).
+flock -o "$state/made" sh -c '
+  test -f "$WINEPREFIX/system.reg" || wineboot -i
+  if wineserver -p; then wineboot; fi' </dev/null >/dev/null 2>&1 || true
 exec wine "$@"
