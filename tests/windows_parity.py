@@ -123,7 +123,7 @@ DIFFERENCES = {
 def run(command, cwd, stdin):
     with open(stdin, "rb") as given:
         done = subprocess.run(command, stdin=given, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd)
-    return done.stdout, done.returncode
+    return done.stdout, done.returncode, done.stderr
 
 
 def main():
@@ -168,7 +168,7 @@ def main():
                     line += ["-library", library]
                 command = [native] + line if side == "native" else args.emulator + [args.program] + line
                 outputs.append(run(command, scratch, library))
-            (expected, status), (got, got_status) = outputs
+            (expected, status, _), (got, got_status, got_err) = outputs
             for name in differences:
                 expected = DIFFERENCES[name](expected, "sorted" if name == "drive paths sort" else None)
             if "drive paths sort" in differences:
@@ -177,6 +177,7 @@ def main():
             if (got, got_status) != (expected, status):
                 failures += 1
                 print(f"DIFFERS: {os.path.basename(library)}: {words}: status {got_status} for {status}")
+                print(f"  its standard error: {got_err[:300]!r}")
                 for a, b in zip(expected.splitlines(), got.splitlines()):
                     if a != b:
                         print(f"  native  {a[:160]!r}\n  windows {b[:160]!r}")
