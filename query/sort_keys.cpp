@@ -386,26 +386,73 @@ std::vector<EntryKey> SortKeys::keysIn(const plist::Document& document) const {
 
 void SortKeys::sort(std::vector<std::size_t>& places, const std::vector<EntryKey>& found,
                     QueriedEntries& entries) const {
-  // A stable sort by each key in turn, the last first, gives the order of
-  // all keys together, and needs the ranks of one key at a time. Ranks are
-  // dense, so each sort is a counting sort, two passes over the entries,
-  // cheaper than a comparison sort per key.
+  // The keys in turn from the first, each ordering only the runs of entries
+  // that the keys before it leave tied: a key whose values hardly repeat
+  // spares the keys after it nearly all their work. Within a run, entries
+  // are ordered by their ranks under the key, a stable counting sort, as
+  // ranks are dense; entries tied by every key before stand in their first
+  // order, in which a key reads them as the document holds them.
   const std::size_t count = places.size();
   std::vector<std::uint32_t> order(count);
   std::iota(order.begin(), order.end(), 0u);
-  std::vector<std::uint32_t> ranks;
-  std::vector<std::uint32_t> sorted(count);
-  std::vector<std::uint32_t> starts;
-  // A path is decoded into the entries' one buffer: those are read on one
-  // thread.
-  const unsigned slices = readsPath() ? 1 : workSlices(count);
-  for (std::size_t k = keys_.size(); k-- > 0;) {
-    std::uint32_t rankCount = rankEntries(found[k], keys_[k].descending, places, entries, slices, ranks);
+  struct Run {
+    std::uint32_t begin, end;  // positions in `order`
+  };
+  constexpr std::uint32_t kSettled = UINT32_MAX;
+  std::vector<Run> runs;
+  std::vector<std::uint32_t> runOf(count, 0);  // of each entry, kSettled for none
+  if (count > 1) runs.push_back({0, static_cast<std::uint32_t>(count)});
+  std::vector<std::uint32_t> tied;  // the entries of the runs, where few
+  std::vector<std::size_t> tiedPlaces;
+  std::vector<std::uint32_t> ranks, starts, byRank, slots, rankAt(count);
+  for (std::size_t k = 0; k < keys_.size() && !runs.empty(); ++k) {
+    std::size_t tiedCount = 0;
+    for (const Run& run : runs) tiedCount += run.end - run.begin;
+    // Where most entries are tied, all are ranked rather than gathered.
+    const bool every = 2 * tiedCount > count;
+    tied.clear();
+    tiedPlaces.clear();
+    if (!every) {
+      for (std::uint32_t i = 0; i < count; ++i) {
+        if (runOf[i] == kSettled) continue;
+        tied.push_back(i);
+        tiedPlaces.push_back(places[i]);
+      }
+    }
+    const std::vector<std::size_t>& ranked = every ? places : tiedPlaces;
+    const std::size_t n = ranked.size();
+    // A path is decoded into the entries' one buffer: those are read on one
+    // thread.
+    const unsigned slices = readsPath() ? 1 : workSlices(n);
+    const std::uint32_t rankCount = rankEntries(found[k], keys_[k].descending, ranked, entries, slices, ranks);
     starts.assign(rankCount + 1, 0u);
-    for (std::uint32_t place : order) ++starts[ranks[place] + 1];
+    for (std::size_t j = 0; j < n; ++j) ++starts[ranks[j] + 1];
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    for (std::uint32_t place : order) sorted[starts[ranks[place]]++] = place;
-    order.swap(sorted);
+    byRank.resize(n);
+    for (std::uint32_t j = 0; j < n; ++j) byRank[starts[ranks[j]]++] = j;
+    // Each tied entry to the next slot of its run, in the order of the ranks.
+    slots.resize(runs.size());
+    for (std::uint32_t r = 0; r < runs.size(); ++r) slots[r] = runs[r].begin;
+    for (std::uint32_t j : byRank) {
+      const std::uint32_t entry = every ? j : tied[j];
+      if (runOf[entry] == kSettled) continue;
+      const std::uint32_t at = slots[runOf[entry]]++;
+      order[at] = entry;
+      rankAt[at] = ranks[j];
+    }
+    if (k + 1 == keys_.size()) break;
+    // The runs of equal ranks left tied within each run; the rest settled.
+    std::vector<Run> left;
+    for (const Run& run : runs) {
+      for (std::uint32_t at = run.begin; at < run.end;) {
+        std::uint32_t end = at + 1;
+        while (end < run.end && rankAt[end] == rankAt[at]) ++end;
+        const std::uint32_t of = end - at > 1 ? static_cast<std::uint32_t>(left.size()) : kSettled;
+        if (of != kSettled) left.push_back({at, end});
+        for (; at < end; ++at) runOf[order[at]] = of;
+      }
+    }
+    runs.swap(left);
   }
   // places[i] becomes places[order[i]], a cycle of the permutation at a
   // time, each place marked done in `order` as it is moved.

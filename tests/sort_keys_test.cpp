@@ -74,12 +74,15 @@ TEST(SortKeys, ParseAListOrSayWhatIsWrong) {
 }
 
 // The names of `entries` in the order `keys` give them.
-std::string sortedNames(ArrayEntries& entries, const std::string& keys) {
-  auto parsed = SortKeys::parse(keys);
-  if (const auto* error = std::get_if<std::string>(&parsed)) return "error: " + *error;
+// The names in the order that sorting by each of `keys` in turn gives.
+std::string sortedInTurns(ArrayEntries& entries, const std::vector<std::string>& keys) {
   std::vector<std::size_t> places(entries.size());
   std::iota(places.begin(), places.end(), 0);
-  std::get<SortKeys>(parsed).sort(places, entries.document(), entries);
+  for (const std::string& key : keys) {
+    auto parsed = SortKeys::parse(key);
+    if (const auto* error = std::get_if<std::string>(&parsed)) return "error: " + *error;
+    std::get<SortKeys>(parsed).sort(places, entries.document(), entries);
+  }
   std::string names;
   for (std::size_t place : places) {
     if (!names.empty()) names += ',';
@@ -87,6 +90,8 @@ std::string sortedNames(ArrayEntries& entries, const std::string& keys) {
   }
   return names;
 }
+
+std::string sortedNames(ArrayEntries& entries, const std::string& keys) { return sortedInTurns(entries, {keys}); }
 
 std::string entry(const std::string& name, const std::string& rest) {
   return "<dict><key>Name</key><string>" + name + "</string>" + rest + "</dict>";
@@ -188,13 +193,23 @@ TEST(SortKeys, ManyEntriesSortAsOnOneThread) {
       default:
         break;  // no K
     }
+    // L hardly repeats: the keys after it order only the few it leaves tied.
+    const std::string l =
+        i % 10 == 0 ? "<integer>" + std::to_string(i % 4) + "</integer>" : "<string>L " + number + "</string>";
     entries += entry(std::to_string(i), (k.empty() ? "" : "<key>K</key>" + k) + "<key>J</key><integer>" +
-                                            std::to_string(i % 3) + "</integer>");
+                                            std::to_string(i % 3) + "</integer><key>L</key>" + l);
   }
   ArrayEntries many(entries);
-  for (const char* keys : {"K", "K desc", "J, K", "K desc, J desc, Name"}) {
+  for (const char* keys : {"K", "K desc", "J, K", "K desc, J desc, Name", "L, J, K desc", "L desc, K, Name desc"}) {
     const std::string atOnce = sortedNames(many, keys);
     EXPECT_TRUE(atOnce == onOneCore([&] { return sortedNames(many, keys); })) << keys;
+    // As stable sorts by one key at a time, the last first.
+    auto parsed = SortKeys::parse(keys);
+    std::vector<std::string> turns;
+    for (const SortKeys::Key& key : std::get<SortKeys>(parsed).keys()) {
+      turns.insert(turns.begin(), key.name.text + (key.descending ? " desc" : ""));
+    }
+    EXPECT_TRUE(atOnce == sortedInTurns(many, turns)) << keys;
   }
 }
 
