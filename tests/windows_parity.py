@@ -65,6 +65,7 @@ ROWS = [
     (["--list", "-library", "{library}.absent"], ()),
     (["--list", "-where", "Year <"], ()),
     (["--list", "-bogus"], ()),
+    (["--list", "--missing"], ("drive paths checked",)),
     # The library on standard input, read in binary mode: CRLF line ends
     # and all.
     (["--list", "-library", "-", "-format", "%{Track ID} %{Name}"], ()),
@@ -105,6 +106,16 @@ def pathfrom_either_slash_and_case(native, run):
     return re.sub(rb"(?m)^C:\\Users\\Ana", rb"E:\\Ana", native)
 
 
+def drive_paths_checked(native, run):
+    """--missing looks a drive's paths up on Windows, where Linux cannot: the
+    tracks at C: and D: of the Windows player's library are missing there
+    too (its share's and its Mac path's are missing on both)."""
+    if b"(307)\t Shared Song - Net Band" not in native:
+        return native
+    on_drives = "(301)\t Morning Light - Aurora Fields \n(303)\t Café du Matin - Les Trois Chats \n(305)\t 東京の夜 - Kazu \n"
+    return native.replace(b"Listing contents...\n", b"Listing contents...\n" + on_drives.encode(), 1)
+
+
 def device_names(native, run):
     """-m3udir names a playlist's file as no device of Windows is named."""
     return re.sub(rb"(?mi)/(con|prn|aux|nul|com[0-9]|lpt[0-9])(\.m3u8| \()", rb"/\1_\2", native)
@@ -116,6 +127,7 @@ DIFFERENCES = {
     "moved drive paths": moved_drive_paths,
     "drive paths sort": drive_paths_sort,
     "pathfrom either slash and case": pathfrom_either_slash_and_case,
+    "drive paths checked": drive_paths_checked,
     "device names": device_names,
 }
 
