@@ -77,8 +77,8 @@ std::optional<QXiTunesLoadFailure> settled(const QXiTunesListingParameters& para
   return std::nullopt;
 }
 
-QXiTunesTrack::Entries entriesOf(const QXiTunesListingParameters& params) {
-  return params.allTracks ? QXiTunesTrack::Entries::Every : QXiTunesTrack::Entries::Listable;
+QXiTunesTrack::Accepted acceptedOf(const QXiTunesListingParameters& params) {
+  return params.allTracks ? QXiTunesTrack::Accepted::Every : QXiTunesTrack::Accepted::Listable;
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadEverythingFromFile(const
                             auto read = readFrom(source);
                             if (auto* failure = std::get_if<QXiTunesLoadFailure>(&read)) return std::move(*failure);
                             return buildRecords(std::get<plist::ReadResult>(read), Records::All,
-                                                QXiTunesTrack::Entries::Listable);
+                                                QXiTunesTrack::Accepted::Listable);
                           });
 }
 
@@ -113,7 +113,7 @@ std::variant<plist::ReadResult, QXiTunesLoadFailure> QXiTunesLibrary::readFrom(c
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::buildRecords(const plist::ReadResult& read, Records records,
-                                                                 QXiTunesTrack::Entries entries) {
+                                                                 QXiTunesTrack::Accepted accepted) {
   const plist::Value root = read.document->root();
 
   // "Tracks" of another kind than a dictionary and "Playlists" of another kind
@@ -143,7 +143,8 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::buildRecords(const plist::Re
       auto entry = trackEntries.begin();
       for (std::size_t i = 0; i < first; ++i) ++entry;
       for (std::size_t i = first; i < last; ++i, ++entry) {
-        if (auto record = QXiTunesTrack::recordOf((*entry).value, keys, entries)) records.push_back(std::move(*record));
+        if (auto record = QXiTunesTrack::recordOf((*entry).value, keys, accepted))
+          records.push_back(std::move(*record));
       }
     });
     tracks->reserve(count);
@@ -197,7 +198,7 @@ std::variant<QXiTunesLibrary::TrackArray, QXiTunesLoadFailure> QXiTunesLibrary::
     std::shared_ptr<QXiTunesPlaylist>* firstPlaylist, std::shared_ptr<const plist::Document>* document,
     std::vector<std::size_t>* chosenPlaylists, const WarningVisitor& warn, std::size_t* records) {
   QXiTunesLibrary lib;
-  if (auto failure = lib.loadFrom(source, entriesOf(params))) return std::move(*failure);
+  if (auto failure = lib.loadFrom(source, acceptedOf(params))) return std::move(*failure);
   if (document != nullptr) *document = lib.playlistEntries_.document;
   if (records != nullptr) *records = lib.tracks()->size();
   startPlaylistMembers(
@@ -240,7 +241,7 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::listWithParameters(const QXi
     PlaylistFilesSink* files = sink.playlistFiles();
     if (files != nullptr || params.listed == QXiTunesListingParameters::Listed::Playlists) {
       QXiTunesLibrary lib;
-      if (auto failure = lib.loadFrom(source, entriesOf(params))) return failure;
+      if (auto failure = lib.loadFrom(source, acceptedOf(params))) return failure;
       startPlaylistMembers(params, lib.playlistEntries_, [&sink](std::string_view warning) { sink.warn(warning); });
       return settled(params, *lib.playlistEntries_.document, [&](const QXiTunesListingParameters& ready) {
         if (files != nullptr) {
@@ -320,7 +321,7 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::readFileTracks(const QXiTune
                                                                    LibraryFileTracks& file) {
   QXiTunesLibrary lib;
   // Every entry: a track in the cloud changes too.
-  if (auto failure = lib.loadFrom(source, QXiTunesTrack::Entries::Every)) return failure;
+  if (auto failure = lib.loadFrom(source, QXiTunesTrack::Accepted::Every)) return failure;
   file.name = source.name;
   file.document = lib.playlistEntries_.document;
   file.tracks = std::move(*lib.tracks());
@@ -346,10 +347,10 @@ std::optional<QXiTunesLoadFailure> QXiTunesLibrary::readFileTracks(const QXiTune
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::loadFrom(const LibrarySource& source,
-                                                             QXiTunesTrack::Entries entries) {
+                                                             QXiTunesTrack::Accepted accepted) {
   auto read = readFrom(source);
   if (auto* failure = std::get_if<QXiTunesLoadFailure>(&read)) return std::move(*failure);
-  return buildRecords(std::get<plist::ReadResult>(read), Records::TracksOnly, entries);
+  return buildRecords(std::get<plist::ReadResult>(read), Records::TracksOnly, accepted);
 }
 
 std::optional<QXiTunesLoadFailure> QXiTunesLibrary::inspectWithParameters(const QXiTunesListingParameters& params,

@@ -112,12 +112,12 @@ class QXiTunesLibrary {
   enum class Records { All, TracksOnly };
   // The operations below run inside the public ones, which alone turn
   // memory running out into the source's failure.
-  std::optional<QXiTunesLoadFailure> loadFrom(const LibrarySource& source, QXiTunesTrack::Entries entries);
+  std::optional<QXiTunesLoadFailure> loadFrom(const LibrarySource& source, QXiTunesTrack::Accepted accepted);
   // The source read, or why it could not be: a read that fails, or one whose
   // top level is no dictionary.
   static std::variant<plist::ReadResult, QXiTunesLoadFailure> readFrom(const LibrarySource& source);
   std::optional<QXiTunesLoadFailure> buildRecords(const plist::ReadResult& read, Records records,
-                                                  QXiTunesTrack::Entries entries);
+                                                  QXiTunesTrack::Accepted accepted);
   // `document`, when given, is set to the document the tracks are read from,
   // `chosenPlaylists` to the indices of the playlists they come from, and
   // `records` to how many records the library made, one an entry, before any

@@ -32,7 +32,7 @@ std::shared_ptr<QXiTunesTrack> QXiTunesTrack::initWithDictionary(const plist::Sh
   return std::shared_ptr<QXiTunesTrack>(held, &held->track);
 }
 
-std::optional<QXiTunesTrack> QXiTunesTrack::recordOf(plist::Value entry, const EntryKeys& keys, Entries entries) {
+std::optional<QXiTunesTrack> QXiTunesTrack::recordOf(plist::Value entry, const EntryKeys& keys, Accepted accepted) {
   if (!entry.is(plist::Kind::Dictionary)) return std::nullopt;
 
   // One pass over the entry rather than a lookup per key: this runs for every
@@ -82,7 +82,7 @@ std::optional<QXiTunesTrack> QXiTunesTrack::recordOf(plist::Value entry, const E
     }
   }
 
-  if (entries == Entries::Listable && (!track.trackName() || !hasLocation)) return std::nullopt;
+  if (accepted == Accepted::Listable && (!track.trackName() || !hasLocation)) return std::nullopt;
   if (!track.trackName()) track.setTrackName("");
   if (!track.trackArtist()) track.setTrackArtist("Unknown");
   track.loadedDictionary_ = entry;

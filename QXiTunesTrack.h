@@ -50,13 +50,13 @@ class QXiTunesTrack {
   };
   // Which entries become records: those initWithDictionary() accepts, or
   // every dictionary, a missing name then the empty text.
-  enum class Entries : std::uint8_t { Listable, Every };
+  enum class Accepted : std::uint8_t { Listable, Every };
   // The record initWithDictionary() makes, by value, for an entry of the
   // document `keys` were found in: a caller that reads many entries keeps the
   // records in one block, together with a share of the document, since the
   // record's texts are the document's.
   static std::optional<QXiTunesTrack> recordOf(plist::Value dictionary, const EntryKeys& keys,
-                                               Entries entries = Entries::Listable);
+                                               Accepted accepted = Accepted::Listable);
 
   std::int32_t trackID() const { return trackID_; }
   void setTrackID(std::int32_t trackID) {

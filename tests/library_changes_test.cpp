@@ -25,7 +25,7 @@ struct LibraryTracks {
     const plist::Value entries = read.document->root().objectForKey("Tracks");
     records.reserve(entries.count());
     for (const plist::Value::Entry& entry : entries) {
-      if (auto record = QXiTunesTrack::recordOf(entry.value, keys, QXiTunesTrack::Entries::Every)) {
+      if (auto record = QXiTunesTrack::recordOf(entry.value, keys, QXiTunesTrack::Accepted::Every)) {
         records.push_back(*record);
       }
     }

@@ -122,7 +122,7 @@ TEST(TrackRecord, EveryDictionaryIsARecordWhenAllAreAsked) {
     SCOPED_TRACE(c.what);
     plist::SharedValue entry = readValue(c.entry);
     std::optional<QXiTunesTrack> track =
-        QXiTunesTrack::recordOf(entry.value, QXiTunesTrack::EntryKeys(*entry.document), QXiTunesTrack::Entries::Every);
+        QXiTunesTrack::recordOf(entry.value, QXiTunesTrack::EntryKeys(*entry.document), QXiTunesTrack::Accepted::Every);
     ASSERT_EQ(track.has_value(), c.name.has_value());
     if (!track) continue;
     EXPECT_EQ(copy(track->trackName()), c.name);
