@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "platform/wide_text.h"
 #include "program_run.h"
@@ -105,7 +106,7 @@ ProgramRun runProgram(const std::string& path, const ProgramSetup& setup, const 
   const bool started = ::CreateProcessW(plist::wideText(path).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
                                         CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &process);
   if (pipeWrite != nullptr) ::CloseHandle(pipeWrite);
-  if (!started) throw std::runtime_error("CreateProcessW failed");
+  if (!started) throw std::runtime_error("CreateProcessW failed: error " + std::to_string(::GetLastError()));
   ::WaitForSingleObject(process.hProcess, INFINITE);
   DWORD status = 0;
   ::GetExitCodeProcess(process.hProcess, &status);
