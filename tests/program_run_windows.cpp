@@ -103,8 +103,15 @@ ProgramRun runProgram(const std::string& path, const ProgramSetup& setup, const 
   startup.hStdOutput = outHandle;
   startup.hStdError = err.handle;
   PROCESS_INFORMATION process{};
-  const bool started = ::CreateProcessW(plist::wideText(path).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
-                                        CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &process);
+  // Wine fails one now and then with ERROR_INTERNAL_ERROR while it starts
+  // many at once; another try starts it.
+  bool started = false;
+  for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+    started = ::CreateProcessW(plist::wideText(path).c_str(), commandLine.data(), nullptr, nullptr, TRUE,
+                               CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &process);
+    if (!started && ::GetLastError() != ERROR_INTERNAL_ERROR) break;
+    if (!started) ::Sleep(100);
+  }
   if (pipeWrite != nullptr) ::CloseHandle(pipeWrite);
   if (!started) throw std::runtime_error("CreateProcessW failed: error " + std::to_string(::GetLastError()));
   ::WaitForSingleObject(process.hProcess, INFINITE);
