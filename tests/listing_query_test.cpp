@@ -36,14 +36,16 @@ const char* const kTracks =
     "<dict><key>Name</key><string>d</string><key>Play Count</key><integer>7</integer></dict>"
     "<dict><key>Name</key><string>e</string><key>Play Count</key><integer>1</integer></dict>";
 
+// A query, and the names of the entries it lists in order.
+struct QueryCase {
+  const char* where;
+  const char* sort;
+  const char* limit;
+  const char* names;
+};
+
 TEST(ListingQuery, SelectsThenSortsThenLimits) {
-  struct Case {
-    const char* where;
-    const char* sort;
-    const char* limit;
-    const char* names;
-  };
-  const Case cases[] = {
+  const QueryCase cases[] = {
       {nullptr, nullptr, nullptr, "a,b,c,d,e"},
       {"Play Count > 3", nullptr, nullptr, "a,b,d"},
       {"Play Count > 3", nullptr, "2", "a,b"},
@@ -53,7 +55,7 @@ TEST(ListingQuery, SelectsThenSortsThenLimits) {
       {nullptr, nullptr, "0", ""},
       {"Play Count > 100", "Name", "3", ""},
   };
-  for (const Case& c : cases) {
+  for (const QueryCase& c : cases) {
     EXPECT_EQ(listed(kTracks, c.where, c.sort, c.limit), c.names)
         << (c.where ? c.where : "") << " / " << (c.sort ? c.sort : "");
   }
@@ -67,19 +69,13 @@ TEST(ListingQuery, ATotalKeepsEntriesUntilTheFirstThatWouldPassIt) {
       "<dict><key>Name</key><string>d</string><key>Total Time</key><integer>100000</integer>"
       "<key>Size</key><integer>3145728</integer></dict>"
       "<dict><key>Name</key><string>e</string><key>Total Time</key><integer>30000</integer></dict>";
-  struct Case {
-    const char* where;
-    const char* sort;
-    const char* limit;
-    const char* names;
-  };
-  const Case cases[] = {
+  const QueryCase cases[] = {
       {nullptr, nullptr, "5 minutes", "a"},         {nullptr, "Total Time", "5 minutes", "e,d,a"},
       {"Name != b", nullptr, "4 minutes", "a,c,d"}, {nullptr, nullptr, "1 hour", "a,b,c,d,e"},
       {nullptr, nullptr, "0 minutes", ""},          {nullptr, nullptr, "3 MB", "a,b,c,d,e"},
       {nullptr, nullptr, "2 MB", "a,b,c"},
   };
-  for (const Case& c : cases) EXPECT_EQ(listed(timed, c.where, c.sort, c.limit), c.names) << c.limit;
+  for (const QueryCase& c : cases) EXPECT_EQ(listed(timed, c.where, c.sort, c.limit), c.names) << c.limit;
 }
 
 TEST(ListingQuery, NamesTheKeysNoEntryHasOnceInTheOrderWritten) {
