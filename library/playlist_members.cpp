@@ -101,19 +101,19 @@ class EntryIndex {
   std::vector<std::uint32_t> sorted_;  // places, by ID
 };
 
-bool persistentIdIs(plist::Value playlist, std::uint64_t id) {
+std::optional<std::uint64_t> persistentIdOf(plist::Value playlist) {
   std::optional<std::string_view> text = playlist.objectForKey("Playlist Persistent ID").text();
-  if (!text || text->empty() || text->size() > 16) return false;
+  if (!text || text->empty() || text->size() > 16) return std::nullopt;
   std::uint64_t value = 0;
   for (char c : *text) {
     int digit = c >= '0' && c <= '9'   ? c - '0'
                 : c >= 'a' && c <= 'f' ? c - 'a' + 10
                 : c >= 'A' && c <= 'F' ? c - 'A' + 10
                                        : -1;
-    if (digit < 0) return false;
+    if (digit < 0) return std::nullopt;
     value = value << 4 | static_cast<std::uint64_t>(digit);
   }
-  return value == id;
+  return value;
 }
 
 }  // namespace
@@ -238,11 +238,21 @@ std::optional<std::string> PlaylistMembers::select(std::size_t index, const Smar
   return std::nullopt;
 }
 
-std::optional<std::size_t> PlaylistMembers::indexOfPersistentId(std::uint64_t id) const {
-  for (std::size_t i = 0; i < playlists_.count(); ++i) {
-    if (persistentIdIs(playlists_.objectAtIndex(i), id)) return i;
+std::optional<std::size_t> PlaylistMembers::indexOfPersistentId(std::uint64_t id) {
+  // Read once: every rule that names a playlist looks it up here.
+  if (!std::exchange(persistentIdsFound_, true)) {
+    for (std::size_t i = 0; i < playlists_.count(); ++i) {
+      if (std::optional<std::uint64_t> value = persistentIdOf(playlists_.objectAtIndex(i))) {
+        persistentIds_.emplace_back(*value, i);
+      }
+    }
+    std::stable_sort(persistentIds_.begin(), persistentIds_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
   }
-  return std::nullopt;
+  auto found = std::lower_bound(persistentIds_.begin(), persistentIds_.end(), id,
+                                [](const auto& entry, std::uint64_t wanted) { return entry.first < wanted; });
+  if (found == persistentIds_.end() || found->first != id) return std::nullopt;
+  return found->second;
 }
 
 const std::vector<std::int32_t>& PlaylistMembers::held(std::size_t index) {

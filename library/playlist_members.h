@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "library/smart_playlists.h"
@@ -54,7 +55,7 @@ class PlaylistMembers {
   // rules reach a second time, where they do.
   std::optional<std::string> evaluate(std::size_t index);
   std::optional<std::string> select(std::size_t index, const SmartPlaylists::Written& written);
-  std::optional<std::size_t> indexOfPersistentId(std::uint64_t id) const;
+  std::optional<std::size_t> indexOfPersistentId(std::uint64_t id);
   const std::vector<std::int32_t>& held(std::size_t index);
   void findMaster();
 
@@ -73,4 +74,7 @@ class PlaylistMembers {
   bool masterFound_ = false;
   std::vector<plist::Value> masterTracks_;
   std::vector<std::int32_t> masterIds_;
+  // The entries' persistent IDs with their places, by ID, the first place first.
+  bool persistentIdsFound_ = false;
+  std::vector<std::pair<std::uint64_t, std::size_t>> persistentIds_;
 };
