@@ -195,9 +195,7 @@ EntryGroups::EntryGroups(const std::vector<KeyName>& keys, const std::vector<std
   for (const KeyName& key : keys) found.emplace_back(key, document);
   // A path is decoded into the entries' one buffer: those groups are found
   // on one thread.
-  const bool readsPath =
-      std::any_of(keys.begin(), keys.end(), [](const KeyName& key) { return key.kind == KeyName::Kind::Path; });
-  const unsigned slices = readsPath ? 1 : workSlices(places.size());
+  const unsigned slices = namesPath(keys) ? 1 : workSlices(places.size());
   // 4,096 texts folded lately in all, shared out among the slices, each a
   // run of the entries: as many for each would hold a slice's texts many
   // times over where they hardly repeat.

@@ -130,8 +130,7 @@ std::optional<std::variant<std::vector<KeyName>, std::string>> parsedKeys(const 
 bool changeKeysReadPath(const CommandLine& line) {
   auto parsed = parsedKeys(line);
   const auto* keys = parsed ? std::get_if<std::vector<KeyName>>(&*parsed) : nullptr;
-  return keys != nullptr &&
-         std::any_of(keys->begin(), keys->end(), [](const KeyName& key) { return key.kind == KeyName::Kind::Path; });
+  return keys != nullptr && namesPath(*keys);
 }
 
 bool changesChecked(const CommandLine& line, Command command, std::optional<std::vector<KeyName>>& keys) {

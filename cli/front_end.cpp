@@ -99,8 +99,7 @@ struct QueryOptions {
   }
   bool groupsByPath() const {
     const auto* keys = by ? std::get_if<std::vector<KeyName>>(&*by) : nullptr;
-    return keys != nullptr &&
-           std::any_of(keys->begin(), keys->end(), [](const KeyName& key) { return key.kind == KeyName::Kind::Path; });
+    return keys != nullptr && namesPath(*keys);
   }
 
   // The query, or nothing when a part of it is refused, which is then said:

@@ -6,8 +6,7 @@
 
 CsvListing::CsvListing(StandardOutput& out, std::vector<KeyName> columns, PathRewrite rewrite, bool safeCells)
     : QXiTunesListingForm(out), columns_(std::move(columns)), safeCells_(safeCells), rewrite_(std::move(rewrite)) {
-  readsPath_ = std::any_of(columns_.begin(), columns_.end(),
-                           [](const KeyName& name) { return name.kind == KeyName::Kind::Path; });
+  readsPath_ = namesPath(columns_);
 }
 
 void CsvListing::readDocument(const plist::Document& document) { table_.emplace(columns_, document, safeCells_); }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +44,9 @@ struct KeyName {
   KeyName asChangeKey() const;
   bool operator==(const KeyName&) const = default;
 };
+
+// Whether one of `keys` is `path`, which costs each entry a decoding.
+bool namesPath(std::span<const KeyName> keys);
 
 // The characters of a bare key's words: ASCII letters, digits and `_`, and
 // the bytes of every character beyond ASCII.
