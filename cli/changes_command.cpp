@@ -17,11 +17,6 @@ namespace {
 
 using enum Option;
 
-bool refuse(const char* message) {
-  std::fprintf(stderr, "trelmix: %s\n", message);
-  return false;
-}
-
 // The tracks of one kind of change, as the query reads them: the library's
 // entry of an added or changed track, OLDFILE's of a removed one.
 class ChangedEntries final : public QueriedEntries {

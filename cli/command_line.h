@@ -23,6 +23,12 @@ constexpr Option optionOf(Command command) {
   return kRows[static_cast<std::size_t>(command)];
 }
 
+// Says why a check refused the command line; false, which the check returns.
+inline bool refuse(const char* message) {
+  std::fprintf(stderr, "trelmix: %s\n", message);
+  return false;
+}
+
 // The option dictionary read through the table: no lookup depends on a value
 // being of the kind its option expects.
 class CommandLine {

@@ -180,11 +180,6 @@ constexpr char kFormsCombined[] = "-format, --json and --m3u cannot be combined"
 constexpr char kNoTrackPathRead[] = "-pathfrom and -pathto: nothing in this command reads a track path";
 constexpr char kStatisticsForms[] = "--stats writes a table or --json";
 
-bool refuse(const char* message) {
-  std::fprintf(stderr, "trelmix: %s\n", message);
-  return false;
-}
-
 // The checks of the output form, and its template: false when one refused,
 // which is then said. The options given without a value have been refused
 // before.
@@ -413,15 +408,12 @@ int runCommand(const CommandLine& line, Command command) {
   }
   params.groupKeys = analyses->groupKeys;
   if (const std::string* id = line.text(PlaylistId)) params.playlistId.emplace(*id);
+  const std::optional<std::uint64_t> count = limit ? std::optional<std::uint64_t>(limit->amount) : std::nullopt;
   if (command == Command::Changes) {
     params.query.readChangeKeys();
-    const std::optional<std::uint64_t> count = limit ? std::optional<std::uint64_t>(limit->amount) : std::nullopt;
     return finishRun(out, listChanges(line, params, std::move(changeKeys), count, exports.csvKeys(), out));
   }
-  if (command == Command::Stats) {
-    return runStatistics(params, analyses->groupOrder,
-                         limit ? std::optional<std::uint64_t>(limit->amount) : std::nullopt, line.given(Json), out);
-  }
+  if (command == Command::Stats) return runStatistics(params, analyses->groupOrder, count, line.given(Json), out);
   if (analyses->duplicates || analyses->missing) {
     params.narrowing.missing = analyses->missing;
     params.narrowing.duplicates = analyses->duplicates;
