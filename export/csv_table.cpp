@@ -89,6 +89,9 @@ void CsvTable::writeRow(plist::TextSink& out, plist::Value entry, std::optional<
     if (i > 0) out.append(',');
     writeCsvCell(field, keys_[i].valueIn(row, 0), safeCells_, cell_, json_);
   }
+  // An empty line is no row to most readers (python's csv reads no field,
+  // others skip it): a lone empty field is written quoted.
+  if (keys_.size() == 1 && cell_.empty()) out.append("\"\"");
   out.append("\r\n");
 }
 

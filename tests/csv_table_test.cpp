@@ -110,6 +110,17 @@ TEST(CsvTable, MarksOnlyTextsThatASpreadsheetWouldRun) {
             "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",'+1,'-5,'@SUM(A1),'\tx,a=b,-5,-0.5,\"'\rpath\"\r\n");
 }
 
+// A row of one empty field is not an empty line, which readers skip.
+TEST(CsvTable, WritesALoneEmptyFieldQuoted) {
+  plist::SharedValue tracks = readValue(
+      "<array><dict><key>Name</key><string>a</string></dict><dict><key>Name</key><string></string></dict>"
+      "<dict/></array>");
+  CsvTable table(columnsOf("Name"), *tracks.document);
+  CollectingSink out;
+  for (std::size_t i = 0; i < 3; ++i) table.writeRow(out, tracks.value.objectAtIndex(i), std::nullopt);
+  EXPECT_EQ(out.text(), "a\r\n\"\"\r\n\"\"\r\n");
+}
+
 TEST(CsvTable, ReadsBackInPythonsCsvModule) {
   if (std::system("python3 -c '' 2>/dev/null") != 0) GTEST_SKIP() << "python3 is not there";
   std::vector<std::vector<std::string>> rows = {
