@@ -273,13 +273,32 @@ const std::vector<std::int32_t>& PlaylistMembers::held(std::size_t index) {
 }
 
 void PlaylistMembers::appendPlaylistsOf(std::int32_t trackID, ListingKey key, std::vector<std::string_view>& values) {
-  for (std::size_t i = 0; i < playlists_.count(); ++i) {
-    const std::vector<std::int32_t>& ids = held(i);
-    if (!std::binary_search(ids.begin(), ids.end(), trackID)) continue;
-    plist::Value playlist = playlists_.objectAtIndex(i);
-    const char* name = key == ListingKey::Playlist ? "Name" : "Playlist Persistent ID";
-    if (std::optional<std::string_view> text = playlist.objectForKey(name).text()) values.push_back(*text);
+  const char* name = key == ListingKey::Playlist ? "Name" : "Playlist Persistent ID";
+  auto append = [&](std::size_t index) {
+    if (std::optional<std::string_view> text = playlists_.objectAtIndex(index).objectForKey(name).text()) {
+      values.push_back(*text);
+    }
+  };
+  // Within an evaluation the playlists not yet evaluated stand as stored, so
+  // what they hold may still change: they are asked one by one.
+  if (evaluating_ != 0) {
+    for (std::size_t i = 0; i < playlists_.count(); ++i) {
+      const std::vector<std::int32_t>& ids = held(i);
+      if (std::binary_search(ids.begin(), ids.end(), trackID)) append(i);
+    }
+    return;
   }
+  if (!std::exchange(holdersFound_, true)) {
+    for (std::size_t i = 0; i < playlists_.count(); ++i) {
+      const std::vector<std::int32_t>& ids = held(i);
+      for (std::size_t j = 0; j < ids.size(); ++j) {
+        if (j == 0 || ids[j] != ids[j - 1]) holders_.emplace_back(ids[j], i);
+      }
+    }
+    std::sort(holders_.begin(), holders_.end());
+  }
+  auto first = std::lower_bound(holders_.begin(), holders_.end(), std::pair<std::int32_t, std::size_t>(trackID, 0));
+  for (auto it = first; it != holders_.end() && it->first == trackID; ++it) append(it->second);
 }
 
 void PlaylistMembers::findMaster() {

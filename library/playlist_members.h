@@ -77,4 +77,9 @@ class PlaylistMembers {
   // The entries' persistent IDs with their places, by ID, the first place first.
   bool persistentIdsFound_ = false;
   std::vector<std::pair<std::uint64_t, std::size_t>> persistentIds_;
+  // Outside an evaluation, each track ID with the places of the playlists
+  // that hold it, by ID, in file order: a track's playlists are then found
+  // without a walk of every playlist.
+  bool holdersFound_ = false;
+  std::vector<std::pair<std::int32_t, std::size_t>> holders_;
 };
