@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "output/one_line.h"
 #include "plist/plist_scalar_text.h"
 #include "query/location_path.h"
 
@@ -21,10 +22,11 @@ struct SummaryTexts {
   }
 };
 
+// The file's own texts may hold line breaks, which would forge lines.
 void appendLine(plist::TextSink& out, std::string_view key, std::string_view value) {
   out.append(key);
   out.append(": ");
-  out.append(value);
+  writeOnOneLine(out, value);
   out.append('\n');
 }
 

@@ -83,6 +83,22 @@ TEST(Info, SaysWhatTheFileSaysOfItselfAndHolds) {
       });
 }
 
+// A line break in the file's texts would begin a line of its own choosing.
+TEST(Info, KeepsEachTextOfTheFileOnItsLine) {
+  const std::string xml =
+      "<plist version=\"1.0\"><dict><key>Application Version</key><string>1\nTracks: 99</string>"
+      "<key>Library Persistent ID</key><string>A\u2028B</string>"
+      "<key>Music Folder</key><string>file:///a%0D%0Ab/</string>"
+      "<key>Tracks</key><dict/><key>Playlists</key><array/></dict></plist>";
+  TempDirectory home;
+  ProgramRun run = runWithLibrary(home, {"--info", "-library", "-"}, xml);
+  EXPECT_EQ(
+      run.out,
+      "File: standard input\nFormat: XML\nApplication Version: 1 Tracks: 99\nLibrary Persistent ID: A B\n"
+      "Music Folder: file:///a%0D%0Ab/ (/a  b/)\nTracks: 0 (0 without a file)\nPlaylists: 0 (0 smart, 0 folders)\n");
+  EXPECT_EQ(run.err, "");
+}
+
 TEST(Info, NamesTheFormAndStandardInput) {
   const std::string xml = fileBytes(TESTDATA_DIR "/real-libraries/tracklist-music-1.0.6.xml");
   std::string declared = xml;
