@@ -4,21 +4,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 
 namespace plist {
-
-namespace {
-
-// The mode a file created with 0666 gets.
-mode_t createdFileMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-}  // namespace
 
 int kindAtPath(const std::string& path, FileKind& kind) {
   struct stat status;
@@ -34,19 +21,6 @@ bool isFolder(const std::string& path) {
   return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-int makeUniqueFile(std::string& path) {
-  // mkstemp makes it 0600.
-  const int fd = ::mkstemp(path.data());
-  if (fd >= 0 && ::fchmod(fd, createdFileMode()) != 0) {
-    const int error = errno;
-    ::close(fd);
-    ::unlink(path.c_str());
-    errno = error;
-    return -1;
-  }
-  return fd;
-}
-
 int writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -58,13 +32,5 @@ int writeAll(int fd, std::string_view bytes) {
   }
   return 0;
 }
-
-int closeWritten(int fd) { return ::close(fd) == 0 ? 0 : errno; }
-
-int replaceFile(const std::string& from, const std::string& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-void removeFile(const std::string& path) { ::unlink(path.c_str()); }
 
 }  // namespace plist

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/file_names.h"
+
 namespace plist {
 
 namespace {
@@ -136,17 +138,7 @@ int PendingFile::openNamed(const FolderHandle& folder) {
   return error;
 }
 
-int PendingFile::write(std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
+int PendingFile::write(std::string_view bytes) { return writeAll(fd_, bytes); }
 
 int PendingFile::giveName(std::string_view name) {
   const std::string target(name);
