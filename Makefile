@@ -95,7 +95,10 @@ test-windows: windows all
 	@# listed, each within a few seconds.
 	sh cmake/wine-run.sh $(WINDOWS_BUILD)/wine $(WINDOWS_BUILD)/trelmix.exe --version
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
-	cd $(WINDOWS_BUILD) && { ctest --output-on-failure -j $(JOBS); status=$$?; \
+	@# With many programs under wine at once, wine's loader now and then fails
+	@# an assertion of ld.so as a program exits, after its tests passed: a
+	@# failed test is run once more, and fails only if it fails again.
+	cd $(WINDOWS_BUILD) && { ctest --output-on-failure -j $(JOBS) --repeat until-pass:2; status=$$?; \
 	  WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine/prefix wineserver -k 2>/dev/null; exit $$status; }
 
 # A zip of trelmix.exe, its licence, a README for Windows users and the
