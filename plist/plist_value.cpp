@@ -175,4 +175,8 @@ std::uint32_t Document::findKey(std::string_view key) const { return stored(this
 
 std::uint32_t Document::keyIdCount() const { return static_cast<std::uint32_t>(stored(this).keys.idCount()); }
 
+bool Document::isNumberKey(std::uint32_t id) const {
+  return stored(this).keys.numberOf(id) != detail::KeyTable::kNoNumber;
+}
+
 }  // namespace plist

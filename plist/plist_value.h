@@ -134,6 +134,9 @@ class Document {
   // One more than the largest key id: keyText() of 1 up to this visits every
   // key the document's dictionaries use.
   std::uint32_t keyIdCount() const;
+  // Whether the key of `id` is a decimal number, as a library keys its
+  // tracks by their IDs: known without reading its text.
+  bool isNumberKey(std::uint32_t id) const;
 
  protected:
   Document() = default;

@@ -93,9 +93,12 @@ EntryKey::EntryKey(const KeyName& name, const plist::Document& document) : kind_
     case KeyName::Kind::Rules:
     case KeyName::Kind::Limit: {
       std::string form = bareForm(name.text);
+      // A library has a key a track, its ID, each text elsewhere in memory:
+      // a name that is no number passes them by unread.
+      const bool numeric = std::all_of(form.begin(), form.end(), [](char c) { return c >= '0' && c <= '9'; });
       for (std::uint32_t id = 1; id < document.keyIdCount(); ++id) {
-        // Spaces are dropped from the key only: a shorter key cannot match,
-        // and its text, elsewhere in memory, need not be read.
+        if (!numeric && document.isNumberKey(id)) continue;
+        // Spaces are dropped from the key only: a shorter key cannot match.
         std::string_view text = document.keyText(id);
         if (text.size() >= form.size() && matchesBareForm(text, form)) ids_.push_back(id);
       }
