@@ -4,6 +4,7 @@
 // are those one thread finds.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -90,8 +91,7 @@ std::vector<GroupsInOrder> groupInOrder(std::size_t count, unsigned slices, std:
   for (GroupsInOrder& result : results) result.groupOf.resize(count);
   struct Slice {
     std::vector<std::size_t> firstItems;
-    std::vector<std::size_t> hashes;    // of each group's folded identity
-    std::vector<std::uint32_t> merged;  // each group's number in the whole
+    std::vector<std::size_t> hashes;  // of each group's folded identity
   };
   std::vector<Slice> parts(std::size_t{slices} * kinds);  // by slice, then kind
   forEachSlice(count, slices, [&](unsigned slice, std::size_t first, std::size_t last) {
@@ -154,59 +154,114 @@ std::vector<GroupsInOrder> groupInOrder(std::size_t count, unsigned slices, std:
     }
   });
 
+  if (slices == 1) {
+    for (std::size_t k = 0; k < kinds; ++k) results[k].firstItems = std::move(parts[k].firstItems);
+    return results;
+  }
+
   // A slice's groups join the whole in the order of their first items, the
   // slices in theirs: a group new to the whole comes after every group an
-  // earlier item began.
-  auto identity = makeIdentity();
-  std::string spelling, grouping, otherSpelling, otherGrouping;
+  // earlier item began. Groups alike share their hash, so each thread joins
+  // the groups of a share of the hashes, all slices' in order, and finds
+  // which are new and which earlier group each other one is; the new ones
+  // are then numbered in order. A group is known by its place among all the
+  // slices' groups, those of the slices before it first.
+  std::vector<std::vector<std::uint32_t>> starts(kinds, std::vector<std::uint32_t>(slices + 1, 0));
+  std::vector<std::vector<std::uint32_t>> earliest(kinds);  // of each group, the first group alike: itself where new
   for (std::size_t k = 0; k < kinds; ++k) {
-    GroupsInOrder& result = results[k];
-    GroupTable groups;
     for (unsigned slice = 0; slice < slices; ++slice) {
-      Slice& part = parts[slice * kinds + k];
-      part.merged.resize(part.firstItems.size());
-      for (std::size_t local = 0; local < part.firstItems.size(); ++local) {
-        const std::size_t item = part.firstItems[local];
-        bool folded = false;
-        auto sameAs = [&](std::uint32_t candidate) {
-          spelling.clear();
-          identity.spell(k, item, spelling);
-          otherSpelling.clear();
-          identity.spell(k, result.firstItems[candidate], otherSpelling);
-          if (otherSpelling == spelling) return true;
-          otherGrouping.clear();
-          identity.fold(k, otherGrouping);
-          if (!folded) {
+      starts[k][slice + 1] = starts[k][slice] + static_cast<std::uint32_t>(parts[slice * kinds + k].firstItems.size());
+    }
+    earliest[k].resize(starts[k][slices]);
+  }
+  const unsigned shares = slices;
+  auto shareOf = [shares](std::size_t hash) {
+    return static_cast<unsigned>(((static_cast<std::uint64_t>(hash) >> 32) * shares) >> 32);
+  };
+  // How many groups new to the whole each slice begins, by kind, each
+  // share's apart.
+  std::vector<std::uint32_t> newGroups(std::size_t{shares} * kinds * slices, 0);
+  forEachSlice(shares, shares, [&](unsigned share, std::size_t, std::size_t) {
+    auto identity = makeIdentity();
+    std::string spelling, grouping, otherSpelling, otherGrouping;
+    std::vector<std::uint32_t> began(kinds * slices, 0);  // counted here, not where other threads count
+    for (std::size_t k = 0; k < kinds; ++k) {
+      GroupTable groups;
+      std::vector<std::size_t> firstItems;  // of the share's groups new to the whole
+      std::vector<std::uint32_t> places;    // their places among all
+      for (unsigned slice = 0; slice < slices; ++slice) {
+        const Slice& part = parts[slice * kinds + k];
+        for (std::size_t local = 0; local < part.firstItems.size(); ++local) {
+          if (shareOf(part.hashes[local]) != share) continue;
+          const std::size_t item = part.firstItems[local];
+          const auto place = static_cast<std::uint32_t>(starts[k][slice] + local);
+          bool folded = false;
+          auto sameAs = [&](std::uint32_t candidate) {
             spelling.clear();
             identity.spell(k, item, spelling);
-            grouping.clear();
-            identity.fold(k, grouping);
-            folded = true;
+            otherSpelling.clear();
+            identity.spell(k, firstItems[candidate], otherSpelling);
+            if (otherSpelling == spelling) return true;
+            otherGrouping.clear();
+            identity.fold(k, otherGrouping);
+            if (!folded) {
+              spelling.clear();
+              identity.spell(k, item, spelling);
+              grouping.clear();
+              identity.fold(k, grouping);
+              folded = true;
+            }
+            return otherGrouping == grouping;
+          };
+          if (std::optional<std::uint32_t> group = groups.find(part.hashes[local], sameAs)) {
+            earliest[k][place] = places[*group];
+          } else {
+            groups.add(part.hashes[local], static_cast<std::uint32_t>(firstItems.size()));
+            firstItems.push_back(item);
+            places.push_back(place);
+            earliest[k][place] = place;
+            ++began[k * slices + slice];
           }
-          return otherGrouping == grouping;
-        };
-        std::optional<std::uint32_t> group = slices == 1 ? std::nullopt : groups.find(part.hashes[local], sameAs);
-        if (!group) {
-          group = static_cast<std::uint32_t>(result.firstItems.size());
-          if (slices > 1) groups.add(part.hashes[local], *group);
-          result.firstItems.push_back(item);
         }
-        part.merged[local] = *group;
+      }
+    }
+    std::copy(began.begin(), began.end(), newGroups.begin() + std::ptrdiff_t(std::size_t{share} * kinds * slices));
+  });
+  // The new groups numbered in order, on the threads, each slice's from
+  // the count of those the slices before it began.
+  std::vector<std::vector<std::uint32_t>> numbers(kinds);  // of each group new to the whole
+  std::vector<std::vector<std::uint32_t>> counts(kinds, std::vector<std::uint32_t>(slices + 1, 0));
+  for (std::size_t k = 0; k < kinds; ++k) {
+    numbers[k].resize(earliest[k].size());
+    for (unsigned slice = 0; slice < slices; ++slice) {
+      counts[k][slice + 1] = counts[k][slice];
+      for (unsigned share = 0; share < shares; ++share) {
+        counts[k][slice + 1] += newGroups[(std::size_t{share} * kinds + k) * slices + slice];
+      }
+    }
+    results[k].firstItems.resize(counts[k][slices]);
+  }
+  forEachSlice(slices, slices, [&](unsigned slice, std::size_t, std::size_t) {
+    for (std::size_t k = 0; k < kinds; ++k) {
+      Slice& part = parts[slice * kinds + k];
+      std::uint32_t number = counts[k][slice];
+      for (std::uint32_t place = starts[k][slice]; place < starts[k][slice + 1]; ++place) {
+        if (earliest[k][place] != place) continue;
+        numbers[k][place] = number;
+        results[k].firstItems[number++] = part.firstItems[place - starts[k][slice]];
       }
       std::vector<std::size_t>().swap(part.firstItems);
       std::vector<std::size_t>().swap(part.hashes);
     }
-  }
-  if (slices > 1) {
-    forEachSlice(count, slices, [&](unsigned slice, std::size_t first, std::size_t last) {
-      for (std::size_t k = 0; k < kinds; ++k) {
-        const std::vector<std::uint32_t>& merged = parts[slice * kinds + k].merged;
-        for (std::size_t item = first; item < last; ++item) {
-          std::uint32_t& group = results[k].groupOf[item];
-          if (group != GroupsInOrder::kNoGroup) group = merged[group];
-        }
+  });
+  forEachSlice(count, slices, [&](unsigned slice, std::size_t first, std::size_t last) {
+    for (std::size_t k = 0; k < kinds; ++k) {
+      const std::uint32_t start = starts[k][slice];
+      for (std::size_t item = first; item < last; ++item) {
+        std::uint32_t& group = results[k].groupOf[item];
+        if (group != GroupsInOrder::kNoGroup) group = numbers[k][earliest[k][start + group]];
       }
-    });
-  }
+    }
+  });
   return results;
 }
