@@ -27,8 +27,13 @@ void appendTwoDigits(std::string& out, unsigned value) {
 
 }  // namespace
 
-void appendDuration(std::string& out, WideCount milliseconds) {
-  WideCount seconds = milliseconds / 1000;
+namespace {
+
+// The forms below in the integer type `Count`: sums fit in 64 bits nearly
+// always, and a division of 128 bits is a call of its own.
+template <typename Count>
+void appendDurationIn(std::string& out, Count milliseconds) {
+  Count seconds = milliseconds / 1000;
   appendWideCount(out, seconds / 3600);
   out += ':';
   appendTwoDigits(out, static_cast<unsigned>(seconds / 60 % 60));
@@ -36,7 +41,8 @@ void appendDuration(std::string& out, WideCount milliseconds) {
   appendTwoDigits(out, static_cast<unsigned>(seconds % 60));
 }
 
-void appendByteSize(std::string& out, WideCount bytes) {
+template <typename Count>
+void appendByteSizeIn(std::string& out, Count bytes) {
   static constexpr const char* kUnits[] = {"KiB", "MiB", "GiB", "TiB"};
   if (bytes < 1024) {
     appendWideCount(out, bytes);
@@ -46,11 +52,11 @@ void appendByteSize(std::string& out, WideCount bytes) {
   // Tenths of the unit, in integers: the sums reach far past what a double
   // holds exactly. 10 times a sum of 64-bit values still fits in 128 bits
   // for any file that fits in memory.
-  WideCount tenths = 0;
+  Count tenths = 0;
   std::size_t unit = 0;
   for (std::size_t i = 0; i < std::size(kUnits); ++i) {
-    WideCount scale = WideCount(1) << (10 * (i + 1));
-    WideCount candidate = (10 * bytes + scale / 2) / scale;
+    Count scale = Count(1) << (10 * (i + 1));
+    Count candidate = (10 * bytes + scale / 2) / scale;
     if (candidate < 10) break;
     tenths = candidate;
     unit = i;
@@ -60,4 +66,17 @@ void appendByteSize(std::string& out, WideCount bytes) {
   out += static_cast<char>('0' + static_cast<int>(tenths % 10));
   out += ' ';
   out += kUnits[unit];
+}
+
+}  // namespace
+
+void appendDuration(std::string& out, WideCount milliseconds) {
+  if (milliseconds <= UINT64_MAX) return appendDurationIn(out, static_cast<std::uint64_t>(milliseconds));
+  appendDurationIn(out, milliseconds);
+}
+
+void appendByteSize(std::string& out, WideCount bytes) {
+  // 10 times the bytes, and half the largest unit, in 64 bits.
+  if (bytes <= UINT64_MAX / 16) return appendByteSizeIn(out, static_cast<std::uint64_t>(bytes));
+  appendByteSizeIn(out, bytes);
 }

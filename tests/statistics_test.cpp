@@ -37,6 +37,9 @@ TEST(TotalText, CountsDurationsAndSizes) {
       {appendDuration, 3599999, "0:59:59"},
       {appendDuration, WideCount(360000) * 1000 * 1000, "100000:00:00"},
       {appendDuration, kTwoTo64 * 1000, "5124095576030431:00:16"},
+      // Either side of the last sum that is worked out in 64 bits.
+      {appendDuration, kTwoTo64 - 1, "5124095576030:25:51"},
+      {appendDuration, kTwoTo64, "5124095576030:25:51"},
       {appendByteSize, 0, "0 B"},
       {appendByteSize, 1023, "1023 B"},
       {appendByteSize, 1024, "1.0 KiB"},
@@ -49,6 +52,8 @@ TEST(TotalText, CountsDurationsAndSizes) {
       {appendByteSize, WideCount(3) << 30, "3.0 GiB"},
       {appendByteSize, WideCount(1) << 50, "1024.0 TiB"},  // TiB is the largest unit
       {appendByteSize, WideCount(1) << 70, "1073741824.0 TiB"},
+      {appendByteSize, (kTwoTo64 - 1) / 16, "1048576.0 TiB"},
+      {appendByteSize, (kTwoTo64 - 1) / 16 + 1, "1048576.0 TiB"},
   };
   for (const Case& c : cases) EXPECT_EQ(textOf(c.append, c.value), c.text) << textOf(appendWideCount, c.value);
 }
