@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -68,12 +70,27 @@ void writeStatisticsJson(plist::TextSink& out, const TrackStatistics& statistics
 
 namespace {
 
+// Whether every byte of `text` is printable ASCII, 8 bytes at a time: a
+// byte below 0x20 borrows, one from 0x7f up carries or has its top bit, and
+// what a borrow or carry spills into the next bytes is only ever a "no".
+bool isPrintableAscii(std::string_view text) {
+  constexpr std::uint64_t kSpaces = 0x2020202020202020, kOnes = 0x0101010101010101, kTops = 0x8080808080808080;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if (((word - kSpaces) | (word + kOnes) | word) & kTops) return false;
+  }
+  return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(),
+                     [](char c) { return c >= ' ' && c < 0x7f; });
+}
+
 // The terminal columns of `text`: a wide character 2, a combining mark 0; a
 // byte that is not UTF-8 stands for one column.
 std::size_t columnsOf(std::string_view text) {
   // Printable ASCII is a column a character, and most cells are: their
   // widths are found twice for each row.
-  if (std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c < 0x7f; })) return text.size();
+  if (isPrintableAscii(text)) return text.size();
   std::size_t columns = 0;
   auto bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
   auto left = static_cast<utf8proc_ssize_t>(text.size());
@@ -90,6 +107,11 @@ std::size_t columnsOf(std::string_view text) {
     left -= length;
   }
   return columns;
+}
+
+// The columns of a row's cell: the figures, digits and units, are ASCII.
+std::size_t columnsOf(std::string_view cell, std::size_t column, std::size_t keyColumns) {
+  return column < keyColumns ? columnsOf(cell) : cell.size();
 }
 
 constexpr std::string_view kBarBlock = "\u2588";
@@ -126,7 +148,7 @@ void appendCells(std::string& line, const std::vector<std::string_view>& cells, 
                  std::size_t keyColumns) {
   for (std::size_t column = 0; column < cells.size(); ++column) {
     if (column > 0) line += "  ";
-    const std::size_t padding = widths[column] - columnsOf(cells[column]);
+    const std::size_t padding = widths[column] - columnsOf(cells[column], column, keyColumns);
     if (column >= keyColumns) line.append(padding, ' ');
     line += cells[column];
     if (column < keyColumns) line.append(padding, ' ');
@@ -143,9 +165,9 @@ void writeGroupTable(plist::TextSink& out, const GroupStatistics& statistics) {
   for (const char* figure : {"Tracks", "Time", "Size", "Plays"}) header.emplace_back(figure);
   // The widths of a table of a group per track are found on the threads, a
   // slice of the rows each, and its rows made there in batches.
-  auto widen = [](std::vector<std::size_t>& widths, const std::vector<std::string_view>& cells) {
+  auto widen = [keyColumns](std::vector<std::size_t>& widths, const std::vector<std::string_view>& cells) {
     for (std::size_t column = 0; column < cells.size(); ++column) {
-      widths[column] = std::max(widths[column], columnsOf(cells[column]));
+      widths[column] = std::max(widths[column], columnsOf(cells[column], column, keyColumns));
     }
   };
   const unsigned slices = workSlices(rows.size());

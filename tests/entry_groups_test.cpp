@@ -279,6 +279,21 @@ TEST(GroupTable, ColumnsAlignInTerminalColumns) {
             "\"Size\":1048576,\"Play Count\":0}\n");
 }
 
+// Cells longer than a word of bytes, with wide characters, combining marks
+// and control bytes past their first eight.
+TEST(GroupTable, LongCellsAlignInTerminalColumns) {
+  ArrayEntries entries(track("<key>Artist</key><string>abcdefgh日本</string>") +
+                       track("<key>Artist</key><string>abcdefghe\xCC\x81</string>") +
+                       track("<key>Artist</key><string>abcdefgh\x7F</string>") +
+                       track("<key>Artist</key><string>abcdefghij</string>"));
+  const std::string table = groupFormsOf(entries, "Artist").first;
+  const std::string row = "       1  0:00:00   0 B      0  " + bar(30) + "\n";
+  EXPECT_EQ(table,
+            "Artist        Tracks     Time  Size  Plays\n"
+            "abcdefgh日本" +
+                row + "abcdefghe\xCC\x81   " + row + "abcdefgh\x7F    " + row + "abcdefghij  " + row);
+}
+
 // Many entries are grouped and counted on several threads, a slice each:
 // what one thread finds. The groups cross the slices' bounds, spelt in other
 // cases and compositions there, in runs of entries alike.
