@@ -4,6 +4,7 @@
 #include <array>
 #include <numeric>
 
+#include "analysis/terminal_columns.h"
 #include "platform/parallel_slices.h"
 
 GroupStatistics::GroupStatistics(std::vector<KeyName> keys, const std::vector<std::size_t>& places,
@@ -49,6 +50,7 @@ GroupStatistics::GroupStatistics(std::vector<KeyName> keys, const std::vector<st
     Cells& into = cells_[slice];
     firstRows[slice] = first;
     into.views.reserve((last - first) * cells.keys());
+    if (form == GroupCells::Form::Text) into.columns.reserve(into.views.capacity());
     std::string scratch;
     for (std::size_t row = first; row < last; ++row) {
       for (std::size_t k = 0; k < cells.keys(); ++k) {
@@ -60,6 +62,10 @@ GroupStatistics::GroupStatistics(std::vector<KeyName> keys, const std::vector<st
         } else {
           // A view with no data is a cell without a value.
           into.views.push_back(cell->empty() ? std::string_view("") : *cell);
+        }
+        if (form == GroupCells::Form::Text) {
+          into.columns.push_back(
+              static_cast<std::uint32_t>(cell ? std::min<std::size_t>(terminalColumns(*cell), kManyColumns) : 0));
         }
       }
     }
@@ -87,7 +93,9 @@ GroupStatistics::GroupStatistics(std::vector<KeyName> keys, const std::vector<st
   for (unsigned slice = 0; slice < cellSlices; ++slice) {
     const std::size_t end = slice + 1 < cellSlices ? firstRows[slice + 1] : shown;
     for (std::size_t row = firstRows[slice]; row < end; ++row) {
-      rows_.push_back(Row{totals_[row], cells_[slice].views.data() + (row - firstRows[slice]) * keys_.size()});
+      const std::size_t at = (row - firstRows[slice]) * keys_.size();
+      rows_.push_back(Row{totals_[row], cells_[slice].views.data() + at,
+                          cells_[slice].columns.empty() ? nullptr : cells_[slice].columns.data() + at});
     }
   }
 }
@@ -112,4 +120,10 @@ std::optional<std::string_view> GroupStatistics::cell(const Row& row, std::size_
   const std::string_view cell = row.cells[k];
   if (cell.data() == nullptr) return std::nullopt;
   return cell;
+}
+
+std::size_t GroupStatistics::columns(const Row& row, std::size_t k) const {
+  // Counted again where not kept: past the count kept, or cells made as JSON.
+  if (row.columns == nullptr || row.columns[k] == kManyColumns) return terminalColumns(row.cells[k]);
+  return row.columns[k];
 }

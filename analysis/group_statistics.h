@@ -15,9 +15,11 @@
 
 class GroupStatistics {
  public:
+  static constexpr std::uint32_t kManyColumns = UINT32_MAX;
   struct Row {
     const TrackTotals& totals;
     const std::string_view* cells;  // one per key; no data for a cell without a value
+    const std::uint32_t* columns;   // of each cell, in the text form; kManyColumns where as many or more
   };
 
   // The groups of `places`, places of track entries of `document`, by
@@ -39,6 +41,8 @@ class GroupStatistics {
   // The cell of a row's key `k`, in the form asked for; nothing where the
   // group has no value.
   std::optional<std::string_view> cell(const Row& row, std::size_t k) const;
+  // The terminal columns of a cell that has a value, in the text form.
+  std::size_t columns(const Row& row, std::size_t k) const;
 
  private:
   // The cells of the rows made on one thread: views of the document's
@@ -46,6 +50,9 @@ class GroupStatistics {
   // row's, as a table may hold a group per track (see docs/performance.md).
   struct Cells {
     std::vector<std::string_view> views;
+    // Found as each cell is made, its text then at hand: a table's widths
+    // would read every cell again, far apart in the document.
+    std::vector<std::uint32_t> columns;
     std::vector<std::unique_ptr<char[]>> blocks;
     char* next = nullptr;  // in the last block
     std::size_t room = 0;  // left there
