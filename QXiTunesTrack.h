@@ -91,12 +91,15 @@ class QXiTunesTrack {
   // The entry the record was made from, for the output forms that show every
   // key; valid while the entry's document lives, as the texts are.
   plist::Value loadedDictionary() const { return loadedDictionary_; }
-  // Fetches the name, the artist and the entry's values ahead of their use.
+  // Fetches the name, the artist and the entry ahead of their use, and
+  // then, once the entry is in, its values: each step reads only what the
+  // step before fetched, so none waits on memory.
   void prefetch() const {
     __builtin_prefetch(textBytes_[kName]);
     __builtin_prefetch(textBytes_[kArtist]);
-    loadedDictionary_.prefetchEntries();
+    loadedDictionary_.prefetchNode();
   }
+  void prefetchEntries() const { loadedDictionary_.prefetchEntries(); }
 
  private:
   enum TextField : std::uint8_t { kName, kArtist, kGenre, kAlbum, kTextFields };

@@ -355,7 +355,7 @@ int runListing(const CommandLine& line, Command command, QXiTunesListingParamete
   if (form == nullptr) {
     out.append(list ? "Listing contents..." : "Listing playlists...");
     out.line();
-    form = std::make_unique<QXiTunesListingForm>(out);
+    form = std::make_unique<DefaultLinesListing>(out);
   }
   if (!list) params.listed = QXiTunesListingParameters::Listed::Playlists;
   return finishRun(out, QXiTunesLibrary::listWithParameters(params, *form));

@@ -94,6 +94,10 @@ class ListingSink {
   // lines of a track depend on that track alone; null where the sink writes
   // each track itself, in order.
   virtual std::unique_ptr<TrackLineWriter> batchWriter() const { return nullptr; }
+  // The same for tracks that lie out of the document's order, as a sorted
+  // listing's do, where each line waits on memory: batchWriter()'s, unless
+  // the sink writes lines only so.
+  virtual std::unique_ptr<TrackLineWriter> scatteredBatchWriter() const { return batchWriter(); }
   // The lines of a batch, written where the listing stands.
   virtual void writeBatch(std::string_view lines) = 0;
 

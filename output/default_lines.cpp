@@ -27,9 +27,22 @@ void writeTrackLine(plist::TextSink& out, const QXiTunesTrack& track) {
   out.append(" \n");
 }
 
-// Written on one thread, however long the listing: lines this short are made
-// faster than batches are handed between threads.
+// Written on one thread where the tracks come in the document's order: lines
+// this short are made faster than batches are handed between threads.
 void QXiTunesListingForm::writeTrack(const QXiTunesTrack& track) { writeTrackLine(out_, track); }
+
+namespace {
+
+class TrackLines final : public TrackLineWriter {
+ public:
+  void write(plist::TextSink& sink, const QXiTunesTrack& track) override { writeTrackLine(sink, track); }
+};
+
+}  // namespace
+
+std::unique_ptr<TrackLineWriter> DefaultLinesListing::scatteredBatchWriter() const {
+  return std::make_unique<TrackLines>();
+}
 
 // "(%d)\t %s - %d tracks \n" with the ID, the path and the track count.
 void QXiTunesListingForm::writePlaylist(const QXiTunesPlaylistSummary& summary) {

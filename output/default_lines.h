@@ -2,6 +2,7 @@
 // other forms of standard output build on.
 #pragma once
 
+#include <memory>
 #include <string_view>
 
 #include "library/listing_sink.h"
@@ -31,4 +32,12 @@ class QXiTunesListingForm : public ListingSink {
 
  protected:
   StandardOutput& out_;
+};
+
+// The default lines of a listing of tracks: those of a sorted listing are
+// made in batches on the cores.
+class DefaultLinesListing final : public QXiTunesListingForm {
+ public:
+  using QXiTunesListingForm::QXiTunesListingForm;
+  std::unique_ptr<TrackLineWriter> scatteredBatchWriter() const override;
 };

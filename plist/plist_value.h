@@ -88,6 +88,8 @@ class Value {
   // walk over entries that lie anywhere in a large document waits on memory
   // at each one otherwise.
   void prefetchEntries() const;
+  // Fetches the value itself, which prefetchEntries() reads.
+  void prefetchNode() const { __builtin_prefetch(node_); }
 
   struct Entry;
   class EntryIterator;
