@@ -70,31 +70,13 @@ GroupStatistics::GroupStatistics(std::vector<KeyName> keys, const std::vector<st
       }
     }
   });
-  // The totals in the groups' order, in place, a cycle of the order at a
-  // time, each group marked placed in `order` as it is moved; those shown
-  // kept.
-  constexpr std::uint32_t kPlaced = UINT32_MAX;
-  for (std::size_t row = 0; row < order.size(); ++row) {
-    if (order[row] == kPlaced) continue;
-    const TrackTotals first = totals[row];
-    std::size_t at = row;
-    while (order[at] != row) {
-      const std::size_t from = order[at];
-      totals[at] = totals[from];
-      order[at] = kPlaced;
-      at = from;
-    }
-    totals[at] = first;
-    order[at] = kPlaced;
-  }
-  totals.resize(shown);
   totals_ = std::move(totals);
-  rows_.reserve(totals_.size());
+  rows_.reserve(shown);
   for (unsigned slice = 0; slice < cellSlices; ++slice) {
     const std::size_t end = slice + 1 < cellSlices ? firstRows[slice + 1] : shown;
     for (std::size_t row = firstRows[slice]; row < end; ++row) {
       const std::size_t at = (row - firstRows[slice]) * keys_.size();
-      rows_.push_back(Row{totals_[row], cells_[slice].views.data() + at,
+      rows_.push_back(Row{totals_[order[row]], cells_[slice].views.data() + at,
                           cells_[slice].columns.empty() ? nullptr : cells_[slice].columns.data() + at});
     }
   }

@@ -61,8 +61,8 @@ class GroupStatistics {
   };
 
   std::vector<KeyName> keys_;
-  // The totals of the groups shown, which the rows refer to rather than
-  // hold a copy of.
+  // The totals of every group, in the order the groups were found, which
+  // the rows refer to rather than hold a copy of.
   std::vector<TrackTotals> totals_;
   std::vector<Row> rows_;
   std::vector<Cells> cells_;
