@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -22,19 +24,27 @@ void appendPrefixed(std::string& out, std::string_view text) {
 }
 
 // A track's artist, its album with its album artist (else its artist), and
-// its genre: the three kinds of texts counted, each a group.
+// its genre: the three kinds of texts counted, each a group. Each track's
+// figures are added to `totals` as its entry is first read, so that the
+// entries are read in one pass; `added` marks the tracks added, of which
+// each identity, one to a thread, adds only those it groups.
 class TextIdentity {
  public:
   enum Kind : std::size_t { kArtist, kAlbum, kGenre, kKinds };
 
-  TextIdentity(const TrackFigureKeys& keys, QueriedEntries& entries, const std::vector<std::size_t>& places)
-      : keys_(keys), entries_(entries), places_(places) {}
+  TextIdentity(const TrackFigureKeys& keys, QueriedEntries& entries, const std::vector<std::size_t>& places,
+               std::vector<std::uint8_t>& added, TrackTotals& totals)
+      : keys_(keys), entries_(entries), places_(places), added_(added), totals_(totals) {}
 
   bool spell(std::size_t kind, std::size_t item, std::string& out) {
     // Each kind of an item in turn: its entry is read once for all.
     if (item != item_) {
       figures_ = keys_.figuresOf(entries_.dictionary(places_[item]));
       item_ = item;
+      if (added_[item] == 0) {
+        added_[item] = 1;
+        totals_.add(figures_);
+      }
     }
     const std::optional<std::string_view> text = kind == kArtist  ? figures_.artist
                                                  : kind == kGenre ? figures_.genre
@@ -61,6 +71,8 @@ class TextIdentity {
   const TrackFigureKeys& keys_;
   QueriedEntries& entries_;
   const std::vector<std::size_t>& places_;
+  std::vector<std::uint8_t>& added_;
+  TrackTotals& totals_;
   std::size_t item_ = SIZE_MAX;  // whose figures these are
   TrackFigures figures_;
   std::string_view text_, albumArtist_;
@@ -74,10 +86,13 @@ TrackStatistics::TrackStatistics(const plist::Document& document, QueriedEntries
                                  const std::vector<std::size_t>& places) {
   const TrackFigureKeys keys(document);
   const unsigned slices = workSlices(places.size());
-  // A table of totals for each slice, added up at the end.
-  std::vector<TrackTotals> totals(slices);
-  forEachSlice(places.size(), slices, [&](unsigned slice, std::size_t first, std::size_t last) {
-    for (std::size_t i = first; i < last; ++i) totals[slice].add(keys.figuresOf(entries.dictionary(places[i])));
+  // A table of totals for each identity, added up at the end.
+  std::vector<std::uint8_t> added(places.size(), 0);
+  std::deque<TrackTotals> totals;
+  std::mutex making;
+  const std::vector<GroupsInOrder> groups = groupInOrder(places.size(), slices, TextIdentity::kKinds, [&] {
+    std::lock_guard lock(making);
+    return TextIdentity(keys, entries, places, added, totals.emplace_back());
   });
   for (const TrackTotals& part : totals) {
     totals_.tracks += part.tracks;
@@ -85,8 +100,6 @@ TrackStatistics::TrackStatistics(const plist::Document& document, QueriedEntries
     totals_.size += part.size;
     totals_.plays += part.plays;
   }
-  const std::vector<GroupsInOrder> groups =
-      groupInOrder(places.size(), slices, TextIdentity::kKinds, [&] { return TextIdentity(keys, entries, places); });
   artists_ = groups[TextIdentity::kArtist].firstItems.size();
   albums_ = groups[TextIdentity::kAlbum].firstItems.size();
   genres_ = groups[TextIdentity::kGenre].firstItems.size();
