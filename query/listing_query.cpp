@@ -38,6 +38,7 @@ std::vector<std::size_t> ListingQuery::InDocument::placesOf(std::size_t count, Q
   std::size_t wanted = !query_->sort_ && limit && limit->isCount()
                            ? static_cast<std::size_t>(std::min<std::uint64_t>(limit->amount, count))
                            : count;
+  places.reserve(wanted);
   for (std::size_t place = 0; place < count && places.size() < wanted; ++place) {
     if (!matcher_ || matcher_->matches(entries, place)) places.push_back(place);
   }
