@@ -24,6 +24,10 @@ class TextFolder {
   void append(std::string& out, std::string_view text);
 
  private:
+  // False, `out` as it was, for a text of other characters.
+  static bool appendLatin1(std::string& out, std::string_view text);
+  void appendDecoded(std::string& out, std::string_view text);
+
   std::vector<std::int32_t> codePoints_;
 };
 

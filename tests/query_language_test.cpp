@@ -378,6 +378,28 @@ TEST(FoldedText, IsOneFormForEveryCaseAndComposition) {
   // Bytes that are not UTF-8 stand for themselves, letters included.
   EXPECT_EQ(foldedText("AB\xFF"), "AB\xFF");
   EXPECT_EQ(foldedText(std::string("A\0B", 3)), std::string("a\0b", 3));
+  // A lead byte of U+0080 to U+00FF without its second byte.
+  EXPECT_EQ(foldedText("\xC3\x89T\xC3"), "\xC3\x89T\xC3");
+  EXPECT_EQ(foldedText("\xC3\x89T\xC3!"), "\xC3\x89T\xC3!");
+}
+
+// Texts of U+0001 to U+00FF alone fold a character at a time; any other
+// character has the whole text decoded, here U+03A9 (folded U+03C9).
+TEST(FoldedText, OfLatinLettersIsTheDecodedFolding) {
+  auto utf8 = [](unsigned point) {
+    return point < 0x80 ? std::string(1, static_cast<char>(point))
+                        : std::string{static_cast<char>(0xC0 | point >> 6), static_cast<char>(0x80 | (point & 0x3F))};
+  };
+  for (unsigned first = 1; first <= 0xFF; ++first) {
+    for (unsigned second = 1; second <= 0xFF; ++second) {
+      const std::string text = utf8(first) + utf8(second);
+      ASSERT_EQ(foldedText(text) + "\xCF\x89", foldedText(text + "\xCE\xA9")) << first << ' ' << second;
+    }
+  }
+  EXPECT_EQ(foldedText("\xC3\x89"
+                       "COLE \xC2\xB5 Stra\xC3\x9F"),
+            "\xC3\xA9"
+            "cole \xCE\xBC strass");
 }
 
 TEST(CharacterPattern, MatchesACharacterWhereAByteWouldNot) {
