@@ -50,7 +50,9 @@ check-asan:
 # own: a large document is read on several threads, and those tests cut
 # every document into many parts; the loads of the records, which a large
 # library makes on several threads too; the analyses and the sort, whose
-# groups, counts and ranks a large listing finds on several threads; and
+# groups, counts and ranks a large listing finds on several threads; the
+# batches a long listing is written in; the passes that share the workers of
+# one pool, one after another, side by side and inside one another; and
 # --plist's document, whose long runs of entries are written on them.
 TSAN_BUILD ?= build-tsan
 # A file shrinking under the threads: the blank page one of them maps where a
@@ -64,7 +66,7 @@ check-tsan:
 	@$(call configure_in,$(TSAN_BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS=-fsanitize=thread -fno-omit-frame-pointer",$(CHOSEN))
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target platform_tests model_tests query_tests analysis_tests export_tests reader_fuzzer
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/platform_tests --gtest_filter=-$(TSAN_UNPLACEABLE)
-	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/model_tests --gtest_filter='LibraryLoad.*'
+	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/model_tests --gtest_filter='LibraryLoad.*:OrderedBatches.*'
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/query_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/analysis_tests
 	TSAN_OPTIONS=halt_on_error=1 $(TSAN_BUILD)/tests/export_tests --gtest_filter='LibraryPlist.*'

@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "platform/reading_threads.h"
+#include "platform/worker_pool.h"
 
 // A listing's batches hold about this many bytes of what it writes.
 constexpr std::size_t kListingBytesPerBatch = std::size_t{256} << 10;
@@ -73,7 +73,7 @@ void forEachBatchInOrder(std::size_t count, unsigned threads, std::size_t bytesP
     slot.made = true;
   };
 
-  auto work = [&] {
+  auto work = [&]() noexcept {
     std::unique_lock lock(mutex);
     for (;;) {
       room.wait(lock, [&] { return stopped || nextItem >= count || taken < handed + window; });
@@ -97,24 +97,20 @@ void forEachBatchInOrder(std::size_t count, unsigned threads, std::size_t bytesP
     }
   };
 
-  std::vector<std::thread> started;
-  try {
-    started.reserve(threads);
-    for (unsigned i = 0; i < threads; ++i) started.emplace_back(work);
-  } catch (const std::exception&) {}
+  plist::LentWorkers workers(threads, work);
   auto join = [&] {
     {
       std::lock_guard lock(mutex);
       stopped = true;
     }
     room.notify_all();
-    for (std::thread& thread : started) thread.join();
+    workers.wait();
   };
 
   try {
     for (std::size_t index = 0;; ++index) {
       Slot* slot = nullptr;
-      if (started.empty()) {
+      if (workers.lent() == 0) {
         if (nextItem >= count) break;
         slot = &takeRun();
         made(*slot, make(slot->first, slot->last, slot->batch));

@@ -1,24 +1,20 @@
 #include "plist/xml_parts.h"
 
-#include <exception>
 #include <new>
 
 namespace plist::xml {
 
 PartsReading::PartsReading(std::string_view bytes, const PartPlan& plan, ReadPart readPart)
-    : readPart_(std::move(readPart)), parts_(plan.starts.size()) {
+    : readPart_(std::move(readPart)), parts_(plan.starts.size()), guarded_(guardedRange()) {
   for (std::size_t i = 0; i < parts_.size(); ++i) {
     parts_[i].start = bytes.data() + plan.starts[i].offset;
     parts_[i].stop = i + 1 < parts_.size() ? bytes.data() + plan.starts[i + 1].offset : bytes.data() + bytes.size();
     parts_[i].dictionary = plan.starts[i].dictionary;
   }
   renames_.reserve(parts_.size());
-  const GuardedRange guarded = guardedRange();
-  try {
-    for (unsigned i = 0; i < plan.threads; ++i) threads_.emplace_back([this, guarded] { readAndRename(guarded); });
-  } catch (const std::exception&) {
-    // Fewer threads: those there are read every part.
-  }
+  // With fewer workers than asked, those there read every part.
+  workers_.emplace(
+      plan.threads, [](void* self) noexcept { static_cast<PartsReading*>(self)->readAndRename(); }, this);
 }
 
 Part* PartsReading::awaitRead(std::size_t index) {
@@ -64,14 +60,13 @@ bool PartsReading::finish() {
   }
   changed_.notify_all();
   for (Part* part : read) part->reader.reset();
-  for (std::thread& thread : threads_) thread.join();
-  threads_.clear();
+  if (workers_) workers_->wait();
   countFaults(faults_.exchange(0));
   return memoryShort_;
 }
 
-void PartsReading::readAndRename(GuardedRange guarded) {
-  SharedGuard guard(guarded);
+void PartsReading::readAndRename() {
+  SharedGuard guard(guarded_);
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [&] { return nextToRead_ < parts_.size() || nextRename_ < renames_.size() || done_; });

@@ -11,11 +11,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "platform/mapped_file.h"
+#include "platform/worker_pool.h"
 #include "plist/plist_builder.h"
 #include "plist/read_outcome.h"
 #include "plist/xml_part_plan.h"
@@ -62,7 +63,7 @@ class PartsReading {
   PartsReading(const PartsReading&) = delete;
   PartsReading& operator=(const PartsReading&) = delete;
 
-  bool started() const { return !threads_.empty(); }
+  bool started() const { return workers_ && workers_->lent() > 0; }
   std::size_t count() const { return parts_.size(); }
   const char* startOf(std::size_t index) const { return parts_[index].start; }
   Part& at(std::size_t index) { return parts_[index]; }
@@ -85,7 +86,7 @@ class PartsReading {
  private:
   // A thread's run: the next part to read, or the next part taken to rename,
   // until the whole is done.
-  void readAndRename(GuardedRange guarded);
+  void readAndRename();
   void readPart(Part& part);
 
   ReadPart readPart_;
@@ -98,7 +99,8 @@ class PartsReading {
   bool done_ = false;
   std::atomic<unsigned> faults_{0};
   std::atomic<bool> memoryShort_{false};
-  std::vector<std::thread> threads_;
+  GuardedRange guarded_;  // the reading thread's, shared with the workers
+  std::optional<LentWorkers> workers_;
 };
 
 }  // namespace plist::xml
