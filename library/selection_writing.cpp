@@ -8,28 +8,20 @@
 
 bool writeSelected(const TrackRecords& tracks, const Selection& selection, ListingSink& sink) {
   const std::size_t count = selection.everyTrack ? tracks.size() : selection.places.size();
-  auto record = [&](std::size_t i) -> const std::shared_ptr<QXiTunesTrack>& {
-    return tracks[selection.everyTrack ? i : selection.places[i]];
+  auto track = [&](std::size_t i) -> const QXiTunesTrack& {
+    return *tracks[selection.everyTrack ? i : selection.places[i]];
   };
-  auto track = [&](std::size_t i) -> const QXiTunesTrack& { return *record(i); };
   // The tracks' values are fetched ahead of their writing. A selection's
   // tracks (a sorted listing's) lie anywhere in memory: each is fetched in
-  // steps (the record's pointer, the record, its texts and entry, the
-  // entry's values), each step reading only what the one before fetched.
-  // A listing of all the tracks in hand fetches each in one step: the steps
-  // cost its lines more than they spared.
-  auto fetchAhead = [&](std::size_t i, std::size_t end) {
-    if (selection.everyTrack) {
-      if (i + 8 < end) {
-        track(i + 8).prefetch();
-        track(i + 8).prefetchEntries();
-      }
-      return;
+  // steps. A listing of all the tracks in hand fetches each in one step:
+  // the steps cost its lines more than they spared.
+  auto fetch = [&](std::size_t i, std::size_t end) {
+    if (!selection.everyTrack) {
+      fetchAhead(i, end, [&](std::size_t ahead, unsigned step) { fetchTrack(tracks, selection.places[ahead], step); });
+    } else if (i + 8 < end) {
+      track(i + 8).prefetch();
+      track(i + 8).prefetchEntries();
     }
-    if (i + 24 < end) __builtin_prefetch(&record(i + 24));
-    if (i + 16 < end) __builtin_prefetch(record(i + 16).get());
-    if (i + 8 < end) track(i + 8).prefetch();
-    if (i + 4 < end) track(i + 4).prefetchEntries();
   };
   // Out of the document's order each line waits on memory, and batches pay
   // even for lines that one thread makes faster in order than it hands on.
@@ -43,7 +35,7 @@ bool writeSelected(const TrackRecords& tracks, const Selection& selection, Listi
           plist::StringSink batch(lines);
           std::unique_ptr<TrackLineWriter> writer = batchWriter();
           for (std::size_t i = first; i < last; ++i) {
-            if (scattered) fetchAhead(i, last);
+            if (scattered) fetch(i, last);
             writer->write(batch, track(i));
           }
           batch.drain();
@@ -56,7 +48,7 @@ bool writeSelected(const TrackRecords& tracks, const Selection& selection, Listi
   } else {
     for (std::size_t i = 0; i < count; ++i) {
       if (!sink.writesSucceeded()) return false;
-      fetchAhead(i, count);
+      fetch(i, count);
       sink.writeTrack(track(i));
     }
   }

@@ -72,6 +72,23 @@ void startPlaylistMembers(const QXiTunesListingParameters& params, const plist::
                                                      std::move(warn));
 }
 
+void fetchTrack(const TrackRecords& tracks, std::size_t place, unsigned step) {
+  switch (step) {
+    case 0:
+      __builtin_prefetch(&tracks[place]);
+      break;
+    case 1:
+      __builtin_prefetch(tracks[place].get());
+      break;
+    case 2:
+      tracks[place]->prefetch();
+      break;
+    default:
+      tracks[place]->prefetchEntries();
+      break;
+  }
+}
+
 bool TrackEntries::listingValues(std::size_t place, ListingKey key, std::vector<std::string_view>& values) {
   if (members_ == nullptr || (key != ListingKey::Playlist && key != ListingKey::PlaylistId)) return false;
   members_->appendPlaylistsOf(tracks_[place]->trackID(), key, values);

@@ -19,6 +19,11 @@
 
 using TrackRecords = std::vector<std::shared_ptr<QXiTunesTrack>>;
 
+// Step `step` of fetching the track at `place` (see fetchAhead()): its
+// record's pointer, its record, its name, artist and entry, its entry's
+// values.
+void fetchTrack(const TrackRecords& tracks, std::size_t place, unsigned step);
+
 // Whether a track passes the patterns, the track ID and the purchase test. A
 // track without a genre or an album is matched as the empty text.
 bool passesTrackFilters(const QXiTunesTrack& track, const QXiTunesListingParameters& params);
@@ -50,6 +55,7 @@ class TrackEntries final : public QueriedEntries {
       : tracks_(tracks), rewrite_(std::move(rewrite)), members_(members) {}
   plist::Value dictionary(std::size_t place) override { return tracks_[place]->loadedDictionary(); }
   std::optional<std::string_view> path(std::size_t place) override;
+  void fetch(std::size_t place, unsigned step) override { fetchTrack(tracks_, place, step); }
   bool listingValues(std::size_t place, ListingKey key, std::vector<std::string_view>& values) override;
 
  private:

@@ -88,10 +88,26 @@ class QueriedEntries {
   // What a comparison's pseudo-key `change` or `plays` gives the entry;
   // absent outside a comparison.
   virtual EntryValue changeValue(KeyName::Kind, std::size_t) { return EntryValue(); }
+  // Asks for step `step` of fetching the entry at `place` ahead of its
+  // reading (see fetchAhead()); nothing by default.
+  virtual void fetch(std::size_t /*place*/, unsigned /*step*/) {}
 
  protected:
   ~QueriedEntries() = default;
 };
+
+// Entries that lie far apart in memory are fetched ahead of their reading in
+// steps, each reading only what the step before fetched (a record, then
+// what it points to): fetch(j, step) is called for the steps that fall due
+// as item `i` of [0, end) is read.
+constexpr unsigned kFetchSteps = 4;
+template <class Fetch>
+void fetchAhead(std::size_t i, std::size_t end, Fetch fetch) {
+  constexpr std::size_t kAhead[kFetchSteps] = {24, 16, 8, 4};
+  for (unsigned step = 0; step < kFetchSteps; ++step) {
+    if (i + kAhead[step] < end) fetch(i + kAhead[step], step);
+  }
+}
 
 // The keys of one document that a track's media kinds are read from.
 struct MediaKindKeys {

@@ -28,10 +28,14 @@ class KeyValues {
 
   // Sets values[i] to the record of places[i]'s value, kMissing without
   // one, for i in [first, last). The entries are read in the places' own
-  // order, the order they lie in.
+  // order, the order they lie in; `apart` where they lie far apart, as a
+  // few left tied do, each fetched ahead.
   void read(const EntryKey& key, const std::vector<std::size_t>& places, std::size_t first, std::size_t last,
-            QueriedEntries& entries, std::vector<std::uint32_t>& values) {
-    for (std::size_t i = first; i < last; ++i) values[i] = valueOf(key.valueIn(entries, places[i]));
+            QueriedEntries& entries, std::vector<std::uint32_t>& values, bool apart) {
+    for (std::size_t i = first; i < last; ++i) {
+      if (apart) fetchAhead(i, last, [&](std::size_t ahead, unsigned step) { entries.fetch(places[ahead], step); });
+      values[i] = valueOf(key.valueIn(entries, places[i]));
+    }
   }
   // With room for the values of `entries` entries, at most a record each
   // and their texts about that long folded: only the pages written are
@@ -222,8 +226,8 @@ struct ValueOfSlice {
 // splitters drawn from a sample of the entries; each range is then sorted
 // on a thread of its own: the values are compared once each there, far
 // fewer than the entries where entries repeat them, and the entries are
-// then ordered by rank alone.
-std::uint32_t rankEntries(const EntryKey& key, bool descending, const std::vector<std::size_t>& places,
+// then ordered by rank alone. `apart` where the places lie far apart.
+std::uint32_t rankEntries(const EntryKey& key, bool descending, const std::vector<std::size_t>& places, bool apart,
                           QueriedEntries& entries, unsigned slices, std::vector<std::uint32_t>& ranks) {
   const std::size_t count = places.size();
   ranks.resize(count);
@@ -245,7 +249,7 @@ std::uint32_t rankEntries(const EntryKey& key, bool descending, const std::vecto
     std::vector<std::size_t> sampled(samples);
     for (std::size_t i = 0; i < samples; ++i) sampled[i] = places[count * i / samples];
     std::vector<std::uint32_t> records(samples);
-    sample.read(key, sampled, 0, samples, entries, records);
+    sample.read(key, sampled, 0, samples, entries, records, true);
     std::vector<ValueOfSlice> drawn;
     for (std::uint32_t record = 0; record < sample.count(); ++record) drawn.push_back({slices, record});
     std::sort(drawn.begin(), drawn.end(), before);
@@ -258,7 +262,7 @@ std::uint32_t rankEntries(const EntryKey& key, bool descending, const std::vecto
   std::vector<std::size_t> sizes(std::size_t{ranges} * slices, 0);  // by range, then slice
   forEachSlice(count, slices, [&](unsigned slice, std::size_t first, std::size_t last) {
     KeyValues& store = stores[slice];
-    store.read(key, places, first, last, entries, ranks);
+    store.read(key, places, first, last, entries, ranks, apart);
     rangeOf[slice].resize(store.count());
     for (std::uint32_t record = 0; record < store.count(); ++record) {
       const auto range =
@@ -424,7 +428,7 @@ void SortKeys::sort(std::vector<std::size_t>& places, const std::vector<EntryKey
     // A path is decoded into the entries' one buffer: those are read on one
     // thread.
     const unsigned slices = readsPath() ? 1 : workSlices(n);
-    const std::uint32_t rankCount = rankEntries(found[k], keys_[k].descending, ranked, entries, slices, ranks);
+    const std::uint32_t rankCount = rankEntries(found[k], keys_[k].descending, ranked, !every, entries, slices, ranks);
     starts.assign(rankCount + 1, 0u);
     for (std::size_t j = 0; j < n; ++j) ++starts[ranks[j] + 1];
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
