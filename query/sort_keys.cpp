@@ -264,12 +264,17 @@ std::uint32_t rankEntries(const EntryKey& key, bool descending, const std::vecto
     KeyValues& store = stores[slice];
     store.read(key, places, first, last, entries, ranks, apart);
     rangeOf[slice].resize(store.count());
+    // Counted apart from the other slices' counts, which share cache lines
+    // with this slice's: a count kept there moves its line from core to
+    // core at each record.
+    std::vector<std::size_t> counted(ranges, 0);
     for (std::uint32_t record = 0; record < store.count(); ++record) {
       const auto range =
           std::upper_bound(splitters.begin(), splitters.end(), ValueOfSlice{slice, record}, before) - splitters.begin();
       rangeOf[slice][record] = static_cast<std::uint8_t>(range);
-      ++sizes[static_cast<std::size_t>(range) * slices + slice];
+      ++counted[static_cast<std::size_t>(range)];
     }
+    for (unsigned range = 0; range < ranges; ++range) sizes[std::size_t{range} * slices + slice] = counted[range];
   });
   std::vector<std::size_t> rangeStarts(ranges + 1, 0);
   for (unsigned range = 0; range < ranges; ++range) {
