@@ -86,15 +86,20 @@ TrackStatistics::TrackStatistics(const plist::Document& document, QueriedEntries
                                  const std::vector<std::size_t>& places) {
   const TrackFigureKeys keys(document);
   const unsigned slices = workSlices(places.size());
-  // A table of totals for each identity, added up at the end.
+  // A table of totals for each identity, added up at the end, each in cache
+  // lines of its own: the threads add to theirs at each track.
+  struct alignas(64) OwnTotals {
+    TrackTotals totals;
+  };
   std::vector<std::uint8_t> added(places.size(), 0);
-  std::deque<TrackTotals> totals;
+  std::deque<OwnTotals> totals;
   std::mutex making;
   const std::vector<GroupsInOrder> groups = groupInOrder(places.size(), slices, TextIdentity::kKinds, [&] {
     std::lock_guard lock(making);
-    return TextIdentity(keys, entries, places, added, totals.emplace_back());
+    return TextIdentity(keys, entries, places, added, totals.emplace_back().totals);
   });
-  for (const TrackTotals& part : totals) {
+  for (const OwnTotals& own : totals) {
+    const TrackTotals& part = own.totals;
     totals_.tracks += part.tracks;
     totals_.time += part.time;
     totals_.size += part.size;
