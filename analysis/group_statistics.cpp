@@ -71,15 +71,18 @@ GroupStatistics::GroupStatistics(std::vector<KeyName> keys, const std::vector<st
     }
   });
   totals_ = std::move(totals);
-  rows_.reserve(shown);
-  for (unsigned slice = 0; slice < cellSlices; ++slice) {
-    const std::size_t end = slice + 1 < cellSlices ? firstRows[slice + 1] : shown;
-    for (std::size_t row = firstRows[slice]; row < end; ++row) {
-      const std::size_t at = (row - firstRows[slice]) * keys_.size();
-      rows_.push_back(Row{totals_[order[row]], cells_[slice].views.data() + at,
-                          cells_[slice].columns.empty() ? nullptr : cells_[slice].columns.data() + at});
-    }
-  }
+  order.resize(shown);
+  order_ = std::move(order);
+  firstRows_ = std::move(firstRows);
+}
+
+GroupStatistics::Row GroupStatistics::row(std::size_t i) const {
+  // The slice whose cells hold the row's: the last to begin at or before it.
+  const auto slice =
+      static_cast<std::size_t>(std::upper_bound(firstRows_.begin(), firstRows_.end(), i) - firstRows_.begin() - 1);
+  const std::size_t at = (i - firstRows_[slice]) * keys_.size();
+  const Cells& cells = cells_[slice];
+  return Row{totals_[order_[i]], cells.views.data() + at, cells.columns.empty() ? nullptr : cells.columns.data() + at};
 }
 
 std::string_view GroupStatistics::Cells::keep(std::string_view made) {

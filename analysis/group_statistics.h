@@ -37,7 +37,8 @@ class GroupStatistics {
   const std::vector<KeyName>& keys() const { return keys_; }
   // By tracks, most first; ties in the order each group first appears.
   // With keys of -sort, by them, remaining ties so.
-  const std::vector<Row>& rows() const { return rows_; }
+  std::size_t rowCount() const { return order_.size(); }
+  Row row(std::size_t i) const;
   // The cell of a row's key `k`, in the form asked for; nothing where the
   // group has no value.
   std::optional<std::string_view> cell(const Row& row, std::size_t k) const;
@@ -64,6 +65,10 @@ class GroupStatistics {
   // The totals of every group, in the order the groups were found, which
   // the rows refer to rather than hold a copy of.
   std::vector<TrackTotals> totals_;
-  std::vector<Row> rows_;
+  // The rows, made when asked for rather than held, as a table may hold a
+  // group per track: the groups shown, in order, and where each slice of
+  // them begins, whose cells are kept apart.
+  std::vector<std::uint32_t> order_;
+  std::vector<std::size_t> firstRows_;
   std::vector<Cells> cells_;
 };

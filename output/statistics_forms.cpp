@@ -137,17 +137,17 @@ class RowCells {
 
 void writeGroupTable(plist::TextSink& out, const GroupStatistics& statistics) {
   const std::size_t keyColumns = statistics.keys().size();
-  const std::vector<GroupStatistics::Row>& rows = statistics.rows();
+  const std::size_t rows = statistics.rowCount();
   RowCells header;
   header.ofHeader(statistics);
   // The widths of a table of a group per track are found on the threads, a
   // slice of the rows each, and its rows made there in batches.
-  const unsigned slices = workSlices(rows.size());
+  const unsigned slices = workSlices(rows);
   std::vector<std::vector<std::size_t>> sliceWidths(slices, std::vector<std::size_t>(keyColumns + 4, 0));
-  forEachSlice(rows.size(), slices, [&](unsigned slice, std::size_t first, std::size_t last) {
+  forEachSlice(rows, slices, [&](unsigned slice, std::size_t first, std::size_t last) {
     RowCells cells;
     for (std::size_t row = first; row < last; ++row) {
-      cells.of(statistics, rows[row]);
+      cells.of(statistics, statistics.row(row));
       cells.widen(sliceWidths[slice]);
     }
   });
@@ -162,29 +162,30 @@ void writeGroupTable(plist::TextSink& out, const GroupStatistics& statistics) {
   line += '\n';
   out.append(line);
   // The first row is the largest group.
-  const WideCount largest = rows.empty() ? 1 : rows.front().totals.tracks;
+  const WideCount largest = rows == 0 ? 1 : statistics.row(0).totals.tracks;
   auto appendRows = [&](std::size_t first, std::size_t last, std::string& lines) {
     lines.clear();
     RowCells cells;
     for (std::size_t row = first; row < last; ++row) {
-      cells.of(statistics, rows[row]);
+      const GroupStatistics::Row made = statistics.row(row);
+      cells.of(statistics, made);
       cells.append(lines, widths, keyColumns);
       // 30 × tracks / largest, halves up, in integers; never less than one.
-      WideCount length = std::max<WideCount>(1, (2 * kBarLength * rows[row].totals.tracks + largest) / (2 * largest));
+      WideCount length = std::max<WideCount>(1, (2 * kBarLength * made.totals.tracks + largest) / (2 * largest));
       lines += "  ";
       for (WideCount i = 0; i < length; ++i) lines += kBarBlock;
       lines += '\n';
     }
     return lines.size();
   };
-  if (const unsigned threads = listingThreads(rows.size()); threads != 0) {
-    forEachBatchInOrder<std::string>(rows.size(), threads, kListingBytesPerBatch, appendRows,
+  if (const unsigned threads = listingThreads(rows); threads != 0) {
+    forEachBatchInOrder<std::string>(rows, threads, kListingBytesPerBatch, appendRows,
                                      [&out](const std::string& lines) {
                                        out.append(lines);
                                        return true;
                                      });
   } else {
-    for (std::size_t row = 0; row < rows.size(); ++row) {
+    for (std::size_t row = 0; row < rows; ++row) {
       appendRows(row, row + 1, line);
       out.append(line);
     }
@@ -192,7 +193,8 @@ void writeGroupTable(plist::TextSink& out, const GroupStatistics& statistics) {
 }
 
 void writeGroupJsonLines(plist::TextSink& out, const GroupStatistics& statistics) {
-  for (const GroupStatistics::Row& row : statistics.rows()) {
+  for (std::size_t i = 0; i < statistics.rowCount(); ++i) {
+    const GroupStatistics::Row row = statistics.row(i);
     out.append('{');
     for (std::size_t k = 0; k < statistics.keys().size(); ++k) {
       plist::appendJsonString(out, statistics.keys()[k].text);
