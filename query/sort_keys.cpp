@@ -463,19 +463,10 @@ void SortKeys::sort(std::vector<std::size_t>& places, const std::vector<EntryKey
     }
     runs.swap(left);
   }
-  // places[i] becomes places[order[i]], a cycle of the permutation at a
-  // time, each place marked done in `order` as it is moved.
-  for (std::uint32_t start = 0; start < order.size(); ++start) {
-    if (order[start] == start) continue;
-    const std::size_t first = places[start];
-    std::uint32_t at = start;
-    while (order[at] != start) {
-      places[at] = places[order[at]];
-      std::uint32_t next = order[at];
-      order[at] = at;
-      at = next;
-    }
-    places[at] = first;
-    order[at] = at;
-  }
+  // places[i] becomes places[order[i]], gathered into a copy: each read
+  // apart from the others, where a cycle of the permutation at a time waits
+  // on each read before the next.
+  std::vector<std::size_t> sorted(count);
+  for (std::size_t i = 0; i < count; ++i) sorted[i] = places[order[i]];
+  places.swap(sorted);
 }
