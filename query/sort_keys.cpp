@@ -32,6 +32,8 @@ class KeyValues {
   // few left tied do, each fetched ahead.
   void read(const EntryKey& key, const std::vector<std::size_t>& places, std::size_t first, std::size_t last,
             QueriedEntries& entries, std::vector<std::uint32_t>& values, bool apart) {
+    // Cleared here, on the slice's thread, rather than by the calling one.
+    if (recent_.empty()) recent_.assign(recentPlaces_, 0u);
     for (std::size_t i = first; i < last; ++i) {
       if (apart) fetchAhead(i, last, [&](std::size_t ahead, unsigned step) { entries.fetch(places[ahead], step); });
       values[i] = valueOf(key.valueIn(entries, places[i]));
@@ -48,7 +50,8 @@ class KeyValues {
     buffer_.reserve(32 * entries);
     // A few entries need few places, and a short listing sorted again and
     // again, as each playlist of -m3udir, spares clearing them all.
-    recent_.assign(std::clamp<std::size_t>(std::bit_ceil(2 * entries), 64, kRecentPlaces), 0u);
+    recentPlaces_ = std::clamp<std::size_t>(std::bit_ceil(2 * entries), 64, kRecentPlaces);
+    recent_.reserve(recentPlaces_);
   }
   std::uint32_t count() const { return static_cast<std::uint32_t>(values_.size()); }
   // <0, 0 or >0 as record `a` comes before, with or after record `b` of
@@ -210,6 +213,7 @@ class KeyValues {
   // a longer search, so the hash needs no key.
   static constexpr std::size_t kRecentPlaces = 16384;
   std::vector<std::uint32_t> recent_;
+  std::size_t recentPlaces_ = 0;
 };
 
 // A record of the values of one slice of the entries.
