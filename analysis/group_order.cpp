@@ -67,15 +67,16 @@ std::variant<std::vector<GroupSortKey>, std::string> groupSortKeys(const SortKey
 }
 
 void orderGroups(std::vector<std::uint32_t>& order, const std::vector<GroupSortKey>& sortKeys,
-                 const std::vector<KeyName>& byKeys, const std::vector<TrackTotals>& totals, const EntryGroups& groups,
-                 const plist::Document& document, QueriedEntries& entries) {
+                 const std::vector<KeyName>& byKeys, const std::function<TrackTotals(std::uint32_t group)>& totalsOf,
+                 const EntryGroups& groups, const plist::Document& document, QueriedEntries& entries) {
   // Each key a stable sort, the last first: the first key then decides, the
   // next its ties, and so on.
   for (auto key = sortKeys.rbegin(); key != sortKeys.rend(); ++key) {
     if (key->column != Column::Key) {
+      std::vector<WideCount> figures(groups.count());
+      for (std::uint32_t group : order) figures[group] = figureOf(totalsOf(group), key->column);
       std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        const WideCount x = figureOf(totals[a], key->column), y = figureOf(totals[b], key->column);
-        return key->descending ? x > y : x < y;
+        return key->descending ? figures[a] > figures[b] : figures[a] < figures[b];
       });
       continue;
     }

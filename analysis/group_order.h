@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -29,5 +30,5 @@ std::variant<std::vector<GroupSortKey>, std::string> groupSortKeys(const SortKey
 // as -sort orders them (texts by their folded form, a group without the key
 // last either way), figures by value; ties as they stand.
 void orderGroups(std::vector<std::uint32_t>& order, const std::vector<GroupSortKey>& sortKeys,
-                 const std::vector<KeyName>& byKeys, const std::vector<TrackTotals>& totals, const EntryGroups& groups,
-                 const plist::Document& document, QueriedEntries& entries);
+                 const std::vector<KeyName>& byKeys, const std::function<TrackTotals(std::uint32_t group)>& totalsOf,
+                 const EntryGroups& groups, const plist::Document& document, QueriedEntries& entries);

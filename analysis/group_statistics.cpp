@@ -24,20 +24,25 @@ GroupStatistics::GroupStatistics(std::vector<KeyName> keys, const std::vector<st
       figuresOf[i] = {found.time.value_or(0), found.size.value_or(0), found.plays.value_or(0)};
     }
   });
-  std::vector<TrackTotals> totals(groups.count());
+  std::vector<GroupTotals> totals(groups.count());
   for (std::size_t i = 0; i < places.size(); ++i) {
-    TrackTotals& group = totals[groups.groupOf(i)];
+    const std::uint32_t of = groups.groupOf(i);
+    GroupTotals& group = totals[of];
     ++group.tracks;
-    group.time += figuresOf[i][0];
-    group.size += figuresOf[i][1];
-    group.plays += figuresOf[i][2];
+    std::uint64_t* sums[] = {&group.time, &group.size, &group.plays};
+    for (std::size_t f = 0; f < 3; ++f) {
+      if (__builtin_add_overflow(*sums[f], figuresOf[i][f], sums[f])) ++carries_[of][f];
+    }
   }
   std::vector<std::array<std::uint64_t, 3>>().swap(figuresOf);
   std::vector<std::uint32_t> order(groups.count());
   std::iota(order.begin(), order.end(), 0u);
   std::stable_sort(order.begin(), order.end(),
                    [&](std::uint32_t a, std::uint32_t b) { return totals[a].tracks > totals[b].tracks; });
-  orderGroups(order, sortKeys, keys_, totals, groups, document, entries);
+
+  totals_ = std::move(totals);
+  orderGroups(
+      order, sortKeys, keys_, [this](std::uint32_t group) { return totalsOf(group); }, groups, document, entries);
   const std::size_t shown =
       limit ? static_cast<std::size_t>(std::min<std::uint64_t>(*limit, order.size())) : order.size();
   // Only the groups shown have their cells made, on the threads, each
@@ -70,7 +75,6 @@ GroupStatistics::GroupStatistics(std::vector<KeyName> keys, const std::vector<st
       }
     }
   });
-  totals_ = std::move(totals);
   order.resize(shown);
   order_ = std::move(order);
   firstRows_ = std::move(firstRows);
@@ -82,7 +86,18 @@ GroupStatistics::Row GroupStatistics::row(std::size_t i) const {
       static_cast<std::size_t>(std::upper_bound(firstRows_.begin(), firstRows_.end(), i) - firstRows_.begin() - 1);
   const std::size_t at = (i - firstRows_[slice]) * keys_.size();
   const Cells& cells = cells_[slice];
-  return Row{totals_[order_[i]], cells.views.data() + at, cells.columns.empty() ? nullptr : cells.columns.data() + at};
+  return Row{totalsOf(order_[i]), cells.views.data() + at, cells.columns.empty() ? nullptr : cells.columns.data() + at};
+}
+
+TrackTotals GroupStatistics::totalsOf(std::uint32_t group) const {
+  const GroupTotals& sums = totals_[group];
+  TrackTotals totals{sums.tracks, sums.time, sums.size, sums.plays};
+  if (auto carried = carries_.find(group); carried != carries_.end()) {
+    totals.time += WideCount(carried->second[0]) << 64;
+    totals.size += WideCount(carried->second[1]) << 64;
+    totals.plays += WideCount(carried->second[2]) << 64;
+  }
+  return totals;
 }
 
 std::string_view GroupStatistics::Cells::keep(std::string_view made) {

@@ -1,12 +1,14 @@
 // The groups of --stats -by, each with its totals, most tracks first.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/entry_groups.h"
@@ -17,7 +19,7 @@ class GroupStatistics {
  public:
   static constexpr std::uint32_t kManyColumns = UINT32_MAX;
   struct Row {
-    const TrackTotals& totals;
+    TrackTotals totals;
     const std::string_view* cells;  // one per key; no data for a cell without a value
     const std::uint32_t* columns;   // of each cell, in the text form; kManyColumns where as many or more
   };
@@ -61,10 +63,18 @@ class GroupStatistics {
     std::string_view keep(std::string_view made);
   };
 
+  // A group's sums in 64 bits, half of what TrackTotals takes, as a table
+  // may hold a group per track; a sum that passes 2^64 counts its carries
+  // in carries_, which a file would have to choose its values to reach.
+  struct GroupTotals {
+    std::uint64_t tracks = 0, time = 0, size = 0, plays = 0;
+  };
+  TrackTotals totalsOf(std::uint32_t group) const;
+
   std::vector<KeyName> keys_;
-  // The totals of every group, in the order the groups were found, which
-  // the rows refer to rather than hold a copy of.
-  std::vector<TrackTotals> totals_;
+  // The totals of every group, in the order the groups were found.
+  std::vector<GroupTotals> totals_;
+  std::unordered_map<std::uint32_t, std::array<std::uint64_t, 3>> carries_;  // of time, size and plays
   // The rows, made when asked for rather than held, as a table may hold a
   // group per track: the groups shown, in order, and where each slice of
   // them begins, whose cells are kept apart.

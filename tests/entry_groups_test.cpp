@@ -279,6 +279,30 @@ TEST(GroupTable, ColumnsAlignInTerminalColumns) {
             "\"Size\":1048576,\"Play Count\":0}\n");
 }
 
+// A group's sums are exact past 2^64, as the library's are, in its table,
+// its JSON and its order.
+TEST(GroupTable, SumsPastTwoTo64StayExact) {
+  const std::string most = "<integer>18446744073709551615</integer>";  // 2^64 - 1
+  ArrayEntries entries(
+      track("<key>Genre</key><string>A</string><key>Total Time</key>" + most + "<key>Size</key>" + most +
+            "<key>Play Count</key>" + most) +
+      track("<key>Genre</key><string>B</string><key>Play Count</key><integer>5</integer>") +
+      track("<key>Genre</key><string>A</string><key>Total Time</key><integer>1000</integer><key>Size</key>"
+            "<integer>1</integer><key>Play Count</key><integer>2</integer>"));
+  StringSink json;
+  const std::vector<GroupSortKey> byPlays = {{GroupSortKey::Column::Plays, 0, false}};
+  writeGroupJsonLines(json, GroupStatistics(keysOf("Genre"), everyPlace(entries), entries.document(), entries,
+                                            GroupCells::Form::Json, std::nullopt, byPlays));
+  EXPECT_EQ(json.text(),
+            "{\"Genre\":\"B\",\"Tracks\":1,\"Total Time\":0,\"Size\":0,\"Play Count\":5}\n"
+            "{\"Genre\":\"A\",\"Tracks\":2,\"Total Time\":18446744073709552615,\"Size\":18446744073709551616,"
+            "\"Play Count\":18446744073709551617}\n");
+  const std::string table = groupFormsOf(entries, "Genre").first;
+  EXPECT_NE(table.find("\nA           2  5124095576030:25:52  16777216.0 TiB  18446744073709551617  "),
+            std::string::npos)
+      << table;
+}
+
 // Cells longer than a word of bytes, with wide characters, combining marks
 // and control bytes past their first eight.
 TEST(GroupTable, LongCellsAlignInTerminalColumns) {
