@@ -95,8 +95,9 @@ class ListingSink {
   // each track itself, in order.
   virtual std::unique_ptr<TrackLineWriter> batchWriter() const { return nullptr; }
   // The same for tracks that lie out of the document's order, as a sorted
-  // listing's do, where each line waits on memory: batchWriter()'s, unless
-  // the sink writes lines only so.
+  // listing's do, where each line waits on memory: by default
+  // batchWriter()'s. A sink whose lines one thread makes faster in order
+  // offers a writer here alone.
   virtual std::unique_ptr<TrackLineWriter> scatteredBatchWriter() const { return batchWriter(); }
   // The lines of a batch, written where the listing stands.
   virtual void writeBatch(std::string_view lines) = 0;
