@@ -39,7 +39,6 @@ GroupStatistics::GroupStatistics(std::vector<KeyName> keys, const std::vector<st
   std::iota(order.begin(), order.end(), 0u);
   std::stable_sort(order.begin(), order.end(),
                    [&](std::uint32_t a, std::uint32_t b) { return totals[a].tracks > totals[b].tracks; });
-
   totals_ = std::move(totals);
   orderGroups(
       order, sortKeys, keys_, [this](std::uint32_t group) { return totalsOf(group); }, groups, document, entries);

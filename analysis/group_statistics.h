@@ -21,7 +21,9 @@ class GroupStatistics {
   struct Row {
     TrackTotals totals;
     const std::string_view* cells;  // one per key; no data for a cell without a value
-    const std::uint32_t* columns;   // of each cell, in the text form; kManyColumns where as many or more
+    // The terminal columns of each cell, kManyColumns where as many or
+    // more; null for cells made as JSON.
+    const std::uint32_t* columns;
   };
 
   // The groups of `places`, places of track entries of `document`, by
