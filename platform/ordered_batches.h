@@ -24,6 +24,19 @@ inline unsigned listingThreads(std::size_t tracks) {
   return tracks >= 8192 && threads > 1 ? threads : 0;
 }
 
+// Room for a batch's bytes, taken once for each slot: a string grown as it
+// fills doubles past the size a run is made to hold (a run of 256 KiB grew
+// to 480), and each slot would keep that. Only the pages written count. A
+// batch is a string, or holds one as `bytes`.
+template <class Batch>
+void takeBatchRoom(Batch& batch, std::size_t bytes) {
+  if constexpr (requires { batch.reserve(bytes); }) {
+    batch.reserve(bytes);
+  } else if constexpr (requires { batch.bytes.reserve(bytes); }) {
+    batch.bytes.reserve(bytes);
+  }
+}
+
 // Runs make(first, last, batch) over consecutive runs [first, last) of the
 // items [0, count) on up to `threads` threads, and hand(batch) on the calling
 // thread in item order as each batch is made, until a hand() gives false.
@@ -45,6 +58,7 @@ void forEachBatchInOrder(std::size_t count, unsigned threads, std::size_t bytesP
     bool made = false;
   };
   std::vector<Slot> slots(window);
+  for (Slot& slot : slots) takeBatchRoom(slot.batch, bytesPerBatch + bytesPerBatch / 4);
   std::mutex mutex;
   // One thread is woken at a time: a batch made wakes the caller, a batch
   // handed on one maker.
