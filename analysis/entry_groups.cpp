@@ -193,9 +193,7 @@ EntryGroups::EntryGroups(const std::vector<KeyName>& keys, const std::vector<std
                          const plist::Document& document, QueriedEntries& entries) {
   std::vector<EntryKey> found;
   for (const KeyName& key : keys) found.emplace_back(key, document);
-  // A path is decoded into the entries' one buffer: those groups are found
-  // on one thread.
-  const unsigned slices = namesPath(keys) ? 1 : workSlices(places.size());
+  const unsigned slices = readOnOneThread(keys) ? 1 : workSlices(places.size());
   // 4,096 texts folded lately in all, shared out among the slices, each a
   // run of the entries: as many for each would hold a slice's texts many
   // times over where they hardly repeat.

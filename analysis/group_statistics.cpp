@@ -46,7 +46,7 @@ GroupStatistics::GroupStatistics(std::vector<KeyName> keys, const std::vector<st
       limit ? static_cast<std::size_t>(std::min<std::uint64_t>(*limit, order.size())) : order.size();
   // Only the groups shown have their cells made, on the threads, each
   // slice's into a block of its own joined in order after.
-  const unsigned cellSlices = namesPath(keys_) ? 1 : workSlices(shown);
+  const unsigned cellSlices = readOnOneThread(keys_) ? 1 : workSlices(shown);
   cells_.resize(cellSlices);
   std::vector<std::size_t> firstRows(cellSlices);
   forEachSlice(shown, cellSlices, [&](unsigned slice, std::size_t first, std::size_t last) {

@@ -40,6 +40,10 @@ struct KeyName {
   bool namesEntryKey() const { return kind == Kind::Bare || kind == Kind::Quoted; }
   // Whether the listing gives its values, where its entries have them.
   bool isListingKey() const { return kind >= Kind::MediaKind; }
+  // Whether its values are read on one thread: a path is decoded into the
+  // entries' one buffer, and a listing key's values are made in scratch of
+  // its EntryKey's and of the listing's own.
+  bool isReadOnOneThread() const { return kind == Kind::Path || isListingKey(); }
   // The key as a comparison reads it: `change` and `plays` as its pseudo-keys.
   KeyName asChangeKey() const;
   bool operator==(const KeyName&) const = default;
@@ -47,6 +51,8 @@ struct KeyName {
 
 // Whether one of `keys` is `path`, which costs each entry a decoding.
 bool namesPath(std::span<const KeyName> keys);
+// Whether one of `keys` is read on one thread.
+bool readOnOneThread(std::span<const KeyName> keys);
 
 // The characters of a bare key's words: ASCII letters, digits and `_`, and
 // the bytes of every character beyond ASCII.

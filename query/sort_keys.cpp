@@ -434,9 +434,7 @@ void SortKeys::sort(std::vector<std::size_t>& places, const std::vector<EntryKey
     }
     const std::vector<std::size_t>& ranked = every ? places : tiedPlaces;
     const std::size_t n = ranked.size();
-    // A path is decoded into the entries' one buffer: those are read on one
-    // thread.
-    const unsigned slices = readsPath() ? 1 : workSlices(n);
+    const unsigned slices = keys_[k].name.isReadOnOneThread() ? 1 : workSlices(n);
     const std::uint32_t rankCount = rankEntries(found[k], keys_[k].descending, ranked, !every, entries, slices, ranks);
     starts.assign(rankCount + 1, 0u);
     for (std::size_t j = 0; j < n; ++j) ++starts[ranks[j] + 1];

@@ -334,13 +334,15 @@ TEST(EntryGroups, ManyEntriesAreGroupedAsOnOneThread) {
     keys += album % 9 == 0 ? "<key>Genre</key><integer>3</integer>"
                            : "<key>Genre</key><string>" + std::string(album % 2 ? "Rock" : "ROCK") + "</string>";
     keys += "<key>Total Time</key><integer>" + std::to_string(1000 * i) + "</integer>";
+    if (i % 3 == 0) keys += "<key>Podcast</key><true/>";
+    if (album % 5 == 0) keys += "<key>Movie</key><true/>";
     tracks += track(keys);
   }
   ArrayEntries entries(tracks);
   const std::vector<std::size_t> places = everyPlace(entries);
   auto analyses = [&] {
     std::vector<std::string> found;
-    for (const char* keys : {"Artist, Album", "Genre", "Name"}) {
+    for (const char* keys : {"Artist, Album", "Genre", "Name", "media kind, Genre"}) {
       found.push_back(groupsOf(entries, keys));
       found.push_back(groupFormsOf(entries, keys).first);
       std::vector<std::size_t> duplicates = duplicatePlaces(keysOf(keys), places, entries.document(), entries);

@@ -196,11 +196,15 @@ TEST(SortKeys, ManyEntriesSortAsOnOneThread) {
     // L hardly repeats: the keys after it order only the few it leaves tied.
     const std::string l =
         i % 10 == 0 ? "<integer>" + std::to_string(i % 4) + "</integer>" : "<string>L " + number + "</string>";
+    // Media kinds, which the listing gives: one, two joined, or none.
+    const std::string kinds =
+        std::string(i % 3 == 0 ? "<key>Podcast</key><true/>" : "") + (i % 4 == 0 ? "<key>Movie</key><true/>" : "");
     entries += entry(std::to_string(i), (k.empty() ? "" : "<key>K</key>" + k) + "<key>J</key><integer>" +
-                                            std::to_string(i % 3) + "</integer><key>L</key>" + l);
+                                            std::to_string(i % 3) + "</integer><key>L</key>" + l + kinds);
   }
   ArrayEntries many(entries);
-  for (const char* keys : {"K", "K desc", "J, K", "K desc, J desc, Name", "L, J, K desc", "L desc, K, Name desc"}) {
+  for (const char* keys : {"K", "K desc", "J, K", "K desc, J desc, Name", "L, J, K desc", "L desc, K, Name desc",
+                           "media kind, Name", "media kind desc, L"}) {
     const std::string atOnce = sortedNames(many, keys);
     EXPECT_TRUE(atOnce == onOneCore([&] { return sortedNames(many, keys); })) << keys;
     // As stable sorts by one key at a time, the last first.
