@@ -161,6 +161,11 @@ int PendingFile::giveName(std::string_view name) {
         error = makeUnderNewName(slot_, folder, [&](const char* temporary) {
           return ::linkat(AT_FDCWD, link, folder, temporary, AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
         });
+        // The name last tried is another's: discard() must not remove it.
+        if (error != 0) {
+          releaseSlot(slot_);
+          slot_ = -1;
+        }
       }
       if (error == 0 && ::renameat(folder, namedSlots[slot_].name, folder, target.c_str()) != 0) error = errno;
     }

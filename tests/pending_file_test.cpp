@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -67,6 +68,37 @@ TEST(PendingFile, HasNoNameUntilPlaced) {
   EXPECT_EQ(fileBytes((directory.path() / "named").string()), "whole");
   EXPECT_EQ(fileBytes((directory.path() / "unnamed").string()), "whole");
   EXPECT_EQ(entriesIn(directory.path()), 2u);
+}
+
+// Where every temporary name tried is taken, the files under them are
+// another's: the placing fails and leaves each of them as it was.
+TEST(PendingFile, LeavesTheFilesOfTakenTemporaryNames) {
+  TempDirectory directory;
+  plist::FolderHandle folder;
+  ASSERT_EQ(plist::FolderHandle::open(directory.path().string(), folder), 0);
+  directory.write("target", "old");
+  constexpr unsigned kTaken = 4096;  // more names than this process tries before
+  char name[64];
+  for (unsigned n = 0; n < kTaken; ++n) {
+    std::snprintf(name, sizeof name, ".trelmix-%x-%x", static_cast<unsigned>(::getpid()), n);
+    directory.write(name, "theirs");
+  }
+  for (bool named : {true, false}) {
+    plist::PendingFile file;
+    const int opened = named ? file.openNamed(folder) : file.open(folder);
+    if (named) {
+      EXPECT_EQ(opened, EEXIST);
+      continue;
+    }
+    ASSERT_EQ(opened, 0);
+    ASSERT_EQ(file.write("new"), 0);
+    // Only an unnamed file needs a temporary name to replace the target.
+    if (entriesIn(directory.path()) == kTaken + 1) {
+      EXPECT_EQ(file.giveName("target"), EEXIST);
+    }
+  }
+  EXPECT_EQ(entriesIn(directory.path()), kTaken + 1);
+  EXPECT_EQ(fileBytes((directory.path() / "target").string()), "old");
 }
 
 // Each signal that ends the program removes the named file first, and the
