@@ -6,6 +6,7 @@
 
 #include "library/smart_rules_text.h"
 #include "platform/parallel_slices.h"
+#include "plist/track_id.h"
 #include "query/library_zone.h"
 #include "query/listing_limit.h"
 #include "query/sort_keys.h"
@@ -13,13 +14,11 @@
 
 namespace {
 
-// The "Track ID" of an item that is a dictionary holding a 32-bit integer there.
-std::optional<std::int32_t> trackIdOf(plist::Value item, std::uint32_t trackIdKey) {
-  plist::Value id = item.objectForKeyId(trackIdKey);
-  if (!id.is(plist::Kind::Integer) || id.isUnsigned() || id.integer() < INT32_MIN || id.integer() > INT32_MAX) {
-    return std::nullopt;
-  }
-  return static_cast<std::int32_t>(id.integer());
+// The "Track ID" of an item, where it fits the 32 bits tracks are named by.
+std::optional<std::int32_t> trackId32Of(plist::Value item, std::uint32_t trackIdKey) {
+  const std::optional<std::int64_t> id = plist::trackIdOf(item, trackIdKey);
+  if (!id || *id < INT32_MIN || *id > INT32_MAX) return std::nullopt;
+  return static_cast<std::int32_t>(*id);
 }
 
 // The master playlist's tracks as the rules read them.
@@ -265,7 +264,7 @@ const std::vector<std::int32_t>& PlaylistMembers::held(std::size_t index) {
     list.heldFound = true;
     const std::uint32_t trackIdKey = document_.findKey("Track ID");
     for (const auto& item : playlists_.objectAtIndex(index).objectForKey("Playlist Items")) {
-      if (std::optional<std::int32_t> id = trackIdOf(item.value, trackIdKey)) list.held.push_back(*id);
+      if (std::optional<std::int32_t> id = trackId32Of(item.value, trackIdKey)) list.held.push_back(*id);
     }
     std::sort(list.held.begin(), list.held.end());
   }
@@ -319,7 +318,7 @@ void PlaylistMembers::findMaster() {
       if (i + 8 < last) tracks.valueOfEntryAt(i + 8).prefetchEntries();
       entries[i] = tracks.valueOfEntryAt(i);
       zones[slice].offer(entries[i]);
-      std::optional<std::int32_t> id = trackIdOf(entries[i], trackIdKey);
+      std::optional<std::int32_t> id = trackId32Of(entries[i], trackIdKey);
       ids[i] = id.value_or(0);
       hasId[i] = id ? 1 : 0;
     }
@@ -346,7 +345,7 @@ void PlaylistMembers::findMaster() {
   }
   const EntryIndex index(ids);
   for (const auto& item : playlists_.objectAtIndex(*master).objectForKey("Playlist Items")) {
-    std::optional<std::int32_t> id = trackIdOf(item.value, trackIdKey);
+    std::optional<std::int32_t> id = trackId32Of(item.value, trackIdKey);
     std::optional<std::size_t> at = id ? index.find(*id) : std::nullopt;
     if (!at) continue;
     masterIds_.push_back(*id);
