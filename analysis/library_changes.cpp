@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/parallel_slices.h"
 #include "platform/seeded_hash.h"
@@ -15,6 +17,27 @@ namespace {
 
 constexpr std::string_view kPersistentID = "Persistent ID";
 constexpr std::string_view kTrackID = "Track ID";
+
+// The values of a dictionary found by their keys' texts: where two
+// dictionaries hold their keys in other orders, a walk of one's entries for
+// each key of the other would take the square of their number on a file
+// made so. Made only then, as most entries of two exports stand alike.
+class ValuesByKey {
+ public:
+  void index(plist::Value dictionary) {
+    byKey_.clear();
+    for (const plist::Value::Entry& entry : dictionary) byKey_.emplace_back(entry.key, entry.value);
+    std::stable_sort(byKey_.begin(), byKey_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  plist::Value find(std::string_view key) const {
+    auto at = std::lower_bound(byKey_.begin(), byKey_.end(), key,
+                               [](const auto& entry, std::string_view wanted) { return entry.first < wanted; });
+    return at != byKey_.end() && at->first == key ? at->second : plist::Value();
+  }
+
+ private:
+  std::vector<std::pair<std::string_view, plist::Value>> byKey_;
+};
 
 // Whether two values are alike: of one kind, and texts byte for byte, numbers
 // by value with NaN equal to NaN, dates to the whole second, data by bytes,
@@ -42,8 +65,17 @@ class ValueComparison {
         for (std::size_t i = 0; i < x.count(); ++i) pending_.emplace_back(x.objectAtIndex(i), y.objectAtIndex(i));
         continue;
       }
+      // The entry at the same place first, as the two were most likely
+      // written in one order.
+      std::size_t at = 0;
+      bool indexed = false;
       for (const plist::Value::Entry& entry : x) {
-        plist::Value other = y.objectForKey(entry.key);
+        plist::Value other = y.valueOfEntryAt(at);
+        if (y.keyOfEntryAt(at++) != entry.key) {
+          if (!indexed) others_.index(y);
+          indexed = true;
+          other = others_.find(entry.key);
+        }
         if (other.isNothing()) return false;
         pending_.emplace_back(entry.value, other);
       }
@@ -80,6 +112,7 @@ class ValueComparison {
   }
 
   std::vector<std::pair<plist::Value, plist::Value>> pending_;
+  ValuesByKey others_;
 };
 
 // The id of each key of `from` in `to`, 0 where `to` has none, found when
@@ -300,6 +333,7 @@ class LibraryChanges::Comparer {
     bool differ = false;
     std::size_t shared = 0;
     std::size_t at = 0;
+    bool indexed = false;
     for (const plist::Value::Entry& entry : after) {
       const std::uint32_t key = entry.value.keyId();
       if (isID(key, libraryIDs_)) {
@@ -311,7 +345,11 @@ class LibraryChanges::Comparer {
       plist::Value old;
       if (const std::uint32_t sinceKey = (*toSince_)(key); sinceKey != 0) {
         old = before.valueOfEntryAt(at);
-        if (old.keyId() != sinceKey) old = before.objectForKeyId(sinceKey);
+        if (old.keyId() != sinceKey) {
+          if (!indexed) beforeKeys_.index(before);
+          indexed = true;
+          old = beforeKeys_.find(entry.key);
+        }
       }
       ++at;
       shared += !old.isNothing();
@@ -324,11 +362,12 @@ class LibraryChanges::Comparer {
     for (const plist::Value::Entry& entry : before) sinceKeys += !isID(entry.value.keyId(), sinceIDs_);
     if (shared == sinceKeys) return differ;
     if (changes == nullptr) return true;
+    afterKeys_.index(after);
     for (const plist::Value::Entry& entry : before) {
       const std::uint32_t key = entry.value.keyId();
       if (isID(key, sinceIDs_)) continue;
       const std::uint32_t libraryKey = (*toLibrary_)(key);
-      if (libraryKey != 0 && !after.objectForKeyId(libraryKey).isNothing()) continue;
+      if (libraryKey != 0 && !afterKeys_.find(entry.key).isNothing()) continue;
       changes->push_back(KeyChange{entry.key, EntryValue::of(entry.value), EntryValue()});
     }
     return true;
@@ -394,6 +433,7 @@ class LibraryChanges::Comparer {
   PathRewrite rewrite_;
   std::string afterPath_, beforePath_;
   ValueComparison values_;
+  ValuesByKey beforeKeys_, afterKeys_;
 };
 
 LibraryChanges::LibraryChanges(ComparedFile library, ComparedFile since, std::optional<std::vector<KeyName>> keys,

@@ -133,6 +133,40 @@ TEST(LibraryChanges, ValuesDifferByKindAndByValueDeeply) {
   }
 }
 
+// A track's keys, and a dictionary's, in another order in each file: found
+// by their texts wherever they stand.
+TEST(LibraryChanges, KeysInAnotherOrderAreFoundWhereverTheyStand) {
+  auto track = [](const std::string& keys) { return xmlLibrary("<key>1</key><dict>" + keys + "</dict>"); };
+  const std::string ids = "<key>Track ID</key><integer>1</integer><key>Persistent ID</key><string>A</string>";
+  const std::string before =
+      track(ids + "<key>A</key><integer>1</integer><key>B</key><integer>2</integer><key>C</key><integer>3</integer>");
+  auto keyChanges = [&](const std::string& after) {
+    LibraryTracks since(before), library(track(after));
+    LibraryChanges changes(library.file(), since.file(), std::nullopt, PathRewrite(), [](bool, std::string_view) {});
+    std::string found;
+    if (changes.changes().empty()) return found;
+    LibraryChanges::KeyChangeReader reader(changes);
+    for (const KeyChange& key : reader.of(changes.changes()[0])) found += std::string(key.key) + " ";
+    return found;
+  };
+  EXPECT_EQ(keyChanges("<key>C</key><integer>3</integer><key>B</key><integer>2</integer>" + ids +
+                       "<key>A</key><integer>1</integer>"),
+            "");
+  EXPECT_EQ(keyChanges("<key>C</key><integer>3</integer><key>B</key><integer>5</integer>" + ids +
+                       "<key>A</key><integer>1</integer>"),
+            "B ");
+  EXPECT_EQ(keyChanges("<key>D</key><integer>4</integer><key>C</key><integer>3</integer>" + ids +
+                       "<key>B</key><integer>2</integer>"),
+            "D A ");
+  const std::string three =
+      "<dict><key>x</key><integer>1</integer><key>y</key><integer>2</integer>"
+      "<key>z</key><integer>3</integer></dict>";
+  EXPECT_FALSE(changed(withValue(three), withValue("<dict><key>z</key><integer>3</integer><key>x</key><integer>1"
+                                                   "</integer><key>y</key><integer>2</integer></dict>")));
+  EXPECT_TRUE(changed(withValue(three), withValue("<dict><key>z</key><integer>3</integer><key>x</key><integer>2"
+                                                  "</integer><key>y</key><integer>1</integer></dict>")));
+}
+
 TEST(LibraryChanges, NumbersMatchNaNAndDatesTheirWholeSecond) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct Case {
