@@ -139,14 +139,14 @@ const std::vector<std::int32_t>* PlaylistMembers::evaluated(std::size_t index) {
   return nullptr;
 }
 
-std::optional<std::string> PlaylistMembers::evaluate(std::size_t index) {
+std::optional<std::size_t> PlaylistMembers::evaluate(std::size_t index) {
   if (!live_ || !smart_.isSmart(index)) return std::nullopt;
   Playlist& list = lists_[index];
-  if (list.state == State::Evaluating) return std::string(smart_.nameOf(index));
+  if (list.state == State::Evaluating) return index;
   if (list.state != State::Waiting) return std::nullopt;
   list.state = State::Evaluating;
   ++evaluating_;
-  std::optional<std::string> again;
+  std::optional<std::size_t> again;
   const SmartPlaylists::Written* written = smart_.writtenOf(index, true);
   if (written == nullptr) {
     list.why = smart_.failureOf(index);
@@ -154,14 +154,16 @@ std::optional<std::string> PlaylistMembers::evaluate(std::size_t index) {
     list.why = "it is a Genius list";
   } else {
     again = select(index, *written);
-    if (again) list.why = "its rules reach playlist " + *again + " again";
+    if (again) list.why = "its rules reach playlist " + std::string(smart_.nameOf(*again)) + " again";
   }
   --evaluating_;
   lists_[index].state = lists_[index].why.empty() ? State::Evaluated : State::Stored;
+  // The cycle closes here: the playlists that led here go on.
+  if (again == index) return std::nullopt;
   return again;
 }
 
-std::optional<std::string> PlaylistMembers::select(std::size_t index, const SmartPlaylists::Written& written) {
+std::optional<std::size_t> PlaylistMembers::select(std::size_t index, const SmartPlaylists::Written& written) {
   Playlist& list = lists_[index];
   if (written.unknownField) {
     list.why = "its rules name a field whose meaning is not known";
@@ -172,7 +174,7 @@ std::optional<std::string> PlaylistMembers::select(std::size_t index, const Smar
   for (std::uint64_t id : written.playlistsNamed) {
     std::optional<std::size_t> named = indexOfPersistentId(id);
     if (!named) continue;
-    if (std::optional<std::string> again = evaluate(*named)) return again;
+    if (std::optional<std::size_t> again = evaluate(*named)) return again;
   }
   std::optional<WhereExpression> rules;
   if (!written.rules.empty()) {

@@ -51,10 +51,12 @@ class PlaylistMembers {
     std::vector<std::int32_t> held;  // sorted: the members, or the stored items once found
     bool heldFound = false;
   };
-  // Evaluates entry `index` unless done; gives the name of a playlist its
-  // rules reach a second time, where they do.
-  std::optional<std::string> evaluate(std::size_t index);
-  std::optional<std::string> select(std::size_t index, const SmartPlaylists::Written& written);
+  // Evaluates entry `index` unless done; gives the playlist its rules reach
+  // a second time, where they do and that playlist is being evaluated
+  // further up: the playlists of a cycle keep their stored tracks, and
+  // those that only name one of them are evaluated still.
+  std::optional<std::size_t> evaluate(std::size_t index);
+  std::optional<std::size_t> select(std::size_t index, const SmartPlaylists::Written& written);
   std::optional<std::size_t> indexOfPersistentId(std::uint64_t id);
   const std::vector<std::int32_t>& held(std::size_t index);
   void findMaster();

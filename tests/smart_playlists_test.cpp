@@ -140,6 +140,22 @@ TEST(SmartPlaylists, LiveHoldsWhatTheRulesSelectOrSaysWhyNot) {
       });
 }
 
+// The playlists of a cycle keep their stored tracks, whichever is evaluated
+// first; one that names one of them is evaluated on those tracks.
+TEST(SmartPlaylists, ACycleKeepsItsOwnPlaylistsOnly) {
+  std::string library = handMadeLibrary();
+  const std::string onLoop =
+      smartPlaylist(13, "0000000000000033", "OnLoop", info(), list(false, {playlistRule(0x11)}), {});
+  library.insert(library.rfind("</array></dict></plist>"), onLoop);
+  expectRuns(library, {
+                          {{"--list", "--live", "-playlist", "OnLoop", "-format", "%{Name}"}, "A\n"},
+                          {{"--list", "--live", "-playlist", "Loop2", "-format", "%{Name}"},
+                           "A\n",
+                           "trelmix: playlist Loop2: its rules reach playlist Loop2 again; its stored tracks are "
+                           "listed\n"},
+                      });
+}
+
 TEST(SmartPlaylists, RulesAndLimitAreKeysOfPlaylists) {
   expectRuns(
       handMadeLibrary(),
