@@ -111,7 +111,6 @@ void writePlaylistListing(const TrackRecords& tracks, const plist::SharedValue& 
   warnOfMissingKeys(
       params, query, document, [&sink](std::string_view warning) { sink.warn(warning); }, sink.keysRead());
   PlaylistPaths paths(playlistEntries.value);
-  startPlaylistMembers(params, playlistEntries, [&sink](std::string_view warning) { sink.warn(warning); });
   SmartPlaylists& smart = params.members->smart();
   std::optional<TrackIndex> index;
   std::size_t i = 0;

@@ -41,7 +41,8 @@ void writeTrackListing(const TrackRecords& tracks, std::size_t records, const QX
                        const plist::Document& document, const QXiTunesListingParameters& params, ListingSink& sink);
 
 // The chosen playlists of `playlistEntries`, in library order or as the query
-// orders them; the track filters play no part.
+// orders them; the track filters play no part. The caller has made the
+// members of `params` (startPlaylistMembers()).
 void writePlaylistListing(const TrackRecords& tracks, const plist::SharedValue& playlistEntries,
                           const QXiTunesListingParameters& params, ListingSink& sink);
 
