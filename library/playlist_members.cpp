@@ -176,6 +176,7 @@ std::optional<std::size_t> PlaylistMembers::select(std::size_t index, const Smar
     if (!named) continue;
     if (std::optional<std::size_t> again = evaluate(*named)) return again;
   }
+  evaluationHoldersFound_ = false;
   std::optional<WhereExpression> rules;
   if (!written.rules.empty()) {
     auto parsed = WhereExpression::parse(written.rules);
@@ -280,26 +281,22 @@ void PlaylistMembers::appendPlaylistsOf(std::int32_t trackID, ListingKey key, st
       values.push_back(*text);
     }
   };
-  // Within an evaluation the playlists not yet evaluated stand as stored, so
-  // what they hold may still change: they are asked one by one.
-  if (evaluating_ != 0) {
-    for (std::size_t i = 0; i < playlists_.count(); ++i) {
-      const std::vector<std::int32_t>& ids = held(i);
-      if (std::binary_search(ids.begin(), ids.end(), trackID)) append(i);
+  // Within an evaluation the playlists not yet evaluated stand as stored.
+  Holders& holders = evaluating_ != 0 ? evaluationHolders_ : holders_;
+  if (!std::exchange(evaluating_ != 0 ? evaluationHoldersFound_ : holdersFound_, true)) findHolders(holders);
+  auto first = std::lower_bound(holders.begin(), holders.end(), std::pair<std::int32_t, std::size_t>(trackID, 0));
+  for (auto it = first; it != holders.end() && it->first == trackID; ++it) append(it->second);
+}
+
+void PlaylistMembers::findHolders(Holders& holders) {
+  holders.clear();
+  for (std::size_t i = 0; i < playlists_.count(); ++i) {
+    const std::vector<std::int32_t>& ids = held(i);
+    for (std::size_t j = 0; j < ids.size(); ++j) {
+      if (j == 0 || ids[j] != ids[j - 1]) holders.emplace_back(ids[j], i);
     }
-    return;
   }
-  if (!std::exchange(holdersFound_, true)) {
-    for (std::size_t i = 0; i < playlists_.count(); ++i) {
-      const std::vector<std::int32_t>& ids = held(i);
-      for (std::size_t j = 0; j < ids.size(); ++j) {
-        if (j == 0 || ids[j] != ids[j - 1]) holders_.emplace_back(ids[j], i);
-      }
-    }
-    std::sort(holders_.begin(), holders_.end());
-  }
-  auto first = std::lower_bound(holders_.begin(), holders_.end(), std::pair<std::int32_t, std::size_t>(trackID, 0));
-  for (auto it = first; it != holders_.end() && it->first == trackID; ++it) append(it->second);
+  std::sort(holders.begin(), holders.end());
 }
 
 void PlaylistMembers::findMaster() {

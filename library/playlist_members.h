@@ -79,9 +79,12 @@ class PlaylistMembers {
   // The entries' persistent IDs with their places, by ID, the first place first.
   bool persistentIdsFound_ = false;
   std::vector<std::pair<std::uint64_t, std::size_t>> persistentIds_;
-  // Outside an evaluation, each track ID with the places of the playlists
-  // that hold it, by ID, in file order: a track's playlists are then found
-  // without a walk of every playlist.
-  bool holdersFound_ = false;
-  std::vector<std::pair<std::int32_t, std::size_t>> holders_;
+  // Each track ID with the places of the playlists that hold it, by ID, in
+  // file order: a track's playlists are then found without a walk of every
+  // playlist. Found once outside an evaluation, and within one anew for
+  // each, as the playlists its rules name were evaluated just before.
+  using Holders = std::vector<std::pair<std::int32_t, std::size_t>>;
+  void findHolders(Holders& holders);
+  bool holdersFound_ = false, evaluationHoldersFound_ = false;
+  Holders holders_, evaluationHolders_;
 };
