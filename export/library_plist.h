@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/seeded_hash.h"
 #include "plist/plist_value.h"
 #include "plist/plist_xml_writer.h"
 
@@ -79,11 +80,11 @@ class LibraryPlist {
   plist::XmlWriter& writer_;
   Relocation relocation_;
   Warning warning_;
-  std::vector<Track> tracks_;                               // as listed, then each once
-  std::vector<const std::string*> heads_;                   // by index, the keys of headIds_
-  std::unordered_map<std::string, std::uint32_t> headIds_;  // each head once
-  std::vector<std::int64_t> trackIds_;                      // of the tracks written, sorted
-  std::uint32_t trackIdKey_ = 0;                            // the key id of "Track ID", once found
+  std::vector<Track> tracks_;                                                      // as listed, then each once
+  std::vector<const std::string*> heads_;                                          // by index, the keys of headIds_
+  std::unordered_map<std::string, std::uint32_t, plist::SeededTextHash> headIds_;  // each head once
+  std::vector<std::int64_t> trackIds_;                                             // of the tracks written, sorted
+  std::uint32_t trackIdKey_ = 0;  // the key id of "Track ID", once found
   // What the items of the playlist being written lost in batches of their
   // own, told with the playlist.
   bool itemsReplaced_ = false;

@@ -34,9 +34,6 @@ class PlaylistFileNames {
 
  private:
   // Keyed afresh on every run: the names are the file's to choose.
-  struct SeededHash {
-    std::size_t operator()(const std::string& text) const { return static_cast<std::size_t>(plist::seededHash(text)); }
-  };
-  std::unordered_set<std::string, SeededHash> taken_;                  // folded paths of the files and folders
-  std::unordered_map<std::string, std::size_t, SeededHash> lastCopy_;  // by folded <folders>/<name>
+  std::unordered_set<std::string, plist::SeededTextHash> taken_;  // folded paths of the files and folders
+  std::unordered_map<std::string, std::size_t, plist::SeededTextHash> lastCopy_;  // by folded <folders>/<name>
 };

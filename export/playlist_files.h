@@ -14,6 +14,7 @@
 #include "export/replacing_file.h"
 #include "output/template_json_m3u.h"
 #include "platform/folder_handle.h"
+#include "platform/seeded_hash.h"
 
 class PlaylistFilesListing final : public M3uListing, public PlaylistFilesSink {
  public:
@@ -45,7 +46,7 @@ class PlaylistFilesListing final : public M3uListing, public PlaylistFilesSink {
   plist::FolderHandle root_;
   plist::FolderHandle open_;  // the folder of the last file, kept for the next
   std::string openFolders_;
-  std::unordered_set<std::string> failedFolders_;
+  std::unordered_set<std::string, plist::SeededTextHash> failedFolders_;
   PlaylistFileNames names_;
   std::unique_ptr<ReplacingFile> file_;
   bool failed_ = false;

@@ -5,13 +5,6 @@
 
 #include "platform/seeded_hash.h"
 
-namespace {
-// Persistent IDs are the file's to choose, so their hash is keyed too.
-struct KeyedTextHash {
-  std::size_t operator()(std::string_view text) const { return static_cast<std::size_t>(plist::seededHash(text)); }
-};
-}  // namespace
-
 TrackIndex::TrackIndex(const std::vector<std::shared_ptr<QXiTunesTrack>>& tracks) : tracks_(tracks) {
   std::size_t size = 16;
   while (size < 2 * tracks.size()) size *= 2;
@@ -42,7 +35,7 @@ const std::shared_ptr<QXiTunesTrack>* TrackIndex::find(std::int32_t trackID) con
 
 void PlaylistPaths::findFolders() {
   foldersFound_ = true;
-  std::unordered_map<std::string_view, std::uint32_t, KeyedTextHash> byPersistentID;
+  std::unordered_map<std::string_view, std::uint32_t, plist::SeededTextHash> byPersistentID;  // the file chooses them
   const std::size_t count = entries_.count();
   for (std::size_t i = 0; i < count; ++i) {
     if (auto id = entries_.objectAtIndex(i).objectForKey("Playlist Persistent ID").text()) {

@@ -81,4 +81,10 @@ inline std::uint64_t sipHash13(const HashKey& key, std::string_view bytes) {
 
 inline std::uint64_t seededHash(std::string_view bytes) { return sipHash13(runKey(), bytes); }
 
+// The hash of the containers of texts a file chooses, which it cannot make
+// share a slot.
+struct SeededTextHash {
+  std::size_t operator()(std::string_view text) const { return static_cast<std::size_t>(seededHash(text)); }
+};
+
 }  // namespace plist
