@@ -90,8 +90,7 @@ windows:
 # The unit tests under wine, and the command lines of the tests on
 # trelmix.exe beside the same on the build for this machine (tests/windows_parity.py).
 test-windows: windows all
-	@command -v wine >/dev/null || { echo "make test-windows: wine is missing; apt-get install wine64" >&2; exit 1; }
-	cmake --build $(BUILD) -j $(JOBS) --target make_library
+	@command -v wine >/dev/null || { echo "make test-windows: wine is missing; apt-get install wine" >&2; exit 1; }
 	cmake -S . -B $(WINDOWS_BUILD) -DTRELMIX_NATIVE_BUILD=$(CURDIR)/$(BUILD) >/dev/null
 	@# The prefix made and the server started once, before the tests are
 	@# listed, each within a few seconds.
