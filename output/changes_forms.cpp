@@ -1,16 +1,15 @@
 #include "output/changes_forms.h"
 
-#include <charconv>
 #include <string_view>
 
 #include "output/default_lines.h"
 #include "output/one_line.h"
+#include "plist/plist_scalar_text.h"
 
 namespace {
 
 void appendNumber(std::string& out, std::uint64_t number) {
-  char digits[24];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, number).ptr);
+  plist::appendInteger(out, static_cast<std::int64_t>(number), true);
 }
 
 class DefaultLines final : public ChangeLines {
