@@ -12,10 +12,7 @@ CsvListing::CsvListing(StandardOutput& out, std::vector<KeyName> columns, PathRe
 void CsvListing::readDocument(const plist::Document& document) { table_.emplace(columns_, document, safeCells_); }
 
 void CsvListing::readTrackValues(TrackListingValues values) {
-  const bool showsPlaylists = std::any_of(columns_.begin(), columns_.end(), [](const KeyName& name) {
-    return name.kind == KeyName::Kind::Playlist || name.kind == KeyName::Kind::PlaylistId;
-  });
-  if (showsPlaylists) trackValues_ = std::move(values);
+  if (namesPlaylists(columns_)) trackValues_ = std::move(values);
 }
 
 // The header stands first in every listing, also one of no entries.

@@ -192,11 +192,8 @@ std::optional<std::size_t> PlaylistMembers::select(std::size_t index, const Smar
   if (rules) {
     // On the reading cores, unless a rule asks which playlists hold a track:
     // those are found as they are asked for.
-    const bool namesPlaylists = std::any_of(rules->keys().begin(), rules->keys().end(), [](const KeyName& key) {
-      return key.kind == KeyName::Kind::Playlist || key.kind == KeyName::Kind::PlaylistId;
-    });
     const std::size_t count = masterTracks_.size();
-    const unsigned slices = namesPlaylists ? 1 : workSlices(count);
+    const unsigned slices = namesPlaylists(rules->keys()) ? 1 : workSlices(count);
     const std::int64_t zone = smart_.zoneOffset();
     std::vector<std::vector<std::size_t>> selected(slices);
     forEachSlice(count, slices, [&](unsigned slice, std::size_t first, std::size_t last) {

@@ -36,6 +36,12 @@ bool readOnOneThread(std::span<const KeyName> keys) {
   return std::any_of(keys.begin(), keys.end(), [](const KeyName& key) { return key.isReadOnOneThread(); });
 }
 
+bool namesPlaylists(std::span<const KeyName> keys) {
+  return std::any_of(keys.begin(), keys.end(), [](const KeyName& key) {
+    return key.kind == KeyName::Kind::Playlist || key.kind == KeyName::Kind::PlaylistId;
+  });
+}
+
 bool isBareKeyCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
          static_cast<unsigned char>(c) >= 0x80;

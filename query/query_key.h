@@ -53,6 +53,8 @@ struct KeyName {
 bool namesPath(std::span<const KeyName> keys);
 // Whether one of `keys` is read on one thread.
 bool readOnOneThread(std::span<const KeyName> keys);
+// Whether one of `keys` asks which playlists hold a track.
+bool namesPlaylists(std::span<const KeyName> keys);
 
 // The characters of a bare key's words: ASCII letters, digits and `_`, and
 // the bytes of every character beyond ASCII.
