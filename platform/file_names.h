@@ -13,7 +13,10 @@ namespace plist {
 // What stands at `path`, links followed; ENOENT or ENOTDIR where nothing.
 int kindAtPath(const std::string& path, FileKind& kind);
 int makeFolder(const std::string& path);
-bool isFolder(const std::string& path);
+inline bool isFolder(const std::string& path) {
+  FileKind kind;
+  return kindAtPath(path, kind) == 0 && kind == FileKind::Folder;
+}
 // Writes all of `bytes` to `fd`.
 int writeAll(int fd, std::string_view bytes);
 

@@ -59,11 +59,6 @@ int kindAtPath(const std::string& path, FileKind& kind) {
 
 int makeFolder(const std::string& path) { return ::_wmkdir(wideText(path).c_str()) == 0 ? 0 : errno; }
 
-bool isFolder(const std::string& path) {
-  const DWORD attributes = ::GetFileAttributesW(wideText(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
 int makeUniqueFile(std::string& path) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   const std::size_t at = path.size() - 6;
