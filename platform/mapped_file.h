@@ -53,8 +53,7 @@ class FaultGuard {
 
  private:
 #if defined(_WIN32)
-  void* handler_ = nullptr;
-  bool installed_ = false;
+  void* handler_ = nullptr;  // null where none could be added
 #endif
 };
 

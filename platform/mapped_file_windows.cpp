@@ -106,11 +106,10 @@ FaultGuard::FaultGuard(const MappedFile& file) {
   const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
   detail::guardRange(begin, begin + bytes.size());
   handler_ = ::AddVectoredExceptionHandler(1, onFault);
-  installed_ = handler_ != nullptr;
 }
 
 FaultGuard::~FaultGuard() {
-  if (installed_) ::RemoveVectoredExceptionHandler(handler_);
+  if (handler_ != nullptr) ::RemoveVectoredExceptionHandler(handler_);
   detail::unguardRange();
 }
 
